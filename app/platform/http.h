@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QReadWriteLock>
+#include <QSet>
+#include <QStringList>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+class QNetworkAccessManager;
+
+namespace korvala {
+
+// Browser-like agent sent with every playlist, guide, image and stream request.
+inline constexpr auto kUserAgent = "Mozilla/5.0";
+
+// The one factory of HTTP clients. Every client it makes carries the
+// certificate rule: a certificate that fails verification is accepted only for
+// a host in the allowed set, and never on port 443.
+class HttpClientFactory : public QObject {
+    Q_OBJECT
+public:
+    explicit HttpClientFactory(QObject* parent = nullptr);
+
+    // A new client owned by parent. Safe to call from any thread (image
+    // loaders of the interface engine create theirs on their own threads).
+    QNetworkAccessManager* create(QObject* parent) const;
+
+    // Replaces the whole allowed set; the last caller wins.
+    void updateAllowedHosts(const QStringList& hosts);
+    QStringList allowedHosts() const;
+
+    // The certificate rule itself: true to accept a certificate that failed
+    // verification for host:port. Logs the "[SSL]" line when it rejects.
+    bool acceptBadCertificate(const QString& host, int port) const;
+
+private:
+    mutable QReadWriteLock m_lock;
+    QSet<QString> m_allowedHosts;
+};
+
+// Outcome of one HTTP request made through httpGet.
+struct HttpResult {
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QString errorString;
+    int status = 0;            // HTTP status, 0 when no answer came
+    QByteArray body;           // as received (no decoding)
+    QByteArray contentType;
+    bool timedOut = false;     // the whole-request limit ran out
+    bool tooLarge = false;     // the body passed maxBytes and the transfer was stopped
+    qint64 receivedBytes = 0;  // bytes received, also past maxBytes when tooLarge
+
+    bool ok() const { return error == QNetworkReply::NoError && !timedOut && !tooLarge; }
+};
+
+struct HttpGetOptions {
+    int timeoutMs = 30000;             // limit for the whole request, 0 = none
+    qint64 maxBytes = -1;              // stop and flag tooLarge past this, -1 = none
+    QList<QPair<QByteArray, QByteArray>> headers;
+};
+
+// GET with a whole-request time limit and a size limit measured on the bytes
+// received. Resumes on the caller's thread; the manager must outlive the call.
+QCoro::Task<HttpResult> httpGet(QNetworkAccessManager* nam, QUrl url, HttpGetOptions options);
+
+// A request with the agent header already set.
+QNetworkRequest makeRequest(const QUrl& url);
+
+} // namespace korvala

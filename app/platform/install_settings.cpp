@@ -1,0 +1,58 @@
+#include "platform/install_settings.h"
+
+#include "platform/log.h"
+
+#include <QFile>
+#include <QSettings>
+
+namespace korvala {
+
+namespace {
+InstallSettings& slot() {
+    static InstallSettings s = InstallSettings::defaults();
+    return s;
+}
+} // namespace
+
+InstallSettings InstallSettings::defaults() {
+    InstallSettings s;
+    s.scrambleKey = QByteArray::fromHex("4b7652a13de80f59");
+    s.tmdbApiKey = QString();
+    s.qrChallengeWord = QStringLiteral("korvala");
+    return s;
+}
+
+InstallSettings InstallSettings::load(const QString& programDir) {
+    InstallSettings s = defaults();
+    QString path = QString::fromLocal8Bit(qgetenv("KORVALA_INSTALL_SETTINGS"));
+    if (path.isEmpty())
+        path = programDir + QStringLiteral("/korvala-install.ini");
+    if (!QFile::exists(path))
+        return s;
+    QSettings ini(path, QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("install"));
+    const QString keyHex = ini.value(QStringLiteral("scramble_key")).toString().trimmed();
+    if (!keyHex.isEmpty()) {
+        const QByteArray key = QByteArray::fromHex(keyHex.toLatin1());
+        if (key.size() == 8 && key.toHex() == keyHex.toLower().toLatin1())
+            s.scrambleKey = key;
+        else
+            logLine(QStringLiteral("[Install]"), QStringLiteral("scramble_key 16 onaltılık hane olmalı; varsayılan kullanılıyor"));
+    }
+    if (ini.contains(QStringLiteral("tmdb_api_key")))
+        s.tmdbApiKey = ini.value(QStringLiteral("tmdb_api_key")).toString().trimmed();
+    const QString word = ini.value(QStringLiteral("qr_challenge_word")).toString().trimmed();
+    if (!word.isEmpty())
+        s.qrChallengeWord = word;
+    return s;
+}
+
+const InstallSettings& InstallSettings::current() {
+    return slot();
+}
+
+void InstallSettings::setCurrent(const InstallSettings& settings) {
+    slot() = settings;
+}
+
+} // namespace korvala

@@ -1,0 +1,190 @@
+#include "platform/preferences.h"
+
+#include "platform/log.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace korvala {
+
+namespace {
+const QString kFileName = QStringLiteral("preferences.json");
+const QString kTag = QStringLiteral("[Prefs]");
+
+QString stamp() {
+    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+}
+} // namespace
+
+QString Preferences::defaultDataDir() {
+    const QByteArray env = qgetenv("KORVALA_DATA_DIR");
+    if (!env.isEmpty())
+        return QDir::cleanPath(QString::fromLocal8Bit(env));
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (dir.isEmpty())
+        dir = QDir::homePath() + QStringLiteral("/.korvala-iptv");
+    return dir;
+}
+
+Preferences::Preferences(QString dataDir, QObject* parent) : QObject(parent), m_dataDir(std::move(dataDir)) {
+    load();
+}
+
+Preferences::~Preferences() {
+    flush();
+}
+
+QString Preferences::filePath() const {
+    return m_dataDir + QLatin1Char('/') + kFileName;
+}
+
+void Preferences::load() {
+    QFile file(filePath());
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        logLine(kTag, QStringLiteral("Tercih dosyası okunamadı: %1 (%2)").arg(filePath(), file.errorString()));
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error == QJsonParseError::NoError && doc.isObject()) {
+        m_values = doc.object();
+        return;
+    }
+    const QString reason = doc.isNull() ? error.errorString() : QStringLiteral("not a JSON object");
+    const QString aside = filePath() + QStringLiteral(".corrupt-") + stamp();
+    if (QFile::rename(filePath(), aside)) {
+        m_movedAside = aside;
+        logLine(kTag, QStringLiteral("Bozuk tercih dosyası kenara alındı: %1 (%2)").arg(aside, reason));
+    } else {
+        logLine(kTag, QStringLiteral("Bozuk tercih dosyası taşınamadı: %1 (%2)").arg(filePath(), reason));
+    }
+}
+
+std::optional<QString> Preferences::getString(const QString& key) const {
+    const QJsonValue v = m_values.value(key);
+    if (!v.isString())
+        return std::nullopt;
+    return v.toString();
+}
+
+std::optional<QStringList> Preferences::getStringList(const QString& key) const {
+    const QJsonValue v = m_values.value(key);
+    if (!v.isArray())
+        return std::nullopt;
+    QStringList out;
+    for (const QJsonValue& item : v.toArray()) {
+        if (!item.isString())
+            return std::nullopt;
+        out << item.toString();
+    }
+    return out;
+}
+
+std::optional<qint64> Preferences::getInt(const QString& key) const {
+    const QJsonValue v = m_values.value(key);
+    if (!v.isDouble())
+        return std::nullopt;
+    const double d = v.toDouble();
+    const auto i = static_cast<qint64>(d);
+    if (static_cast<double>(i) != d)
+        return std::nullopt;
+    return i;
+}
+
+std::optional<bool> Preferences::getBool(const QString& key) const {
+    const QJsonValue v = m_values.value(key);
+    if (!v.isBool())
+        return std::nullopt;
+    return v.toBool();
+}
+
+void Preferences::setString(const QString& key, const QString& value) {
+    set(key, value);
+}
+
+void Preferences::setStringList(const QString& key, const QStringList& value) {
+    set(key, QJsonArray::fromStringList(value));
+}
+
+void Preferences::setInt(const QString& key, qint64 value) {
+    set(key, static_cast<double>(value));
+}
+
+void Preferences::setBool(const QString& key, bool value) {
+    set(key, value);
+}
+
+void Preferences::remove(const QString& key) {
+    if (!m_values.contains(key))
+        return;
+    m_values.remove(key);
+    scheduleWrite();
+    emit changed(key);
+}
+
+void Preferences::set(const QString& key, const QJsonValue& value) {
+    if (m_values.value(key) == value && m_values.contains(key))
+        return;
+    m_values.insert(key, value);
+    scheduleWrite();
+    emit changed(key);
+}
+
+void Preferences::scheduleWrite() {
+    m_dirty = true;
+    if (m_writeScheduled)
+        return;
+    m_writeScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_writeScheduled = false;
+        flush();
+    });
+}
+
+bool Preferences::flush() {
+    if (!m_dirty)
+        return true;
+    if (!QDir().mkpath(m_dataDir)) {
+        logLine(kTag, QStringLiteral("Veri klasörü oluşturulamadı: %1").arg(m_dataDir));
+        emit writeFailed(QStringLiteral("mkpath"));
+        return false;
+    }
+    QSaveFile file(filePath());
+    if (!file.open(QIODevice::WriteOnly)) {
+        logLine(kTag, QStringLiteral("Tercihler yazılamadı: %1").arg(file.errorString()));
+        emit writeFailed(file.errorString());
+        return false;
+    }
+    file.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
+    if (!file.commit()) {
+        logLine(kTag, QStringLiteral("Tercihler yazılamadı: %1").arg(file.errorString()));
+        emit writeFailed(file.errorString());
+        return false;
+    }
+    m_dirty = false;
+    return true;
+}
+
+QString Preferences::keepAside(const QString& label, const QByteArray& content) {
+    QDir().mkpath(m_dataDir);
+    const QString path = m_dataDir + QLatin1Char('/') + label + QStringLiteral(".unreadable-") + stamp() +
+                         QStringLiteral(".txt");
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(content);
+    return file.commit() ? path : QString();
+}
+
+} // namespace korvala

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace korvala::test {
+
+// A fresh data folder for one test, removed afterwards. KORVALA_DATA_DIR
+// points at it while it lives.
+class TempDataDir {
+public:
+    TempDataDir();
+    ~TempDataDir();
+    QString path() const { return m_dir.path(); }
+    QString file(const QString& name) const { return m_dir.filePath(name); }
+    bool isValid() const { return m_dir.isValid(); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldEnv;
+};
+
+// Source-tree path of a test fixture: tests/fixtures/<name>.
+QString fixturePath(const QString& name);
+
+// Folder where tests write screenshots for a person to look at.
+QString screenshotDir();
+
+} // namespace korvala::test

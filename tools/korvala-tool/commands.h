@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QStringList>
+
+// Each command takes its own arguments (without the command word) and returns
+// the process exit status. Output goes to standard output, UTF-8.
+int runM3uCommand(const QStringList& args);
+int runXmltvCommand(const QStringList& args);
+int runLoadCommand(const QStringList& args);

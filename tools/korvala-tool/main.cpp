@@ -1,0 +1,47 @@
+// korvala-tool: the playlist doctor and benchmark harness of Korvala IPTV Player.
+#include "commands.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+#include <iterator>
+
+namespace {
+
+struct Command {
+    const char* name;
+    const char* usage;
+    int (*run)(const QStringList&);
+};
+
+const Command kCommands[] = {
+    {"m3u", "m3u [--summary] FILE          parse a playlist file and print it as JSON", runM3uCommand},
+    {"xmltv", "xmltv [--summary] [--now ISO] FILE   parse an XMLTV guide (plain or gzip)", runXmltvCommand},
+    {"load", "load [--summary] ADDRESS     load a profile address as the dashboard does", runLoadCommand},
+};
+
+int usage(int status) {
+    QTextStream err(stderr);
+    err << "usage: korvala-tool COMMAND ...\n";
+    for (const Command& c : kCommands)
+        err << "  korvala-tool " << c.usage << "\n";
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("korvala-iptv"));
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h"))
+        return usage(args.isEmpty() ? 2 : 0);
+    const QString name = args.takeFirst();
+    for (const Command& c : kCommands) {
+        if (name == QLatin1String(c.name))
+            return c.run(args);
+    }
+    std::fprintf(stderr, "korvala-tool: unknown command '%s'\n", qPrintable(name));
+    return usage(2);
+}
