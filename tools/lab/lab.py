@@ -1,0 +1,796 @@
+#!/usr/bin/env python3
+"""Korvala test lab: local HTTP and HTTPS servers with playlists, guides, an
+Xtream Codes API, failure endpoints and short media, on 127.0.0.1 only.
+
+    python3 tools/lab/lab.py [--work-dir DIR] [--stdin-lifetime] [--duration S]
+    python3 tools/lab/lab.py --prepare [--work-dir DIR]
+
+Once both servers listen it prints one JSON line with their addresses on
+standard output. It stops on SIGTERM/SIGINT, when standard input closes
+(--stdin-lifetime) or after --duration seconds. See README.md.
+"""
+
+import sys
+
+sys.dont_write_bytecode = True  # nothing written beside the sources
+
+import argparse  # noqa: E402
+import datetime  # noqa: E402
+import email.utils  # noqa: E402
+import http.server  # noqa: E402
+import json  # noqa: E402
+import os  # noqa: E402
+import re  # noqa: E402
+import select  # noqa: E402
+import shutil  # noqa: E402
+import signal  # noqa: E402
+import socket  # noqa: E402
+import socketserver  # noqa: E402
+import ssl  # noqa: E402
+import struct  # noqa: E402
+import threading  # noqa: E402
+import time  # noqa: E402
+import urllib.parse  # noqa: E402
+import zlib  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+import catalogue as cat  # noqa: E402
+import content  # noqa: E402
+import media  # noqa: E402
+import xtream  # noqa: E402
+
+DEFAULT_WORK_DIR = os.path.join(HERE, "run")
+HOST = "127.0.0.1"
+RESERVED_PORTS = {443, 8765}  # 8765 belongs to the player's own set-up page
+
+M3U_TYPE = "audio/x-mpegurl"
+MEDIA_TYPES = {
+    ".mp4": "video/mp4", ".mkv": "video/x-matroska", ".ts": "video/mp2t",
+    ".m3u8": "application/vnd.apple.mpegurl", ".srt": "application/x-subrip",
+    ".json": "application/json",
+}
+FILM_EXTENSIONS = {"mp4", "mkv", "avi", "mov", "m4v"}
+MAX_DELAY = 600.0
+REQUEST_LOG_SIZE = 5000
+
+
+class Lab:
+    """State shared by both servers."""
+
+    def __init__(self, work_dir, info, verbose):
+        self.work_dir = work_dir
+        self.media = info
+        self.media_dir = info["mediaDir"]
+        self.verbose = verbose
+        self.stop = threading.Event()
+        self.started = time.time()
+        self.requests = []
+        self.requests_lock = threading.Lock()
+        self.files_dir = ""
+        self.addresses = {}
+
+    def record(self, entry):
+        with self.requests_lock:
+            self.requests.append(entry)
+            if len(self.requests) > REQUEST_LOG_SIZE:
+                del self.requests[: len(self.requests) - REQUEST_LOG_SIZE]
+
+
+# ----- small helpers -------------------------------------------------------------
+
+def _png(name, size=64):
+    """A square logo whose colours follow from the name."""
+    h = zlib.crc32(name.encode("utf-8"))
+    bg = bytes(((h >> 16) & 0xFF, (h >> 8) & 0xFF, h & 0xFF))
+    fg = bytes((255 - bg[0], 255 - bg[1], 255 - bg[2]))
+    rows = []
+    for y in range(size):
+        inner = size // 4 <= y < size * 3 // 4
+        row = b"".join(fg if inner and size // 4 <= x < size * 3 // 4 else bg
+                       for x in range(size))
+        rows.append(b"\x00" + row)
+
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data
+                + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+
+    return (b"\x89PNG\r\n\x1a\n"
+            + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(b"".join(rows), 9))
+            + chunk(b"IEND", b""))
+
+
+def _crlf_bom(text):
+    """The same playlist with a byte-order mark, CRLF line ends and direction
+    marks around the titles: it must parse to the same catalogue."""
+    lines = []
+    for line in text.split("\n"):
+        if line.startswith("#EXTINF") and "," in line:
+            head, title = line.rsplit(",", 1)
+            line = "%s,\u200e%s\u200f" % (head, title)
+        lines.append(line)
+    return "\ufeff" + "\r\n".join(lines)
+
+
+def _cp1254_m3u(base):
+    """A playlist saved by an old Windows editor: Turkish letters in
+    Windows-1254, which is not valid UTF-8."""
+    rows = [
+        ("TRT Çocuk", "ÇOCUK", "trtcocuk.tr", "%s/stream/live/1041.ts" % base),
+        ("Habertürk", "HABER", "haberturk.tr", "%s/stream/live/1012.ts" % base),
+        ("Şampiyonlar Ligi Özel", "SPOR", "trtspor.tr", "%s/stream/live/1021.ts" % base),
+        ("Kış Uykusu (2014)", "Yerli Filmler", "", "%s/vod/2011.mkv" % base),
+        ("Babam ve Oğlum (2005)", "Yerli Filmler", "", "%s/vod/2012.mp4" % base),
+        ("Muhteşem Yüzyıl S01E01 - Başlangıç", "Yerli Diziler", "",
+         "%s/vod/ep3008101.mkv" % base),
+        ("Diriliş Ertuğrul S01E02 - Ağır Bedel", "Yerli Diziler", "",
+         "%s/vod/ep3007102.mp4" % base),
+    ]
+    out = ['#EXTM3U url-tvg="%s/epg/guide.xml"' % base]
+    for name, group, tvg, url in rows:
+        out.append('#EXTINF:-1 tvg-id="%s" tvg-name="%s" group-title="%s",%s'
+                   % (tvg, name, group, name))
+        out.append(url)
+    return ("\n".join(out) + "\n").encode("cp1254")
+
+
+def _int_param(params, key, default, limit):
+    try:
+        return max(0, min(limit, int(params.get(key, default))))
+    except ValueError:
+        return default
+
+
+def _parse_range(header, size):
+    """(start, end) inclusive for a single 'bytes=' range, 'bad' when it
+    cannot be satisfied, None when there is no usable range."""
+    m = re.fullmatch(r"\s*bytes\s*=\s*(\d*)\s*-\s*(\d*)\s*", header or "")
+    if not m or (m.group(1) == "" and m.group(2) == ""):
+        return None
+    if m.group(1) == "":
+        length = int(m.group(2))
+        if length == 0:
+            return "bad"
+        return max(0, size - length), size - 1
+    start = int(m.group(1))
+    end = int(m.group(2)) if m.group(2) else size - 1
+    if start >= size or end < start:
+        return "bad"
+    return start, min(end, size - 1)
+
+
+# ----- request handler ----------------------------------------------------------
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "KorvalaLab/1.0"
+    timeout = 60
+
+    # -- plumbing --
+
+    def setup(self):
+        ctx = getattr(self.server, "ssl_context", None)
+        if ctx is not None:
+            # The handshake runs here, in the connection's own thread, so a
+            # client that never completes it cannot block the accept loop.
+            self.request.settimeout(15)
+            self.request = ctx.wrap_socket(self.request, server_side=True)
+        super().setup()
+
+    def log_message(self, fmt, *args):
+        if self.server.lab.verbose:
+            sys.stderr.write("[lab %s] %s\n" % (self.scheme, fmt % args))
+
+    @property
+    def lab(self):
+        return self.server.lab
+
+    @property
+    def scheme(self):
+        return "https" if getattr(self.server, "ssl_context", None) else "http"
+
+    def base(self):
+        host = self.headers.get("Host", "")
+        if not re.fullmatch(r"[A-Za-z0-9.\-:\[\]]+", host):
+            host = "%s:%d" % (HOST, self.server.server_address[1])
+        return "%s://%s" % (self.scheme, host)
+
+    def do_GET(self):
+        self._serve(head=False)
+
+    def do_HEAD(self):
+        self._serve(head=True)
+
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        if length:
+            self.rfile.read(min(length, 1 << 20))
+        self._serve(head=False)
+
+    def _serve(self, head):
+        self.head = head
+        url = urllib.parse.urlsplit(self.path)
+        path = urllib.parse.unquote(url.path)
+        params = {k: v[0] for k, v in urllib.parse.parse_qs(url.query,
+                                                             keep_blank_values=True).items()}
+        if not path.startswith("/lab/"):
+            self.lab.record({"time": time.time(), "scheme": self.scheme, "method": self.command,
+                             "path": self.path, "headers": dict(self.headers.items())})
+        try:
+            self.route(path, params)
+        except (BrokenPipeError, ConnectionResetError, ssl.SSLError, socket.timeout):
+            self.close_connection = True
+
+    # -- senders --
+
+    def send_body(self, status, ctype, body, headers=None):
+        self.send_response(status)
+        self.send_header("Content-Type", ctype)
+        self.send_header("Content-Length", str(len(body)))
+        for k, v in (headers or {}).items():
+            self.send_header(k, v)
+        self.end_headers()
+        if not self.head:
+            self.wfile.write(body)
+
+    def send_text(self, status, text, ctype="text/plain; charset=utf-8"):
+        self.send_body(status, ctype, text.encode("utf-8"))
+
+    def send_json(self, value, status=200):
+        self.send_body(status, "application/json",
+                       json.dumps(value, ensure_ascii=False, indent=1).encode("utf-8"))
+
+    def send_chunks(self, status, ctype, chunks, headers=None):
+        self.send_response(status)
+        self.send_header("Content-Type", ctype)
+        self.send_header("Transfer-Encoding", "chunked")
+        for k, v in (headers or {}).items():
+            self.send_header(k, v)
+        self.end_headers()
+        if self.head:
+            return
+        for c in chunks:
+            if c:
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(c), c))
+        self.wfile.write(b"0\r\n\r\n")
+
+    def send_answer(self, status, ctype, body, headers=None):
+        if isinstance(body, (bytes, bytearray)):
+            self.send_body(status, ctype, bytes(body), headers)
+        else:
+            self.send_chunks(status, ctype, body, headers)
+
+    def send_file(self, path, ctype=None):
+        if not os.path.isfile(path):
+            return self.send_text(404, "not found\n")
+        ctype = ctype or MEDIA_TYPES.get(os.path.splitext(path)[1], "application/octet-stream")
+        size = os.path.getsize(path)
+        headers = {"Accept-Ranges": "bytes",
+                   "Last-Modified": email.utils.formatdate(os.path.getmtime(path), usegmt=True)}
+        rng = _parse_range(self.headers.get("Range"), size)
+        if rng == "bad":
+            headers["Content-Range"] = "bytes */%d" % size
+            return self.send_body(416, "text/plain", b"", headers)
+        start, end, status = 0, size - 1, 200
+        if rng is not None:
+            start, end, status = rng[0], rng[1], 206
+            headers["Content-Range"] = "bytes %d-%d/%d" % (start, end, size)
+        self.send_response(status)
+        self.send_header("Content-Type", ctype)
+        self.send_header("Content-Length", str(end - start + 1))
+        for k, v in headers.items():
+            self.send_header(k, v)
+        self.end_headers()
+        if self.head:
+            return
+        with open(path, "rb") as f:
+            f.seek(start)
+            left = end - start + 1
+            while left > 0:
+                data = f.read(min(left, 256 * 1024))
+                if not data:
+                    break
+                self.wfile.write(data)
+                left -= len(data)
+
+    def wait_for_client_close(self, limit=None):
+        """Sends nothing until the client gives up, the lab stops or the limit
+        passes."""
+        self.close_connection = True
+        self.wfile.flush()
+        deadline = None if limit is None else time.time() + limit
+        sock = self.connection
+        while not self.lab.stop.is_set():
+            if deadline is not None and time.time() >= deadline:
+                return
+            try:
+                ready, _, _ = select.select([sock], [], [], 0.25)
+                if ready and not sock.recv(4096):
+                    return
+            except (OSError, ValueError, ssl.SSLError):
+                return
+
+    # -- routes --
+
+    def route(self, path, params):
+        for pattern, method in ROUTES:
+            m = pattern.fullmatch(path)
+            if m:
+                return method(self, params, *m.groups())
+        # Short Xtream Codes stream address: /USER/PASS/ID[.ext]
+        m = re.fullmatch(r"/([^/]+)/([^/]+)/(\d+)(?:\.(\w+))?", path)
+        if m and m.group(1) in xtream.ACCOUNTS:
+            return self.xtream_stream(params, "live", m.group(1), m.group(2), m.group(3),
+                                      m.group(4) or "ts")
+        self.send_text(404, "not found: %s\n" % path)
+
+    def index(self, params):
+        with open(os.path.join(HERE, "README.md"), encoding="utf-8") as f:
+            self.send_text(200, f.read(), "text/markdown; charset=utf-8")
+
+    def lab_info(self, params):
+        info = dict(self.lab.addresses)
+        info["uptime"] = time.time() - self.lab.started
+        info["media"] = {k: v for k, v in self.lab.media.items() if k != "mediaDir"}
+        self.send_json(info)
+
+    def lab_requests(self, params):
+        with self.lab.requests_lock:
+            entries = list(self.lab.requests)
+            if params.get("clear") in ("1", "true", "yes"):
+                self.lab.requests.clear()
+        prefix = params.get("path", "")
+        self.send_json([e for e in entries if e["path"].startswith(prefix)])
+
+    def lab_cert(self, params):
+        self.send_file(self.lab.media["certFile"], "application/x-pem-file")
+
+    # playlists
+
+    def m3u(self, params, name):
+        base = self.base()
+        if name == "small":
+            return self.send_body(200, M3U_TYPE, content.small_m3u(base).encode("utf-8"))
+        if name == "small-noguide":
+            return self.send_body(200, M3U_TYPE,
+                                  content.small_m3u(base, guide=False).encode("utf-8"))
+        if name in ("generated", "large"):
+            d = content.LARGE if name == "large" else {"live": 50, "movies": 50, "series": 10,
+                                                      "episodes": 6}
+            live = _int_param(params, "live", d["live"], 2_000_000)
+            movies = _int_param(params, "movies", d["movies"], 2_000_000)
+            series = _int_param(params, "series", d["series"], 200_000)
+            episodes = _int_param(params, "episodes", d["episodes"], 99)
+            guide = params.get("guide", "1") != "0"
+            return self.send_chunks(200, M3U_TYPE, content.generated_m3u(
+                base, live, movies, series, episodes, guide))
+        if name == "empty":
+            return self.send_body(200, M3U_TYPE, b"#EXTM3U\n")
+        if name == "blank":
+            return self.send_body(200, M3U_TYPE, b"")
+        if name == "cp1254":
+            return self.send_body(200, M3U_TYPE + "; charset=windows-1254", _cp1254_m3u(base))
+        if name == "crlf-bom":
+            return self.send_body(200, M3U_TYPE,
+                                  _crlf_bom(content.small_m3u(base)).encode("utf-8"))
+        if name == "html":
+            return self.send_body(200, "text/html; charset=utf-8", xtream.HTML_PAGE)
+        self.send_text(404, "no such playlist\n")
+
+    # guides
+
+    def epg(self, params, name, gz):
+        now = time.time()
+        if name == "guide":
+            chunks = content.xmltv(content.small_guide_channels(), now)
+        elif name == "generated":
+            channels = _int_param(params, "channels", 1000, 200_000)
+            before = _int_param(params, "before", 6, 24 * 30)
+            after = _int_param(params, "after", 50, 24 * 30)
+            chunks = content.xmltv(content.generated_guide_channels(channels), now,
+                                   before, after)
+        elif name == "old":
+            chunks = content.xmltv(content.small_guide_channels(), now - 10 * 86400, 6, 24)
+        elif name == "broken":
+            chunks = [b'<?xml version="1.0"?>\n<tv><programme start="2024" channel="x">'
+                      b"<title>Kapanmayan etiket</tv>\n"]
+        else:
+            return self.send_text(404, "no such guide\n")
+        self.send_guide(chunks, gz)
+
+    def send_guide(self, chunks, gz):
+        if gz:
+            self.send_chunks(200, "application/gzip", content.gzip_stream(chunks))
+        else:
+            self.send_chunks(200, "application/xml; charset=utf-8", chunks)
+
+    # Xtream Codes
+
+    def player_api(self, params):
+        host, _, port = self.headers.get("Host", HOST).partition(":")
+        answer = xtream.api(params, self.base(), host,
+                            port or self.server.server_address[1], self.scheme,
+                            time.time())
+        if answer.hang:
+            return self.wait_for_client_close()
+        if answer.delay and self.lab.stop.wait(answer.delay):
+            return
+        self.send_answer(answer.status, answer.ctype, answer.body)
+
+    def xmltv_php(self, params):
+        kind = xtream.account_kind(params.get("username", ""), params.get("password", ""))
+        if kind is None:
+            return self.send_text(401, "Unauthorized\n")
+        if kind == "html":
+            return self.send_body(200, "text/html; charset=utf-8", xtream.HTML_PAGE)
+        self.send_guide(content.xmltv(xtream.guide_channels(kind), time.time()), False)
+
+    def xtream_stream(self, params, kind, user, password, sid, ext):
+        if xtream.account_kind(user, password) is None:
+            return self.send_text(401, "Unauthorized\n")
+        if kind == "live":
+            if ext == "m3u8":
+                return self.hls_live(params, sid)
+            return self.live_ts(params, sid)
+        return self.film(params, sid, ext)
+
+    # media
+
+    def media_file(self, params, rel):
+        full = os.path.realpath(os.path.join(self.lab.media_dir, rel))
+        if not full.startswith(os.path.realpath(self.lab.media_dir) + os.sep):
+            return self.send_text(404, "not found\n")
+        self.send_file(full)
+
+    def film(self, params, sid, ext):
+        ext = ext.lower()
+        if ext not in FILM_EXTENSIONS:
+            return self.send_text(404, "unknown film type\n")
+        name = "film.mkv" if ext == "mkv" else "film.mp4"
+        self.send_file(os.path.join(self.lab.media_dir, name))
+
+    def live_ts(self, params, sid):
+        """An endless MPEG-TS stream: the live clip again and again, at about
+        its own pace after a short burst, until the client goes away."""
+        path = os.path.join(self.lab.media_dir, "live.ts")
+        with open(path, "rb") as f:
+            data = f.read()
+        rate = len(data) / float(self.lab.media["liveSeconds"])
+        self.close_connection = True
+        self.send_response(200)
+        self.send_header("Content-Type", "video/mp2t")
+        self.send_header("Connection", "close")
+        self.send_header("Cache-Control", "no-cache")
+        self.end_headers()
+        if self.head:
+            return
+        start = time.time()
+        sent = 0
+        burst = 2 * rate
+        step = 188 * 348  # whole TS packets, about 64 KiB
+        pos = 0
+        while not self.lab.stop.is_set():
+            ahead = sent - burst - (time.time() - start) * rate
+            if ahead > 0:
+                if self.lab.stop.wait(min(ahead / rate, 0.5)):
+                    return
+                continue
+            piece = data[pos:pos + step]
+            self.wfile.write(piece)
+            sent += len(piece)
+            pos += len(piece)
+            if pos >= len(data):
+                pos = 0
+
+    def hls_live(self, params, sid):
+        """A sliding live window over the HLS clip; the sequence follows the
+        wall clock, so every process and every reload agree."""
+        segs = self.lab.media["hlsSegments"]
+        seg_len = float(media.HLS_SEGMENT_SECONDS)
+        count = len(segs)
+        newest = int(time.time() // seg_len)
+        window = 5
+        first = newest - window + 1
+        lines = ["#EXTM3U", "#EXT-X-VERSION:3",
+                 "#EXT-X-TARGETDURATION:%d" % int(seg_len + 0.999),
+                 "#EXT-X-MEDIA-SEQUENCE:%d" % first,
+                 "#EXT-X-DISCONTINUITY-SEQUENCE:%d" % (first // count)]
+        for k in range(first, newest + 1):
+            if k % count == 0 and k != first:
+                lines.append("#EXT-X-DISCONTINUITY")
+            seg = segs[k % count]
+            lines.append("#EXTINF:%.3f," % seg["duration"])
+            lines.append("/media/hls/%s?n=%d" % (seg["file"], k))
+        self.send_body(200, "application/vnd.apple.mpegurl",
+                       ("\n".join(lines) + "\n").encode("utf-8"),
+                       {"Cache-Control": "no-cache"})
+
+    def vod(self, params, ep, sid, ext):
+        self.film(params, sid, ext)
+
+    def logo(self, params, name):
+        self.send_body(200, "image/png", _png(name), {"Cache-Control": "max-age=86400"})
+
+    # failures
+
+    def status(self, params, code):
+        code = int(code)
+        if not 200 <= code <= 599 or code in (204, 304):
+            return self.send_text(400, "unsupported status\n")
+        self.send_text(code, "HTTP %d from the lab\n" % code)
+
+    def delay(self, params, seconds, rest):
+        if self.lab.stop.wait(min(float(seconds), MAX_DELAY)):
+            return
+        self.route(rest, params)
+
+    def trickle(self, params, seconds, rest):
+        """Serves rest with its body spread evenly over the given seconds."""
+        head, body = self.capture(rest, params)
+        real = self.wfile
+        real.write(head + b"\r\n\r\n")
+        real.flush()
+        total = min(float(seconds), MAX_DELAY)
+        pieces = max(1, min(len(body), int(total * 10)))
+        size = -(-len(body) // pieces) if body else 0
+        for i in range(pieces):
+            if self.lab.stop.wait(total / pieces):
+                return
+            real.write(body[i * size:(i + 1) * size])
+            real.flush()
+
+    def hang(self, params, part):
+        if part == "/headers":
+            self.send_response(200)
+            self.send_header("Content-Type", M3U_TYPE)
+            self.send_header("Content-Length", "100000")
+            self.end_headers()
+        self.wait_for_client_close()
+
+    def cut(self, params, rest):
+        """Announces the whole body, sends half of it and closes."""
+        head, body = self.capture(rest, params)
+        if re.search(rb"(?i)\r\nTransfer-Encoding: chunked", head):
+            body = _dechunk(body)
+        head = re.sub(rb"(?i)\r\n(Transfer-Encoding|Content-Length|Connection): [^\r]*", b"",
+                      head)
+        self.wfile.write(head + b"\r\nContent-Length: %d\r\nConnection: close\r\n\r\n"
+                         % len(body))
+        self.wfile.write(body[: len(body) // 2])
+        self.wfile.flush()
+        self.close_connection = True
+        try:
+            self.connection.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+
+    def capture(self, rest, params):
+        """Runs the route for rest into memory; returns (head, body)."""
+        real = self.wfile
+        buf = _Capture()
+        self.wfile = buf
+        try:
+            self.route(rest, params)
+        finally:
+            self.wfile = real
+        head, _, body = bytes(buf.data).partition(b"\r\n\r\n")
+        return head, body
+
+    def html(self, params, rest):
+        self.send_body(200, "text/html; charset=utf-8", xtream.HTML_PAGE)
+
+    def redirect(self, params, rest):
+        query = urllib.parse.urlsplit(self.path).query
+        target = rest + ("?" + query if query else "")
+        self.send_response(302)
+        self.send_header("Location", target)
+        self.send_header("Content-Length", "0")
+        self.end_headers()
+
+    def files(self, params, name):
+        self.send_file(os.path.join(self.lab.files_dir, os.path.basename(name)))
+
+
+class _Capture:
+    """Stands in for the socket while a response is built in memory; endless
+    answers (live streams) are cut off at the limit."""
+
+    LIMIT = 32 * 1024 * 1024
+
+    def __init__(self):
+        self.data = bytearray()
+
+    def write(self, b):
+        if len(self.data) + len(b) > self.LIMIT:
+            raise BrokenPipeError("response too large to hold")
+        self.data += b
+
+    def flush(self):
+        pass
+
+
+def _dechunk(body):
+    out = b""
+    while body:
+        line, _, rest = body.partition(b"\r\n")
+        n = int(line.split(b";")[0] or b"0", 16)
+        if n == 0:
+            break
+        out += rest[:n]
+        body = rest[n + 2:]
+    return out
+
+
+def _xs(kind):
+    return lambda h, p, user, password, sid, ext: h.xtream_stream(p, kind, user, password,
+                                                                   sid, ext)
+
+
+ROUTES = [(re.compile(p), m) for p, m in [
+    (r"/", Handler.index),
+    (r"/lab/info", Handler.lab_info),
+    (r"/lab/requests", Handler.lab_requests),
+    (r"/lab/cert\.pem", Handler.lab_cert),
+    (r"/m3u/([\w-]+)\.m3u8?", Handler.m3u),
+    (r"/epg/([\w-]+)\.xml(\.gz)?", Handler.epg),
+    (r"/player_api\.php", Handler.player_api),
+    (r"/xmltv\.php", Handler.xmltv_php),
+    (r"/live/([^/]+)/([^/]+)/(\d+)\.(\w+)", _xs("live")),
+    (r"/movie/([^/]+)/([^/]+)/(\d+)\.(\w+)", _xs("movie")),
+    (r"/series/([^/]+)/([^/]+)/(\d+)\.(\w+)", _xs("series")),
+    (r"/stream/live/(\d+)\.ts", Handler.live_ts),
+    (r"/hls/live/(\d+)\.m3u8", Handler.hls_live),
+    (r"/vod/(ep)?(\d+)\.(\w+)", Handler.vod),
+    (r"/media/(.+)", Handler.media_file),
+    (r"/logo/([\w.-]+)\.png", Handler.logo),
+    (r"/files/(.+)", Handler.files),
+    (r"/status/(\d{3})", Handler.status),
+    (r"/delay/(\d+(?:\.\d+)?)(/.*)", Handler.delay),
+    (r"/trickle/(\d+(?:\.\d+)?)(/.*)", Handler.trickle),
+    (r"/hang(/headers)?", Handler.hang),
+    (r"/cut(/.*)", Handler.cut),
+    (r"/html(/.*)?", Handler.html),
+    (r"/redirect(/.*)", Handler.redirect),
+]]
+
+
+# ----- servers --------------------------------------------------------------------
+
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+    request_queue_size = 64
+
+    def __init__(self, address, lab, ssl_context=None):
+        self.lab = lab
+        self.ssl_context = ssl_context
+        super().__init__(address, Handler)
+
+    def server_bind(self):
+        # Skips the host name look-up of HTTPServer.server_bind.
+        socketserver.TCPServer.server_bind(self)
+        self.server_name, self.server_port = self.server_address[:2]
+
+    def handle_error(self, request, client_address):
+        if self.lab.verbose:
+            super().handle_error(request, client_address)
+
+
+def _write_files(lab, base):
+    """Playlists as local files for file:// loading, in a folder of this
+    process only (several labs may share one work folder)."""
+    d = os.path.join(lab.work_dir, "files-%d" % os.getpid())
+    os.makedirs(d, exist_ok=True)
+    small = content.small_m3u(base)
+    data = {
+        "small.m3u": small.encode("utf-8"),
+        "cp1254.m3u": _cp1254_m3u(base),
+        "crlf-bom.m3u": _crlf_bom(small).encode("utf-8"),
+        "empty.m3u": b"#EXTM3U\n",
+        "guide.xml": b"".join(content.xmltv(content.small_guide_channels(), time.time())),
+    }
+    for name, body in data.items():
+        with open(os.path.join(d, name), "wb") as f:
+            f.write(body)
+    return d
+
+
+def _clean_stale_files(work_dir):
+    for name in os.listdir(work_dir):
+        m = re.fullmatch(r"files-(\d+)", name)
+        if not m:
+            continue
+        try:
+            os.kill(int(m.group(1)), 0)
+        except ProcessLookupError:
+            shutil.rmtree(os.path.join(work_dir, name), ignore_errors=True)
+        except PermissionError:
+            pass
+
+
+def _port(value):
+    if value in RESERVED_PORTS:
+        raise argparse.ArgumentTypeError("port %d is reserved" % value)
+    return value
+
+
+def main(argv=None):
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--work-dir", default=os.environ.get("KORVALA_LAB_DIR", DEFAULT_WORK_DIR),
+                    help="folder for certificates, media and run files (default tools/lab/run)")
+    ap.add_argument("--http-port", type=lambda v: _port(int(v)), default=0)
+    ap.add_argument("--https-port", type=lambda v: _port(int(v)), default=0)
+    ap.add_argument("--duration", type=float, default=3600.0,
+                    help="seconds until the lab stops by itself (default 3600)")
+    ap.add_argument("--stdin-lifetime", action="store_true",
+                    help="stop when standard input closes")
+    ap.add_argument("--prepare", action="store_true",
+                    help="only make certificates and media, then exit")
+    ap.add_argument("--verbose", action="store_true", help="log requests to standard error")
+    args = ap.parse_args(argv)
+
+    work_dir = os.path.abspath(args.work_dir)
+    try:
+        info = media.prepare(work_dir)
+    except (media.PrepareError, OSError) as e:
+        sys.stderr.write("lab: preparation failed: %s\n" % e)
+        return 2
+    if args.prepare:
+        print(json.dumps({"workDir": work_dir, "mediaDir": info["mediaDir"],
+                          "certFile": info["certFile"]}), flush=True)
+        return 0
+
+    lab = Lab(work_dir, info, args.verbose)
+    ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    ctx.load_cert_chain(info["certFile"], info["keyFile"])
+    http_server = Server((HOST, args.http_port), lab)
+    https_server = Server((HOST, args.https_port), lab, ctx)
+    http_port = http_server.server_address[1]
+    https_port = https_server.server_address[1]
+
+    _clean_stale_files(work_dir)
+    lab.files_dir = _write_files(lab, "http://%s:%d" % (HOST, http_port))
+    lab.addresses = {
+        "http": "http://%s:%d" % (HOST, http_port),
+        "https": "https://%s:%d" % (HOST, https_port),
+        "httpsLocalhost": "https://localhost:%d" % https_port,
+        "httpPort": http_port,
+        "httpsPort": https_port,
+        "workDir": work_dir,
+        "filesDir": lab.files_dir,
+        "certFile": info["certFile"],
+        "pid": os.getpid(),
+    }
+
+    def stop(*_):
+        lab.stop.set()
+
+    signal.signal(signal.SIGTERM, stop)
+    signal.signal(signal.SIGINT, stop)
+    for srv in (http_server, https_server):
+        threading.Thread(target=srv.serve_forever, kwargs={"poll_interval": 0.2},
+                         daemon=True).start()
+    if args.stdin_lifetime:
+        def watch_stdin():
+            try:
+                while sys.stdin.buffer.read1(4096):
+                    pass
+            except (OSError, ValueError):
+                pass
+            lab.stop.set()
+        threading.Thread(target=watch_stdin, daemon=True).start()
+
+    print(json.dumps(lab.addresses), flush=True)
+    lab.stop.wait(args.duration)
+    lab.stop.set()
+    for srv in (http_server, https_server):
+        srv.shutdown()
+        srv.server_close()
+    shutil.rmtree(lab.files_dir, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
