@@ -1,0 +1,473 @@
+#include "catalogue/channel_entry.h"
+
+#include <QJsonArray>
+#include <QJsonValue>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <new>
+
+namespace korvala {
+
+namespace detail {
+
+// Every field but Category lives in the text block behind the header; Type
+// needs no text for its three usual values.
+constexpr int kSlotCount = 9;
+constexpr int kNoSlot = -1;
+constexpr int kSlotOf[ChannelEntry::kFieldCount] = {0, 1, 2, 3, 4, kNoSlot, 5, 6, 7, 8};
+
+enum TypeCode : quint8 { TypeAsText = 0, TypeLive, TypeMovie, TypeSeries };
+
+using Extras = QList<std::pair<QString, QString>>; // sorted by key
+
+struct EntryData {
+    std::atomic<int> ref{1};
+    quint16 present = 0;
+    quint8 typeCode = TypeAsText;
+    QString category;
+    Extras* extras = nullptr;
+    quint32 ends[kSlotCount] = {};
+
+    const char* text() const { return reinterpret_cast<const char*>(this + 1); }
+    char* text() { return reinterpret_cast<char*>(this + 1); }
+    QByteArrayView slot(int s) const {
+        const quint32 begin = s == 0 ? 0 : ends[s - 1];
+        return QByteArrayView(text() + begin, qsizetype(ends[s] - begin));
+    }
+
+    static EntryData* create(const QByteArrayView (&parts)[kSlotCount]) {
+        qsizetype total = 0;
+        for (const QByteArrayView& v : parts)
+            total += v.size();
+        void* memory = ::operator new(sizeof(EntryData) + size_t(total));
+        auto* d = new (memory) EntryData;
+        quint32 end = 0;
+        for (int s = 0; s < kSlotCount; ++s) {
+            if (!parts[s].isEmpty())
+                std::memcpy(d->text() + end, parts[s].data(), size_t(parts[s].size()));
+            end += quint32(parts[s].size());
+            d->ends[s] = end;
+        }
+        return d;
+    }
+
+    static void release(EntryData* d) {
+        if (d && d->ref.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            delete d->extras;
+            d->~EntryData();
+            ::operator delete(d);
+        }
+    }
+};
+
+} // namespace detail
+
+using detail::EntryData;
+using detail::kSlotCount;
+using detail::kSlotOf;
+
+namespace {
+
+constexpr quint16 bit(ChannelEntry::Field f) {
+    return quint16(1u << int(f));
+}
+
+const char* const kFieldNames[ChannelEntry::kFieldCount] = {
+    "name", "tvgName", "tvgId", "url", "logo", "category", "type", "showTitle", "episodeInfo", "season",
+};
+
+quint8 typeCodeOf(QStringView type) {
+    if (type == u"Live")
+        return detail::TypeLive;
+    if (type == u"Movie")
+        return detail::TypeMovie;
+    if (type == u"Series")
+        return detail::TypeSeries;
+    return detail::TypeAsText;
+}
+
+QByteArrayView typeCodeText(quint8 code) {
+    switch (code) {
+    case detail::TypeLive:
+        return "Live";
+    case detail::TypeMovie:
+        return "Movie";
+    case detail::TypeSeries:
+        return "Series";
+    default:
+        return {};
+    }
+}
+
+QString variantText(const QVariant& v, bool* ok) {
+    *ok = true;
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return v.toString();
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return v.toString();
+    case QMetaType::Double: {
+        const double x = v.toDouble();
+        // JSON numbers arrive as doubles; whole numbers keep their integer text.
+        if (x == double(qint64(x)))
+            return QString::number(qint64(x));
+        return QString::number(x, 'g', 17);
+    }
+    default:
+        *ok = false;
+        return {};
+    }
+}
+
+} // namespace
+
+const ChannelEntry::Field ChannelEntry::kBaseFields[7] = {
+    Field::Name, Field::TvgName, Field::TvgId, Field::Url, Field::Logo, Field::Category, Field::Type,
+};
+
+QString ChannelEntry::fieldName(Field field) {
+    return QString::fromLatin1(kFieldNames[int(field)]);
+}
+
+bool ChannelEntry::fieldForName(QStringView name, Field* field) {
+    for (int i = 0; i < kFieldCount; ++i) {
+        if (name == QLatin1StringView(kFieldNames[i])) {
+            *field = Field(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+ChannelEntry::ChannelEntry(std::initializer_list<std::pair<Field, QString>> values) {
+    setValues(values);
+}
+
+ChannelEntry::ChannelEntry(const ChannelEntry& other) noexcept : d(other.d) {
+    if (d)
+        d->ref.fetch_add(1, std::memory_order_relaxed);
+}
+
+ChannelEntry& ChannelEntry::operator=(const ChannelEntry& other) noexcept {
+    if (other.d)
+        other.d->ref.fetch_add(1, std::memory_order_relaxed);
+    EntryData::release(std::exchange(d, other.d));
+    return *this;
+}
+
+ChannelEntry::~ChannelEntry() {
+    EntryData::release(d);
+}
+
+bool ChannelEntry::has(Field field) const {
+    return d && (d->present & bit(field));
+}
+
+bool ChannelEntry::isEmpty() const {
+    return !d || (d->present == 0 && (!d->extras || d->extras->isEmpty()));
+}
+
+QByteArrayView ChannelEntry::utf8(Field field) const {
+    if (!has(field) || field == Field::Category)
+        return {};
+    if (field == Field::Type && d->typeCode != detail::TypeAsText)
+        return typeCodeText(d->typeCode);
+    return d->slot(kSlotOf[int(field)]);
+}
+
+QString ChannelEntry::value(Field field) const {
+    if (!has(field))
+        return {};
+    if (field == Field::Category)
+        return d->category;
+    if (field == Field::Type) {
+        switch (d->typeCode) {
+        case detail::TypeLive:
+            return typeLive();
+        case detail::TypeMovie:
+            return typeMovie();
+        case detail::TypeSeries:
+            return typeSeries();
+        default:
+            break;
+        }
+    }
+    return QString::fromUtf8(d->slot(kSlotOf[int(field)]));
+}
+
+QString ChannelEntry::value(QStringView key) const {
+    Field f;
+    if (fieldForName(key, &f))
+        return value(f);
+    if (d && d->extras) {
+        for (const auto& [k, v] : *d->extras) {
+            if (k == key)
+                return v;
+        }
+    }
+    return {};
+}
+
+bool ChannelEntry::contains(QStringView key) const {
+    Field f;
+    if (fieldForName(key, &f))
+        return has(f);
+    if (d && d->extras) {
+        for (const auto& kv : *d->extras) {
+            if (kv.first == key)
+                return true;
+        }
+    }
+    return false;
+}
+
+void ChannelEntry::detachWith(Field field, const QString* value) {
+    QByteArray utf8Value;
+    QByteArrayView parts[kSlotCount];
+    const int target = kSlotOf[int(field)];
+    quint8 typeCode = d ? d->typeCode : quint8(detail::TypeAsText);
+    if (field == Field::Type)
+        typeCode = value ? typeCodeOf(*value) : quint8(detail::TypeAsText);
+    for (int s = 0; s < kSlotCount; ++s) {
+        if (s == target)
+            continue;
+        if (d)
+            parts[s] = d->slot(s);
+    }
+    if (target != detail::kNoSlot && value && !(field == Field::Type && typeCode != detail::TypeAsText)) {
+        utf8Value = value->toUtf8();
+        parts[target] = utf8Value;
+    }
+    EntryData* n = EntryData::create(parts);
+    n->typeCode = typeCode;
+    if (d) {
+        n->present = d->present;
+        n->category = d->category;
+        if (d->extras)
+            n->extras = new detail::Extras(*d->extras);
+    }
+    if (field == Field::Category)
+        n->category = value ? *value : QString();
+    if (value)
+        n->present |= bit(field);
+    else
+        n->present &= quint16(~bit(field));
+    EntryData::release(std::exchange(d, n));
+}
+
+void ChannelEntry::setValue(Field field, const QString& value) {
+    detachWith(field, &value);
+}
+
+void ChannelEntry::remove(Field field) {
+    if (has(field))
+        detachWith(field, nullptr);
+}
+
+void ChannelEntry::setValues(std::initializer_list<std::pair<Field, QString>> values) {
+    for (const auto& [field, value] : values)
+        setValue(field, value);
+}
+
+void ChannelEntry::setExtra(const QString& key, const QString* value) {
+    // Copy on write: extras are as rare as they are small, so a full copy is fine.
+    if (!d) {
+        if (!value)
+            return;
+        const QByteArrayView none[kSlotCount];
+        d = EntryData::create(none);
+    } else if (d->ref.load(std::memory_order_acquire) != 1) {
+        QByteArrayView parts[kSlotCount];
+        for (int s = 0; s < kSlotCount; ++s)
+            parts[s] = d->slot(s);
+        EntryData* n = EntryData::create(parts);
+        n->present = d->present;
+        n->typeCode = d->typeCode;
+        n->category = d->category;
+        if (d->extras)
+            n->extras = new detail::Extras(*d->extras);
+        EntryData::release(std::exchange(d, n));
+    }
+    if (!d->extras)
+        d->extras = new detail::Extras;
+    detail::Extras& extras = *d->extras;
+    auto it = std::lower_bound(extras.begin(), extras.end(), key,
+                               [](const auto& kv, const QString& k) { return kv.first < k; });
+    const bool found = it != extras.end() && it->first == key;
+    if (value) {
+        if (found)
+            it->second = *value;
+        else
+            extras.insert(it, {key, *value});
+    } else if (found) {
+        extras.erase(it);
+    }
+}
+
+void ChannelEntry::setValue(const QString& key, const QString& value) {
+    Field f;
+    if (fieldForName(key, &f))
+        setValue(f, value);
+    else
+        setExtra(key, &value);
+}
+
+void ChannelEntry::remove(const QString& key) {
+    Field f;
+    if (fieldForName(key, &f))
+        remove(f);
+    else if (contains(key))
+        setExtra(key, nullptr);
+}
+
+QStringList ChannelEntry::keys() const {
+    QStringList out;
+    if (!d)
+        return out;
+    for (int i = 0; i < kFieldCount; ++i) {
+        if (d->present & (1u << i))
+            out.append(fieldName(Field(i)));
+    }
+    if (d->extras) {
+        for (const auto& kv : *d->extras)
+            out.append(kv.first);
+    }
+    return out;
+}
+
+QJsonObject ChannelEntry::toJsonObject() const {
+    QJsonObject o;
+    if (!d)
+        return o;
+    for (int i = 0; i < kFieldCount; ++i) {
+        if (d->present & (1u << i))
+            o.insert(QLatin1StringView(kFieldNames[i]), value(Field(i)));
+    }
+    if (d->extras) {
+        for (const auto& [k, v] : *d->extras)
+            o.insert(k, v);
+    }
+    return o;
+}
+
+QVariantMap ChannelEntry::toVariantMap() const {
+    QVariantMap m;
+    if (!d)
+        return m;
+    for (int i = 0; i < kFieldCount; ++i) {
+        if (d->present & (1u << i))
+            m.insert(fieldName(Field(i)), value(Field(i)));
+    }
+    if (d->extras) {
+        for (const auto& [k, v] : *d->extras)
+            m.insert(k, v);
+    }
+    return m;
+}
+
+ChannelEntry ChannelEntry::fromVariantMap(const QVariantMap& map) {
+    // Build the block once rather than once per field.
+    QByteArray utf8[kSlotCount];
+    QByteArrayView parts[kSlotCount];
+    quint16 present = 0;
+    quint8 typeCode = detail::TypeAsText;
+    QString category;
+    detail::Extras extras;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        bool ok = false;
+        const QString text = variantText(it.value(), &ok);
+        if (!ok)
+            continue;
+        Field f;
+        if (!fieldForName(it.key(), &f)) {
+            extras.append({it.key(), text}); // QVariantMap is already sorted by key
+            continue;
+        }
+        present |= bit(f);
+        if (f == Field::Category) {
+            category = text;
+            continue;
+        }
+        if (f == Field::Type) {
+            typeCode = typeCodeOf(text);
+            if (typeCode != detail::TypeAsText)
+                continue;
+        }
+        const int s = kSlotOf[int(f)];
+        utf8[s] = text.toUtf8();
+        parts[s] = utf8[s];
+    }
+    if (present == 0 && extras.isEmpty())
+        return {};
+    EntryData* d = EntryData::create(parts);
+    d->present = present;
+    d->typeCode = typeCode;
+    d->category = category;
+    if (!extras.isEmpty())
+        d->extras = new detail::Extras(std::move(extras));
+    return ChannelEntry(d);
+}
+
+ChannelEntry ChannelEntry::fromJsonObject(const QJsonObject& object) {
+    return fromVariantMap(object.toVariantMap());
+}
+
+ChannelEntry ChannelEntry::fromUtf8(const Utf8Fields& f) {
+    const QByteArrayView parts[kSlotCount] = {f.name, f.tvgName, f.tvgId, f.url, f.logo, {}, {}, {}, {}};
+    const quint8 typeCode = typeCodeOf(f.type);
+    QByteArray typeText;
+    EntryData* d;
+    if (typeCode == detail::TypeAsText) {
+        typeText = f.type.toUtf8();
+        QByteArrayView partsWithType[kSlotCount];
+        std::copy(std::begin(parts), std::end(parts), partsWithType);
+        partsWithType[kSlotOf[int(Field::Type)]] = typeText;
+        d = EntryData::create(partsWithType);
+    } else {
+        d = EntryData::create(parts);
+    }
+    d->typeCode = typeCode;
+    d->category = f.category;
+    for (Field field : kBaseFields)
+        d->present |= bit(field);
+    return ChannelEntry(d);
+}
+
+bool operator==(const ChannelEntry& a, const ChannelEntry& b) {
+    if (a.d == b.d)
+        return true;
+    if (a.isEmpty() || b.isEmpty())
+        return a.isEmpty() && b.isEmpty();
+    if (a.d->present != b.d->present)
+        return false;
+    for (int i = 0; i < ChannelEntry::kFieldCount; ++i) {
+        const auto f = ChannelEntry::Field(i);
+        if (!a.has(f))
+            continue;
+        if (f == ChannelEntry::Field::Category ? a.d->category != b.d->category : a.utf8(f) != b.utf8(f))
+            return false;
+    }
+    const detail::Extras none;
+    const detail::Extras& ea = a.d->extras ? *a.d->extras : none;
+    const detail::Extras& eb = b.d->extras ? *b.d->extras : none;
+    return ea == eb;
+}
+
+QJsonObject Catalogue::toJsonObject() const {
+    QJsonArray list;
+    for (const ChannelEntry& e : channels)
+        list.append(e.toJsonObject());
+    QJsonObject o;
+    o.insert(QStringLiteral("epgUrl"), epgUrl);
+    o.insert(QStringLiteral("channels"), list);
+    return o;
+}
+
+} // namespace korvala

@@ -1,0 +1,151 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QJsonObject>
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <initializer_list>
+#include <utility>
+
+namespace korvala {
+
+namespace detail {
+struct EntryData;
+}
+
+// One catalogue item: behaves like a map from field name to string value.
+//
+// The ten fields the program knows are stored by name in one compact block
+// (UTF-8 text, one allocation per entry); the category is an implicitly shared
+// QString so that the thousands of entries of one group share one copy; any
+// other field (as read back from a stored favourite or history record) is kept
+// as well. Copies are cheap and safe across threads: the block is shared and
+// copied only when one copy is changed.
+//
+// A field is either present (possibly with an empty value) or absent. value()
+// reads an absent field as the empty string; has() tells the two apart, which
+// matters for Xtream episodes, whose `tvgId` field is absent.
+class ChannelEntry {
+public:
+    enum class Field : quint8 {
+        Name,
+        TvgName,
+        TvgId,
+        Url,
+        Logo,
+        Category,
+        Type,
+        ShowTitle,   // added by the series grouping
+        EpisodeInfo, // added by the series grouping
+        Season,      // added by the series grouping
+    };
+    static constexpr int kFieldCount = 10;
+
+    // The field names as stored and as shown in JSON ("name", "tvgName", ...).
+    static QString fieldName(Field field);
+    // The field for a name, or false when the name is not one of the ten.
+    static bool fieldForName(QStringView name, Field* field);
+    // The seven fields every parsed or fetched entry carries, in their usual order.
+    static const Field kBaseFields[7];
+
+    ChannelEntry() noexcept = default;
+    ChannelEntry(std::initializer_list<std::pair<Field, QString>> values);
+    ChannelEntry(const ChannelEntry& other) noexcept;
+    ChannelEntry(ChannelEntry&& other) noexcept : d(std::exchange(other.d, nullptr)) {}
+    ChannelEntry& operator=(const ChannelEntry& other) noexcept;
+    ChannelEntry& operator=(ChannelEntry&& other) noexcept {
+        std::swap(d, other.d);
+        return *this;
+    }
+    ~ChannelEntry();
+
+    // Reading. A missing field reads as the empty string.
+    QString value(Field field) const;
+    QString value(QStringView key) const;
+    bool has(Field field) const;
+    bool contains(QStringView key) const;
+    bool isEmpty() const; // no field at all
+
+    // The stored UTF-8 bytes of any field but Category (empty view when absent),
+    // for writers that never need a QString.
+    QByteArrayView utf8(Field field) const;
+
+    QString name() const { return value(Field::Name); }
+    QString tvgName() const { return value(Field::TvgName); }
+    QString tvgId() const { return value(Field::TvgId); }
+    QString url() const { return value(Field::Url); }
+    QString logo() const { return value(Field::Logo); }
+    QString category() const { return value(Field::Category); }
+    QString type() const { return value(Field::Type); }
+
+    // Writing. Each call makes the field present; remove() makes it absent.
+    void setValue(Field field, const QString& value);
+    void setValue(const QString& key, const QString& value);
+    void setValues(std::initializer_list<std::pair<Field, QString>> values);
+    void remove(Field field);
+    void remove(const QString& key);
+
+    // Present field names: the known ones in Field order, then the others sorted.
+    QStringList keys() const;
+
+    // Exactly the present fields, all values strings.
+    QJsonObject toJsonObject() const;
+    QVariantMap toVariantMap() const;
+    // Takes every member; strings as they are, numbers and booleans as their
+    // text (a stored record written by hand may hold them); null, arrays and
+    // objects are skipped.
+    static ChannelEntry fromJsonObject(const QJsonObject& object);
+    static ChannelEntry fromVariantMap(const QVariantMap& map);
+
+    // Same present fields with the same values.
+    friend bool operator==(const ChannelEntry& a, const ChannelEntry& b);
+    friend bool operator!=(const ChannelEntry& a, const ChannelEntry& b) { return !(a == b); }
+
+    // For the parser: builds an entry from UTF-8 views (valid UTF-8) of the
+    // five text fields plus an already shared category and a type.
+    struct Utf8Fields {
+        QByteArrayView name, tvgName, tvgId, url, logo;
+        QString category;
+        QString type;
+    };
+    static ChannelEntry fromUtf8(const Utf8Fields& fields);
+
+private:
+    explicit ChannelEntry(detail::EntryData* data) noexcept : d(data) {}
+    void detachWith(Field field, const QString* value); // nullptr removes
+    void setExtra(const QString& key, const QString* value);
+
+    detail::EntryData* d = nullptr;
+};
+
+// The result of loading one profile. Copying is cheap: both members are
+// implicitly shared, so a catalogue handed by value to a worker or a screen
+// costs two reference counts.
+struct Catalogue {
+    QString epgUrl;
+    QList<ChannelEntry> channels;
+
+    // {"epgUrl": ..., "channels": [ ... ]} with every entry's present fields.
+    QJsonObject toJsonObject() const;
+};
+
+// The three type values.
+inline QString typeLive() {
+    return QStringLiteral("Live");
+}
+inline QString typeMovie() {
+    return QStringLiteral("Movie");
+}
+inline QString typeSeries() {
+    return QStringLiteral("Series");
+}
+
+} // namespace korvala
+
+Q_DECLARE_TYPEINFO(korvala::ChannelEntry, Q_RELOCATABLE_TYPE);
+Q_DECLARE_METATYPE(korvala::ChannelEntry)
+Q_DECLARE_METATYPE(korvala::Catalogue)

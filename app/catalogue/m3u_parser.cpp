@@ -1,0 +1,377 @@
+#include "catalogue/m3u_parser.h"
+
+#include "catalogue/text_clean.h"
+#include "catalogue/utf8_text.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace korvala {
+
+namespace {
+
+// Compiled at once rather than at the first match, so that worker threads only
+// ever read the pattern.
+QRegularExpression compiledPattern(const QString& pattern, QRegularExpression::PatternOptions options = {}) {
+    QRegularExpression re(pattern, options);
+    re.optimize();
+    return re;
+}
+
+} // namespace
+
+const QRegularExpression& _reEpgUrl() {
+    static const QRegularExpression re =
+        compiledPattern(QStringLiteral(R"re((?:url-tvg|x-tvg-url)="([^"]*)")re"));
+    return re;
+}
+
+const QRegularExpression& _reVodExt() {
+    static const QRegularExpression re = compiledPattern(
+        QStringLiteral(R"re(\.(mkv|mp4|avi|mov|m4v)($|\?))re"), QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+const QRegularExpression& _reCatVod() {
+    static const QRegularExpression re = compiledPattern(
+        QStringLiteral("(film|movie|dizi|series|vod|sinema|cinema|belgesel|boxset|yesilcam)"));
+    return re;
+}
+
+const QRegularExpression& _reCatMovie() {
+    static const QRegularExpression re = compiledPattern(QStringLiteral("(film|movie|sinema|cinema)"));
+    return re;
+}
+
+const QRegularExpression& _reCatSeries() {
+    static const QRegularExpression re = compiledPattern(QStringLiteral("(dizi|series|anime)"));
+    return re;
+}
+
+const QRegularExpression& _reEpisodePattern() {
+    static const QRegularExpression re = compiledPattern(
+        QStringLiteral(
+            R"re((?:\s*-\s*)?(S\d+\s*E\d+|Sezon\s*\d+.*?Bölüm\s*\d+|\d+\.\s*Bölüm|\d+x\d+|Bölüm\s*\d+))re"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+namespace {
+
+// Category words that name live channels broadcasting series or films.
+bool isLiveOnlyCategory(const QString& folded) {
+    return folded == u"tr-dizi" || folded == u"tr dizi" || folded == u"tr-sinema" || folded == u"tr sinema";
+}
+
+} // namespace
+
+QString _determineType(const QString& typeTitle, const QString& foldedCategory, bool hasVodExtension,
+                       bool hasVodCategory) {
+    if (!hasVodExtension && isLiveOnlyCategory(foldedCategory))
+        return typeLive();
+    if (!hasVodExtension && !hasVodCategory)
+        return typeLive();
+    if (_reCatSeries().match(foldedCategory).hasMatch())
+        return typeSeries();
+    if (_reCatMovie().match(foldedCategory).hasMatch())
+        return typeMovie();
+    if (_reEpisodePattern().match(typeTitle).hasMatch())
+        return typeSeries();
+    return typeMovie();
+}
+
+namespace {
+
+using utf8::cleanLine;
+
+constexpr QByteArrayView kExtinf = "#EXTINF";
+constexpr QByteArrayView kExtm3u = "#EXTM3U";
+constexpr QByteArrayView kUnknownTitle = "Bilinmeyen İçerik";
+constexpr QByteArrayView kAddressPrefixes[] = {"http://", "https://", "rtsp://", "rtmp://",
+                                               "mms://",  "mmsh://",  "udp://",  "rtp://"};
+constexpr int kHeaderLines = 10;
+constexpr int kAddressWindow = 4;
+
+// What the type rules need from a category, worked out once per distinct
+// category: a playlist of half a million items has a few hundred of them.
+struct CategoryInfo {
+    QString text; // shared by every entry of the category
+    bool liveOnly = false;
+    bool vodCategory = false;
+    bool seriesCategory = false;
+    bool movieCategory = false;
+};
+
+struct StringHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+
+struct Line {
+    QByteArrayView text; // without the line feed
+    qsizetype next = 0;  // offset of the following line
+    bool complete = false;
+};
+
+bool startsWithAsciiNoCase(QByteArrayView s, QByteArrayView prefix) {
+    if (s.size() < prefix.size())
+        return false;
+    for (qsizetype i = 0; i < prefix.size(); ++i) {
+        char c = s[i];
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + ('a' - 'A'));
+        if (c != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+bool isAccepted(QByteArrayView address) {
+    // Only ASCII letters can lower-case to the letters of these prefixes, so a
+    // byte comparison gives the same answer as lower-casing the text.
+    for (QByteArrayView prefix : kAddressPrefixes) {
+        if (startsWithAsciiNoCase(address, prefix))
+            return true;
+    }
+    return false;
+}
+
+bool asciiVodExtension(QByteArrayView lower) {
+    static constexpr QByteArrayView kExt[] = {"mkv", "mp4", "avi", "mov", "m4v"};
+    for (qsizetype i = lower.indexOf('.'); i >= 0; i = lower.indexOf('.', i + 1)) {
+        if (lower.size() - i < 4)
+            return false;
+        const QByteArrayView ext = lower.sliced(i + 1, 3);
+        bool known = false;
+        for (QByteArrayView e : kExt)
+            known = known || startsWithAsciiNoCase(ext, e);
+        if (known && (i + 4 == lower.size() || lower[i + 4] == '?'))
+            return true;
+    }
+    return false;
+}
+
+bool hasVodExtension(QByteArrayView address) {
+    for (char c : address) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return _reVodExt().match(QString::fromUtf8(address).toLower()).hasMatch();
+    }
+    return asciiVodExtension(address);
+}
+
+bool mayHoldEpisode(QByteArrayView title) {
+    // Every alternative of the episode pattern needs an ASCII digit.
+    for (char c : title) {
+        if (c >= '0' && c <= '9')
+            return true;
+    }
+    return false;
+}
+
+// attr(line, key, default): the text between the quotes after key=", trimmed.
+QByteArrayView attribute(QByteArrayView line, QByteArrayView keyEqQuote, QByteArrayView fallback) {
+    const qsizetype at = line.indexOf(keyEqQuote);
+    if (at < 0)
+        return fallback;
+    const qsizetype open = at + keyEqQuote.size();
+    const qsizetype close = line.indexOf('"', open);
+    if (close < 0)
+        return fallback;
+    return utf8::trimmed(line.sliced(open, close - open));
+}
+
+} // namespace
+
+struct M3uParser::Impl {
+    QByteArray pending; // bytes not yet consumed: the start of an unfinished item
+    bool headerDone = false;
+    Catalogue result;
+    M3uParseStats stats;
+    std::unordered_map<std::string, CategoryInfo, StringHash, std::equal_to<>> categories;
+    const CategoryInfo* lastCategory = nullptr;
+    std::string lastCategoryKey;
+    QByteArray lineScratch, addressScratch, logoScratch;
+
+    static Line lineAt(QByteArrayView text, qsizetype pos, bool atEnd) {
+        const char* begin = text.data() + pos;
+        const auto* nl = static_cast<const char*>(std::memchr(begin, '\n', size_t(text.size() - pos)));
+        if (nl)
+            return {QByteArrayView(begin, nl - begin), (nl - text.data()) + 1, true};
+        return {QByteArrayView(begin, text.size() - pos), text.size(), atEnd};
+    }
+
+    const CategoryInfo& categoryInfo(QByteArrayView bytes) {
+        const std::string_view key(bytes.data(), size_t(bytes.size()));
+        if (lastCategory && key == lastCategoryKey)
+            return *lastCategory;
+        auto it = categories.find(key);
+        if (it == categories.end()) {
+            CategoryInfo info;
+            info.text = QString::fromUtf8(bytes);
+            const QString folded = _normalizeTurkish(info.text);
+            info.liveOnly = isLiveOnlyCategory(folded);
+            info.vodCategory = _reCatVod().match(folded).hasMatch();
+            info.seriesCategory = _reCatSeries().match(folded).hasMatch();
+            info.movieCategory = _reCatMovie().match(folded).hasMatch();
+            it = categories.emplace(std::string(key), std::move(info)).first;
+        }
+        lastCategoryKey.assign(key);
+        lastCategory = &it->second;
+        return *lastCategory;
+    }
+
+    QString typeOf(const CategoryInfo& cat, QByteArrayView address, QByteArrayView typeTitle) {
+        const bool vodExtension = hasVodExtension(address);
+        // The rules of _determineType, with the category tests already done.
+        if (!vodExtension && (cat.liveOnly || !cat.vodCategory))
+            return typeLive();
+        if (cat.seriesCategory)
+            return typeSeries();
+        if (cat.movieCategory)
+            return typeMovie();
+        if (mayHoldEpisode(typeTitle) && _reEpisodePattern().match(QString::fromUtf8(typeTitle)).hasMatch())
+            return typeSeries();
+        return typeMovie();
+    }
+
+    void addEntry(QByteArrayView line, QByteArrayView address) {
+        const CategoryInfo& cat = categoryInfo(attribute(line, "group-title=\"", "Genel"));
+        const QByteArrayView tvgName = attribute(line, "tvg-name=\"", {});
+        const QByteArrayView tvgId = attribute(line, "tvg-id=\"", {});
+        QByteArrayView logo = attribute(line, "tvg-logo=\"", {});
+        if (logo.contains(' ')) {
+            logoScratch = logo.toByteArray().replace(" ", "%20");
+            logo = logoScratch;
+        }
+        const qsizetype comma = line.lastIndexOf(',');
+        // The line is clean already, so cleaning the title only trims it.
+        const QByteArrayView title =
+            (comma < 0 || comma == line.size() - 1) ? kUnknownTitle : utf8::trimmed(line.sliced(comma + 1));
+        const QByteArrayView typeTitle =
+            utf8::utf16Length(title) < utf8::utf16Length(tvgName) ? tvgName : title;
+        result.channels.append(ChannelEntry::fromUtf8(
+            {title, tvgName, tvgId, address, logo, cat.text, typeOf(cat, address, typeTitle)}));
+    }
+
+    // Header: the first #EXTM3U line among the first ten decides the guide address.
+    // Returns false while those lines have not all arrived.
+    bool scanHeader(QByteArrayView text, bool atEnd) {
+        qsizetype pos = 0;
+        for (int i = 0; i < kHeaderLines; ++i) {
+            if (pos >= text.size())
+                return atEnd;
+            const Line line = lineAt(text, pos, atEnd);
+            if (!line.complete)
+                return false;
+            const QByteArrayView clean = cleanLine(line.text, lineScratch);
+            if (clean.startsWith(kExtm3u)) {
+                const QRegularExpressionMatch m = _reEpgUrl().match(QString::fromUtf8(clean));
+                if (m.hasMatch())
+                    result.epgUrl = m.captured(1).trimmed();
+                return true;
+            }
+            pos = line.next;
+        }
+        return true;
+    }
+
+    // Items. Returns how many bytes are finished with; the rest waits for more
+    // text unless atEnd.
+    qsizetype scan(QByteArrayView text, bool atEnd) {
+        if (!headerDone) {
+            if (!scanHeader(text, atEnd))
+                return 0;
+            headerDone = true;
+        }
+        qsizetype pos = 0;
+        while (pos < text.size()) {
+            const Line line = lineAt(text, pos, atEnd);
+            if (!line.complete)
+                return pos;
+            const QByteArrayView clean = cleanLine(line.text, lineScratch);
+            if (!clean.startsWith(kExtinf)) {
+                pos = line.next;
+                continue;
+            }
+            // The address is the first line of the next four that is neither
+            // empty nor a # line.
+            qsizetype look = line.next;
+            QByteArrayView address;
+            bool found = false;
+            for (int k = 0; k < kAddressWindow && look < text.size(); ++k) {
+                const Line next = lineAt(text, look, atEnd);
+                if (!next.complete)
+                    return pos;
+                look = next.next;
+                address = cleanLine(next.text, addressScratch);
+                if (!address.isEmpty() && address.front() != '#') {
+                    found = true;
+                    break;
+                }
+            }
+            if (!found && !atEnd && look >= text.size())
+                return pos; // the window runs past the text received so far
+            ++stats.extinfLines;
+            if (!found) {
+                ++stats.withoutAddress;
+                pos = line.next;
+                continue;
+            }
+            if (isAccepted(address))
+                addEntry(clean, address);
+            else
+                ++stats.unsupportedScheme;
+            pos = look;
+        }
+        return pos;
+    }
+};
+
+M3uParser::M3uParser() : d(std::make_unique<Impl>()) {}
+
+M3uParser::~M3uParser() = default;
+
+void M3uParser::feed(QByteArrayView bytes) {
+    if (bytes.isEmpty())
+        return;
+    if (d->pending.isEmpty()) {
+        const qsizetype used = d->scan(bytes, false);
+        d->pending = bytes.sliced(used).toByteArray();
+        return;
+    }
+    // Nothing can be decided before another line is complete.
+    const bool newLine = bytes.contains('\n');
+    d->pending.append(bytes);
+    if (newLine)
+        d->pending.remove(0, d->scan(d->pending, false));
+}
+
+Catalogue M3uParser::finish(QByteArrayView lastBytes) {
+    if (d->pending.isEmpty()) {
+        d->scan(lastBytes, true);
+    } else {
+        d->pending.append(lastBytes);
+        d->scan(d->pending, true);
+    }
+    d->pending.clear();
+    d->categories.clear();
+    d->lastCategory = nullptr;
+    return std::move(d->result);
+}
+
+const M3uParseStats& M3uParser::stats() const {
+    return d->stats;
+}
+
+Catalogue _parseM3U(const QByteArray& bytes) {
+    M3uParser parser;
+    return parser.finish(bytes);
+}
+
+Catalogue _parseM3U(const QString& text) {
+    return _parseM3U(text.toUtf8());
+}
+
+} // namespace korvala

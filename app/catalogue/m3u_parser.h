@@ -1,0 +1,63 @@
+#pragma once
+
+#include "catalogue/channel_entry.h"
+
+#include <QByteArray>
+#include <QRegularExpression>
+#include <QString>
+
+#include <memory>
+
+namespace korvala {
+
+// The playlist patterns. Each is compiled once, at its first use, and is safe to
+// use from any thread afterwards.
+const QRegularExpression& _reEpgUrl();         // guide address in the #EXTM3U line
+const QRegularExpression& _reVodExt();         // film file extension in a lower-cased address
+const QRegularExpression& _reCatVod();         // on-demand words in a folded category
+const QRegularExpression& _reCatMovie();       // film words in a folded category
+const QRegularExpression& _reCatSeries();      // series words in a folded category
+const QRegularExpression& _reEpisodePattern(); // episode designation in a title
+
+// "Live", "Movie" or "Series" for one playlist item. typeTitle is the longer of
+// the item's name and guide name, foldedCategory its category after
+// _normalizeTurkish.
+QString _determineType(const QString& typeTitle, const QString& foldedCategory, bool hasVodExtension,
+                       bool hasVodCategory);
+
+// What a parse skipped, for the playlist doctor.
+struct M3uParseStats {
+    qint64 extinfLines = 0;       // #EXTINF lines the scan looked at
+    qint64 withoutAddress = 0;    // no address line within the four lines after #EXTINF
+    qint64 unsupportedScheme = 0; // address with a scheme the player does not open
+};
+
+// The parser working on bytes as they arrive. Bytes are UTF-8; malformed
+// sequences read as U+FFFD, exactly as if the whole text had been decoded with
+// replacement first. Chunks may split lines and characters anywhere. Memory use
+// is the result plus the longest stretch of lines one item needs, never the
+// whole text.
+class M3uParser {
+public:
+    M3uParser();
+    ~M3uParser();
+    M3uParser(const M3uParser&) = delete;
+    M3uParser& operator=(const M3uParser&) = delete;
+
+    void feed(QByteArrayView bytes);
+    // Parses what is left, with lastBytes as the end of the text, and hands over
+    // the result.
+    Catalogue finish(QByteArrayView lastBytes = {});
+    const M3uParseStats& stats() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// The whole playlist in one go: the items in playlist order and the guide
+// address of the header. Pure; safe to run on any thread.
+Catalogue _parseM3U(const QByteArray& bytes);
+Catalogue _parseM3U(const QString& text);
+
+} // namespace korvala
