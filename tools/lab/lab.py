@@ -457,7 +457,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         path = os.path.join(self.lab.media_dir, "live.ts")
         with open(path, "rb") as f:
             data = f.read()
-        rate = len(data) / float(self.lab.media["liveSeconds"])
+        try:
+            speed = max(0.1, min(100.0, float(params.get("speed", 1))))
+        except ValueError:
+            speed = 1.0
+        rate = speed * len(data) / float(self.lab.media["liveSeconds"])
         self.close_connection = True
         self.send_response(200)
         self.send_header("Content-Type", "video/mp2t")
