@@ -54,7 +54,8 @@ void printEntries(const Catalogue& catalogue) {
                 }
                 out.string(QByteArrayView(categoryUtf8));
             } else {
-                out.string(entry.utf8(field));
+                const ChannelEntry::Utf8Text text = entry.utf8(field);
+                out.string(text.head, text.tail);
             }
         }
         out.endObject();
@@ -69,10 +70,10 @@ void printEntries(const Catalogue& catalogue) {
 void printSummary(const Catalogue& catalogue, const M3uParseStats& stats) {
     qint64 live = 0, movie = 0, series = 0;
     for (const ChannelEntry& entry : catalogue.channels) {
-        const QByteArrayView type = entry.utf8(Field::Type);
-        live += type == "Live";
-        movie += type == "Movie";
-        series += type == "Series";
+        const ChannelEntry::Utf8Text type = entry.utf8(Field::Type);
+        live += type.equals("Live");
+        movie += type.equals("Movie");
+        series += type.equals("Series");
     }
     std::printf("epgUrl: %s\n", catalogue.epgUrl.toUtf8().constData());
     std::printf("entries: %lld\n", static_cast<long long>(catalogue.channels.size()));

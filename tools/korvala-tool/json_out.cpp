@@ -96,6 +96,19 @@ void JsonWriter::string(const QString& text) {
 void JsonWriter::string(QByteArrayView utf8) {
     separate();
     put('"');
+    escaped(utf8);
+    put('"');
+}
+
+void JsonWriter::string(QByteArrayView head, QByteArrayView tail) {
+    separate();
+    put('"');
+    escaped(head);
+    escaped(tail);
+    put('"');
+}
+
+void JsonWriter::escaped(QByteArrayView utf8) {
     static const char kHex[] = "0123456789abcdef";
     qsizetype run = 0; // start of the bytes that need no escape
     for (qsizetype i = 0; i < utf8.size(); ++i) {
@@ -127,7 +140,6 @@ void JsonWriter::string(QByteArrayView utf8) {
         }
     }
     put(utf8.sliced(run));
-    put('"');
 }
 
 void JsonWriter::number(qint64 value) {

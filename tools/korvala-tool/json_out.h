@@ -27,6 +27,9 @@ public:
     void key(QByteArrayView utf8);
     void string(QByteArrayView utf8);
     void string(const QString& text);
+    // One string written from two pieces of UTF-8, each ending on a character
+    // boundary.
+    void string(QByteArrayView head, QByteArrayView tail);
     void number(qint64 value);
     // A line break before the next value (after its comma) or before the
     // closing bracket, for output that people read and grep.
@@ -39,6 +42,7 @@ private:
     void breakLine();
     void put(QByteArrayView bytes);
     void put(char c);
+    void escaped(QByteArrayView utf8);
 
     std::FILE* m_out;
     QByteArray m_buffer;
