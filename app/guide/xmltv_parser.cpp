@@ -264,13 +264,22 @@ public:
     void feed(const char* data, size_t n) {
         if (m_failed || n == 0)
             return;
-        if (XML_Parse(m_parser, data, int(n), XML_FALSE) == XML_STATUS_ERROR)
-            m_failed = true;
+        if (m_pending.empty() && n >= m_threshold) {
+            parse(data, n);
+            return;
+        }
+        m_pending.append(data, n);
+        if (m_pending.size() >= m_threshold) {
+            parse(m_pending.data(), m_pending.size());
+            m_pending.clear();
+        }
     }
 
     bool finish() {
-        if (!m_failed && XML_Parse(m_parser, nullptr, 0, XML_TRUE) == XML_STATUS_ERROR)
+        if (!m_failed &&
+            XML_Parse(m_parser, m_pending.data(), int(m_pending.size()), XML_TRUE) == XML_STATUS_ERROR)
             m_failed = true;
+        m_pending.clear();
         return !m_failed;
     }
 
@@ -293,18 +302,35 @@ public:
     }
 
 private:
+    // Expat (before 2.6) scans an unfinished token again from its start on
+    // every call, so a huge comment or attribute fed in fixed pieces costs
+    // quadratic time. While a call reports nothing, the next one waits for
+    // twice as much text; that keeps the total scanning linear.
+    void parse(const char* data, size_t n) {
+        const quint64 before = m_events;
+        if (XML_Parse(m_parser, data, int(n), XML_FALSE) == XML_STATUS_ERROR)
+            m_failed = true;
+        if (m_events == before)
+            m_threshold = std::min<size_t>(m_threshold * 2, size_t(1) << 30);
+        else
+            m_threshold = kChunk;
+    }
+
     static void XMLCALL onStart(void* self, const XML_Char* name, const XML_Char** atts) {
         static_cast<Collector*>(self)->start(name, atts);
     }
     static void XMLCALL onEnd(void* self, const XML_Char* name) { static_cast<Collector*>(self)->end(name); }
     static void XMLCALL onText(void* self, const XML_Char* s, int len) {
-        for (OpenProgramme& p : static_cast<Collector*>(self)->m_open) {
+        auto* collector = static_cast<Collector*>(self);
+        ++collector->m_events;
+        for (OpenProgramme& p : collector->m_open) {
             if (p.captureInto)
                 p.captureInto->append(s, size_t(len));
         }
     }
 
     void start(const char* name, const char** atts) {
+        ++m_events;
         ++m_depth;
         if (!m_open.empty()) {
             OpenProgramme& p = m_open.back();
@@ -331,6 +357,7 @@ private:
     }
 
     void end(const char* name) {
+        ++m_events;
         for (OpenProgramme& p : m_open) {
             if (p.captureDepth == m_depth) {
                 p.captureDepth = -1;
@@ -411,6 +438,9 @@ private:
     int m_depth = 0;
     int m_capturing = 0;
     bool m_failed = false;
+    quint64 m_events = 0;
+    size_t m_threshold = kChunk;
+    std::string m_pending;
     std::vector<OpenProgramme> m_open;
     std::vector<Channel> m_channels;
     QHash<QByteArray, int> m_index;
