@@ -108,7 +108,9 @@ def _generated_m3u_lines(base, live, movies, series, episodes, guide):
     for i in range(live):
         sid = FIRST_LIVE + i
         name = cat.gen_live_name(i)
-        yield _extinf(name, cat.gen_category("live", i % 60, 60),
+        # "belgesel" in an M3U category marks films; live channels avoid it.
+        group = cat.gen_category("live", i % 60, 60).replace("BELGESEL", "DOĞA")
+        yield _extinf(name, group,
                       "%s/logo/live-%d.png" % (base, sid), cat.gen_guide_id(i))
         yield "%s/stream/live/%d.ts\n" % (base, sid)
     for i in range(movies):

@@ -419,6 +419,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         self.send_answer(answer.status, answer.ctype, answer.body)
 
+    def get_php(self, params):
+        answer = xtream.playlist(params, self.base())
+        self.send_answer(answer.status, answer.ctype, answer.body)
+
     def xmltv_php(self, params):
         kind = xtream.account_kind(params.get("username", ""), params.get("password", ""))
         if kind is None:
@@ -641,6 +645,7 @@ ROUTES = [(re.compile(p), m) for p, m in [
     (r"/epg/([\w-]+)\.xml(\.gz)?", Handler.epg),
     (r"/player_api\.php", Handler.player_api),
     (r"/xmltv\.php", Handler.xmltv_php),
+    (r"/get\.php", Handler.get_php),
     (r"/live/([^/]+)/([^/]+)/(\d+)\.(\w+)", _xs("live")),
     (r"/movie/([^/]+)/([^/]+)/(\d+)\.(\w+)", _xs("movie")),
     (r"/series/([^/]+)/([^/]+)/(\d+)\.(\w+)", _xs("series")),

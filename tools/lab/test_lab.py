@@ -9,6 +9,8 @@ import sys
 
 sys.dont_write_bytecode = True
 
+import ctypes  # noqa: E402
+import ctypes.util  # noqa: E402
 import gzip  # noqa: E402
 import json  # noqa: E402
 import os  # noqa: E402
@@ -18,6 +20,7 @@ import subprocess  # noqa: E402
 import time  # noqa: E402
 import unittest  # noqa: E402
 import urllib.error  # noqa: E402
+import urllib.parse  # noqa: E402
 import urllib.request  # noqa: E402
 from datetime import datetime, timedelta, timezone  # noqa: E402
 from xml.etree import ElementTree  # noqa: E402
@@ -45,6 +48,80 @@ def xmltv_time(text):
         sign = -1 if off[0] == "-" else 1
         dt -= sign * timedelta(hours=int(off[1:3]), minutes=int(off[3:5]))
     return dt
+
+
+class Mpv:
+    """Just enough of libmpv, through ctypes, to open a stream headless."""
+
+    FILE_LOADED, END_FILE = 8, 7
+
+    @classmethod
+    def open_or_skip(cls, test):
+        try:
+            lib = ctypes.CDLL(ctypes.util.find_library("mpv") or "libmpv.so.2")
+        except OSError:
+            test.skipTest("libmpv is not installed")
+        return cls(lib)
+
+    def __init__(self, lib):
+        c = ctypes
+        lib.mpv_create.restype = c.c_void_p
+        lib.mpv_set_option_string.argtypes = [c.c_void_p, c.c_char_p, c.c_char_p]
+        lib.mpv_initialize.argtypes = [c.c_void_p]
+        lib.mpv_command.argtypes = [c.c_void_p, c.POINTER(c.c_char_p)]
+        lib.mpv_get_property_string.argtypes = [c.c_void_p, c.c_char_p]
+        lib.mpv_get_property_string.restype = c.c_void_p
+        lib.mpv_free.argtypes = [c.c_void_p]
+        lib.mpv_wait_event.argtypes = [c.c_void_p, c.c_double]
+        lib.mpv_wait_event.restype = c.POINTER(c.c_int)
+        lib.mpv_terminate_destroy.argtypes = [c.c_void_p]
+        self.lib = lib
+        self.h = lib.mpv_create()
+        for k, v in (("vo", "null"), ("ao", "null"), ("ytdl", "no"), ("network-timeout", "10")):
+            lib.mpv_set_option_string(self.h, k.encode(), v.encode())
+        lib.mpv_initialize(self.h)
+
+    def command(self, *args):
+        arr = (ctypes.c_char_p * (len(args) + 1))(*[a.encode() for a in args], None)
+        return self.lib.mpv_command(self.h, arr)
+
+    def prop(self, name):
+        p = self.lib.mpv_get_property_string(self.h, name.encode())
+        if not p:
+            return None
+        value = ctypes.cast(p, ctypes.c_char_p).value.decode("utf-8")
+        self.lib.mpv_free(p)
+        return value
+
+    def load(self, url, limit=30):
+        if self.prop("path") is not None:
+            # Let the previous file's end-of-file event go by first.
+            self.command("stop")
+            self.wait_event(self.END_FILE, 10)
+        self.command("loadfile", url)
+        return self.wait_event(self.FILE_LOADED, limit)
+
+    def wait_event(self, wanted, limit):
+        """True when wanted arrives before an end of file or the limit."""
+        deadline = time.time() + limit
+        while time.time() < deadline:
+            event = self.lib.mpv_wait_event(self.h, 0.2)[0]
+            if event == wanted:
+                return True
+            if event == self.END_FILE:
+                return False
+        return False
+
+    def wait_for(self, condition, limit=20):
+        deadline = time.time() + limit
+        while time.time() < deadline:
+            if condition():
+                return True
+            self.lib.mpv_wait_event(self.h, 0.2)
+        return False
+
+    def close(self):
+        self.lib.mpv_terminate_destroy(self.h)
 
 
 class LabTest(unittest.TestCase):
@@ -160,6 +237,30 @@ class LabTest(unittest.TestCase):
         self.assertEqual(self.get("/m3u/empty.m3u")[2], b"#EXTM3U\n")
         self.assertEqual(self.get("/m3u/blank.m3u")[2], b"")
 
+    def test_live_groups_do_not_read_as_on_demand(self):
+        # M3U readers take a category holding one of these words for films or
+        # series, so live channels of the lab's own playlists must avoid them.
+        vod_words = re.compile(r"(film|movie|dizi|series|vod|sinema|cinema|belgesel|boxset|yesilcam)")
+        fold = str.maketrans("ıİşŞğĞçÇöÖüÜ", "iisSgGcCoOuU")
+        for path in ("/m3u/small.m3u", "/m3u/generated.m3u?live=200&movies=0&series=0"):
+            text = self.get(path)[2].decode("utf-8")
+            for group, url in re.findall(r'group-title="([^"]*)",.*\n(?:#.*\n)*(\S+)', text):
+                if "/stream/live/" in url or "/hls/live/" in url:
+                    self.assertIsNone(vod_words.search(group.translate(fold).lower()), group)
+
+    def test_account_as_playlist(self):
+        _, _, body = self.get("/get.php?username=demo&password=demo&type=m3u_plus&output=m3u8")
+        text = body.decode("utf-8")
+        self.assertEqual(text.count("#EXTINF"), 27 + 15 + 60)
+        self.assertIn("/live/demo/demo/1001.m3u8\n", text)
+        self.assertIn("/movie/demo/demo/2004.mp4\n", text)  # no container_extension
+        urls = [line for line in text.splitlines() if line.startswith("http")]
+        for url in urls[::20]:
+            path = url[len(self.http):]
+            status = self.get(path)[0] if not path.endswith(".ts") else 200
+            self.assertEqual(status, 200, url)
+        self.assertEqual(self.get("/get.php?username=demo&password=wrong")[0], 401)
+
     def test_https_answers_name_the_host_asked(self):
         _, _, body = self.get("/m3u/small.m3u", base=self.info["httpsLocalhost"])
         self.assertIn(b'url-tvg="%s/epg/guide.xml"' % self.info["httpsLocalhost"].encode(), body)
@@ -255,6 +356,32 @@ class LabTest(unittest.TestCase):
         self.assertEqual(len(series), 500)
         last = self.api("big", "big", "get_series_info", series_id=series[-1]["series_id"])
         self.assertTrue(last["episodes"])
+
+    # the player library
+
+    def test_player_library_opens_lab_media(self):
+        player = Mpv.open_or_skip(self)
+        try:
+            self.assertTrue(player.load(self.http + "/movie/demo/demo/2002.mkv"))
+            self.assertAlmostEqual(float(player.prop("duration")), 40, delta=0.5)
+            subs = [(player.prop("track-list/%d/lang" % i), player.prop("track-list/%d/title" % i))
+                    for i in range(int(player.prop("track-list/count")))
+                    if player.prop("track-list/%d/type" % i) == "sub"]
+            self.assertEqual(subs, [("tur", "Türkçe"), ("eng", "English")])
+            player.command("seek", "30", "absolute")
+            self.assertTrue(player.wait_for(lambda: float(player.prop("time-pos") or 0) >= 30))
+            ranges = [r for r in self.recorded("/movie/demo/demo/2002.mkv")
+                      if "Range" in r["headers"]]
+            self.assertTrue(ranges)  # the library seeks with ranges
+
+            self.assertTrue(player.load(self.http + "/live/demo/demo/1001.m3u8"))
+            self.assertIsNone(player.prop("duration"))  # live: no end
+            self.assertTrue(player.wait_for(lambda: float(player.prop("time-pos") or 0) > 1))
+        finally:
+            player.close()
+
+    def recorded(self, prefix):
+        return json.loads(self.get("/lab/requests?path=" + urllib.parse.quote(prefix))[2])
 
     # lifetime
 

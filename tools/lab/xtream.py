@@ -228,6 +228,56 @@ def _api_kind(kind, action, params, base, user, password, host, port, scheme, no
     return _json([])
 
 
+def playlist(params, base):
+    """get.php: the account as an M3U playlist with its stream addresses, as
+    panels offer it (type=m3u_plus with attributes, type=m3u without;
+    output=m3u8 for HLS live addresses)."""
+    user = params.get("username", "")
+    password = params.get("password", "")
+    kind = account_kind(user, password)
+    if kind is None or kind in ("stall", "denied"):
+        return Answer(401, "text/plain", b"Unauthorized\n")
+    if kind == "html":
+        return Answer(200, "text/html; charset=utf-8", HTML_PAGE)
+    if kind == "empty":
+        return Answer(200, "audio/x-mpegurl", b"#EXTM3U\n")
+    plus = params.get("type", "m3u_plus") == "m3u_plus"
+    live_ext = "m3u8" if params.get("output") in ("m3u8", "hls") else "ts"
+    large = kind == "large"
+    prefix = "%s/%%s/%s/%s/" % (base, user, password)
+
+    def entry(name, group, logo, tvg, url):
+        if plus:
+            return '#EXTINF:-1 tvg-id="%s" tvg-name="%s" tvg-logo="%s" group-title="%s",%s\n%s\n' % (
+                tvg, name, logo, group, name, url)
+        return "#EXTINF:-1,%s\n%s\n" % (name, url)
+
+    def lines():
+        yield "#EXTM3U\n" if not plus else '#EXTM3U url-tvg="%s/xmltv.php?username=%s&password=%s"\n' % (
+            base, user, password)
+        live_cats = dict(_large_categories("live", 1, 60) if large else cat.LIVE_CATEGORIES)
+        for item in (_large_live(base) if large else _small_live(base)):
+            yield entry(item["name"], live_cats.get(str(item["category_id"]), ""),
+                        item["stream_icon"], item["epg_channel_id"],
+                        prefix % "live" + "%d.%s" % (item["stream_id"], live_ext))
+        vod_cats = dict(_large_categories("vod", 101, 40) if large else cat.VOD_CATEGORIES)
+        for item in (_large_vod(base) if large else _small_vod(base)):
+            yield entry(item["name"], vod_cats.get(item["category_id"], ""), item["stream_icon"], "",
+                        prefix % "movie" + "%d.%s" % (item["stream_id"],
+                                                      item.get("container_extension", "mp4")))
+        if large:
+            return  # episode lists of 500 series would need 500 look-ups
+        series_cats = dict(cat.SERIES_CATEGORIES)
+        for series in cat.SERIES:
+            sid, sname, cid = series[0], series[1], series[2]
+            for season, ep, eid, _title, ext in cat.small_episodes(series):
+                yield entry("%s S%02dE%02d" % (sname, season, ep), series_cats[cid],
+                            _logo(base, "series", sid), "",
+                            prefix % "series" + "%d.%s" % (eid, ext or "mp4"))
+
+    return Answer(200, "audio/x-mpegurl", content._chunked(lines()))
+
+
 def guide_channels(kind):
     if kind == "large":
         return content.generated_guide_channels(2000)
