@@ -393,12 +393,42 @@ class Handler(http.server.BaseHTTPRequestHandler):
                                    before, after)
         elif name == "old":
             chunks = content.xmltv(content.small_guide_channels(), now - 10 * 86400, 6, 24)
+        elif name == "sized":
+            return self.sized_guide(params, gz)
         elif name == "broken":
             chunks = [b'<?xml version="1.0"?>\n<tv><programme start="2024" channel="x">'
                       b"<title>Kapanmayan etiket</tv>\n"]
         else:
             return self.send_text(404, "no such guide\n")
         self.send_guide(chunks, gz)
+
+    def sized_guide(self, params, gz):
+        """The small guide padded with an XML comment to exactly ?bytes=N
+        bytes, for size limits: the padding makes it large, not the data."""
+        guide = b"".join(content.xmltv(content.small_guide_channels(), time.time()))
+        head, tail = guide.rsplit(b"</tv>", 1)
+        frame = len(head) + len(b"<!--") + len(b"-->") + len(b"</tv>") + len(tail)
+        size = _int_param(params, "bytes", 0, 4 << 30)
+        if gz or size < frame:
+            return self.send_text(400, "bytes must be at least %d (plain only)\n" % frame)
+        pad = size - frame
+
+        def chunks():
+            yield head + b"<!--"
+            left = pad
+            block = b" " * (1 << 20)
+            while left > 0:
+                yield block[:min(left, len(block))]
+                left -= len(block)
+            yield b"-->" + b"</tv>" + tail
+
+        self.send_response(200)
+        self.send_header("Content-Type", "application/xml; charset=utf-8")
+        self.send_header("Content-Length", str(size))
+        self.end_headers()
+        if not self.head:
+            for c in chunks():
+                self.wfile.write(c)
 
     def send_guide(self, chunks, gz):
         if gz:

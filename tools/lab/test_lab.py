@@ -291,6 +291,16 @@ class LabTest(unittest.TestCase):
                 self.assertEqual(e1, s2, channel)  # no gaps, no overlaps
             self.assertTrue(all(t for _, _, t in progs))
 
+    def test_sized_guide(self):
+        for size in (400000, 52428801):
+            status, headers, body = self.get("/epg/sized.xml?bytes=%d" % size)
+            self.assertEqual(status, 200)
+            self.assertEqual(len(body), size)
+            self.assertEqual(int(headers["Content-Length"]), size)
+            root = ElementTree.fromstring(body)
+            self.assertTrue(root.findall("programme"))
+        self.assertEqual(self.get("/epg/sized.xml?bytes=10")[0], 400)
+
     def test_broken_and_old_guides(self):
         with self.assertRaises(ElementTree.ParseError):
             ElementTree.fromstring(self.get("/epg/broken.xml")[2])
