@@ -283,6 +283,8 @@ public:
         return !m_failed;
     }
 
+    bool failed() const { return m_failed; }
+
     XmlTvGuide takeGuide() {
         XmlTvGuide guide;
         guide.reserve(qsizetype(m_channels.size()));
@@ -448,12 +450,16 @@ private:
     std::string m_lastId;
 };
 
-// Raw bytes -> (gunzip) -> UTF-8 repair -> XML.
+// Raw bytes -> (gunzip) -> (UTF-8 repair) -> XML.
+//
+// Expat rejects malformed UTF-8 itself, so the repair step only runs when a
+// first pass without it failed (or the input cannot be read twice): almost
+// every guide is valid UTF-8 and is then read once, at expat's own speed.
 class XmlTvStream {
 public:
-    explicit XmlTvStream(const QDateTime& now)
-        : m_collector(now.toMSecsSinceEpoch() - kGuideKeepBeforeMs,
-                      now.toMSecsSinceEpoch() + kGuideKeepAfterMs) {}
+    XmlTvStream(const QDateTime& now, bool repairUtf8)
+        : m_repair(repairUtf8), m_collector(now.toMSecsSinceEpoch() - kGuideKeepBeforeMs,
+                                            now.toMSecsSinceEpoch() + kGuideKeepAfterMs) {}
 
     void feed(const char* data, size_t n) {
         if (n == 0)
@@ -471,19 +477,23 @@ public:
         route(data, n);
     }
 
-    XmlTvGuide finish() {
+    // Nothing when the data was not a complete, well-formed document.
+    std::optional<XmlTvGuide> finish() {
         if (m_mode == Mode::Unknown && !m_head.isEmpty()) {
             m_mode = Mode::Plain;
             const QByteArray head = std::exchange(m_head, {});
             route(head.constData(), size_t(head.size()));
         }
         if (m_mode == Mode::Gzip && !m_gzip.finish())
-            return {};
-        m_utf8.finish(textSink());
+            return std::nullopt;
+        if (m_repair)
+            m_utf8.finish(TextSink{&m_collector});
         if (!m_collector.finish())
-            return {};
+            return std::nullopt;
         return m_collector.takeGuide();
     }
+
+    bool failed() const { return m_collector.failed(); }
 
 private:
     enum class Mode { Unknown, Plain, Gzip };
@@ -492,21 +502,53 @@ private:
         Collector* collector;
         void operator()(const char* p, size_t n) const { collector->feed(p, n); }
     };
-    TextSink textSink() { return TextSink{&m_collector}; }
+
+    void text(const char* data, size_t n) {
+        if (m_repair)
+            m_utf8.feed(data, n, TextSink{&m_collector});
+        else
+            m_collector.feed(data, n);
+    }
 
     void route(const char* data, size_t n) {
         if (m_mode == Mode::Gzip)
-            m_gzip.feed(data, n, [this](const char* p, size_t len) { m_utf8.feed(p, len, textSink()); });
+            m_gzip.feed(data, n, [this](const char* p, size_t len) { text(p, len); });
         else
-            m_utf8.feed(data, n, textSink());
+            text(data, n);
     }
 
+    bool m_repair;
     Mode m_mode = Mode::Unknown;
     QByteArray m_head;
     GzipInflater m_gzip;
     Utf8Sanitizer m_utf8;
     Collector m_collector;
 };
+
+std::optional<XmlTvGuide> parseBytes(const QByteArray& data, const QDateTime& now, bool repairUtf8) {
+    XmlTvStream stream(now, repairUtf8);
+    // Pieces keep the inflater's and the XML reader's buffers small.
+    for (qsizetype at = 0; at < data.size() && !stream.failed(); at += qsizetype(kChunk))
+        stream.feed(data.constData() + at, size_t(std::min<qsizetype>(qsizetype(kChunk), data.size() - at)));
+    return stream.finish();
+}
+
+std::optional<XmlTvGuide> parseDevice(QIODevice* device, const QDateTime& now, bool repairUtf8) {
+    XmlTvStream stream(now, repairUtf8);
+    std::vector<char> buffer(kChunk);
+    while (!stream.failed()) {
+        const qint64 got = device->read(buffer.data(), qint64(buffer.size()));
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0) {
+            if (device->atEnd() || !device->waitForReadyRead(-1))
+                break;
+            continue;
+        }
+        stream.feed(buffer.data(), size_t(got));
+    }
+    return stream.finish();
+}
 
 } // namespace
 
@@ -572,28 +614,20 @@ std::optional<QDateTime> _parseXmlTvTime(const QString& text) {
 }
 
 XmlTvGuide _parseXmlTv(const QByteArray& data, const QDateTime& now) {
-    XmlTvStream stream(now);
-    // Pieces keep the inflater's and the XML reader's buffers small.
-    for (qsizetype at = 0; at < data.size(); at += qsizetype(kChunk))
-        stream.feed(data.constData() + at, size_t(std::min<qsizetype>(qsizetype(kChunk), data.size() - at)));
-    return stream.finish();
+    if (auto guide = parseBytes(data, now, false))
+        return std::move(*guide);
+    return parseBytes(data, now, true).value_or(XmlTvGuide());
 }
 
 XmlTvGuide parseXmlTvDevice(QIODevice* device, const QDateTime& now) {
-    XmlTvStream stream(now);
-    std::vector<char> buffer(kChunk);
-    for (;;) {
-        const qint64 got = device->read(buffer.data(), qint64(buffer.size()));
-        if (got < 0)
-            return {};
-        if (got == 0) {
-            if (device->atEnd() || !device->waitForReadyRead(-1))
-                break;
-            continue;
-        }
-        stream.feed(buffer.data(), size_t(got));
-    }
-    return stream.finish();
+    if (device->isSequential())
+        return parseDevice(device, now, true).value_or(XmlTvGuide());
+    const qint64 start = device->pos();
+    if (auto guide = parseDevice(device, now, false))
+        return std::move(*guide);
+    if (!device->seek(start))
+        return {};
+    return parseDevice(device, now, true).value_or(XmlTvGuide());
 }
 
 } // namespace korvala

@@ -215,7 +215,8 @@ private slots:
     // Texts far longer than the reading pieces, with multi-byte characters
     // cut at every possible place, arrive whole: plain, gzip and from a device.
     void longTextsSurvivePieceBoundaries() {
-        QByteArray desc = "x";
+        // The stray byte sends the whole document through the UTF-8 repair.
+        QByteArray desc = "x\xff";
         while (desc.size() < 3 * 1024 * 1024)
             desc += "ğüşİÖç€𝄞 &amp; ";
         const QByteArray title = QByteArray("Ş").repeated(200000);
