@@ -279,7 +279,8 @@ QString ChannelEntry::fieldName(Field field) {
 bool ChannelEntry::fieldForName(QStringView name, Field* field) {
     for (int i = 0; i < kFieldCount; ++i) {
         if (name == QLatin1StringView(kFieldNames[i])) {
-            *field = Field(i);
+            if (field)
+                *field = Field(i);
             return true;
         }
     }

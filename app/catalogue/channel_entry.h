@@ -72,7 +72,8 @@ public:
 
     // The field names as stored and as shown in JSON ("name", "tvgName", ...).
     static QString fieldName(Field field);
-    // The field for a name, or false when the name is not one of the ten.
+    // The field for a name (field may be null), or false when the name is not
+    // one of the ten.
     static bool fieldForName(QStringView name, Field* field);
     // The seven fields every parsed or fetched entry carries, in their usual order.
     static const Field kBaseFields[7];
