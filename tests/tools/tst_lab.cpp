@@ -202,8 +202,13 @@ void TestLab::endpoints() {
 }
 
 void TestLab::guideGzipMatchesPlain() {
-    const Fetched plain = fetch(m_lab.http(QStringLiteral("/epg/guide.xml")));
-    const Fetched packed = fetch(m_lab.http(QStringLiteral("/epg/guide.xml.gz")));
+    Fetched plain, packed;
+    for (int attempt = 0; attempt < 2; ++attempt) { // the guide moves on at every half hour
+        plain = fetch(m_lab.http(QStringLiteral("/epg/guide.xml")));
+        packed = fetch(m_lab.http(QStringLiteral("/epg/guide.xml.gz")));
+        if (gunzip(packed.body) == plain.body)
+            break;
+    }
     QCOMPARE(plain.status, 200);
     QCOMPARE(packed.status, 200);
     QVERIFY(packed.body.startsWith("\x1f\x8b"));

@@ -268,8 +268,11 @@ class LabTest(unittest.TestCase):
     # guides
 
     def test_guide_covers_the_hours_around_now(self):
-        _, _, plain = self.get("/epg/guide.xml")
-        _, _, packed = self.get("/epg/guide.xml.gz")
+        for _ in range(2):  # the guide moves on at every half hour
+            _, _, plain = self.get("/epg/guide.xml")
+            _, _, packed = self.get("/epg/guide.xml.gz")
+            if gzip.decompress(packed) == plain:
+                break
         self.assertEqual(gzip.decompress(packed), plain)
         root = ElementTree.fromstring(plain)
         now = datetime.now(timezone.utc)
@@ -384,9 +387,11 @@ class LabTest(unittest.TestCase):
                       if "Range" in r["headers"]]
             self.assertTrue(ranges)  # the library seeks with ranges
 
+            # The live window: playback goes on across playlist reloads. (The
+            # library's duration for it is a guess from the first packets.)
             self.assertTrue(player.load(self.http + "/live/demo/demo/1001.m3u8"))
-            self.assertIsNone(player.prop("duration"))  # live: no end
-            self.assertTrue(player.wait_for(lambda: float(player.prop("time-pos") or 0) > 1))
+            self.assertTrue(player.wait_for(lambda: float(player.prop("time-pos") or 0) > 3))
+            self.assertGreaterEqual(len(self.recorded("/live/demo/demo/1001.m3u8")), 2)
         finally:
             player.close()
 
