@@ -34,6 +34,7 @@ sys.path.insert(0, HERE)
 import content  # noqa: E402
 from failures import FailureRoutes  # noqa: E402
 import media  # noqa: E402
+import posters  # noqa: E402
 from streams import MediaRoutes  # noqa: E402
 import xtream  # noqa: E402
 
@@ -158,7 +159,9 @@ class Handler(MediaRoutes, FailureRoutes, http.server.BaseHTTPRequestHandler):
 
     def _serve(self, head):
         self.head = head
-        url = urllib.parse.urlsplit(self.path)
+        # The request line arrives as Latin-1; clients that send raw UTF-8
+        # (instead of percent-encoding) mean UTF-8.
+        url = urllib.parse.urlsplit(self.path.encode("latin-1", "replace").decode("utf-8", "replace"))
         path = urllib.parse.unquote(url.path)
         params = {k: v[0] for k, v in urllib.parse.parse_qs(url.query,
                                                              keep_blank_values=True).items()}
@@ -345,6 +348,10 @@ class Handler(MediaRoutes, FailureRoutes, http.server.BaseHTTPRequestHandler):
             return
         self.send_answer(answer.status, answer.ctype, answer.body)
 
+    def tmdb_search(self, params, kind):
+        answer = posters.poster_search(kind, params)
+        self.send_answer(answer.status, answer.ctype, answer.body)
+
     def get_php(self, params):
         answer = xtream.playlist(params, self.base())
         self.send_answer(answer.status, answer.ctype, answer.body)
@@ -387,6 +394,8 @@ ROUTES = [(re.compile(p), m) for p, m in [
     (r"/player_api\.php", Handler.player_api),
     (r"/xmltv\.php", Handler.xmltv_php),
     (r"/get\.php", Handler.get_php),
+    (r"/tmdb/3/search/(movie|tv)", Handler.tmdb_search),
+    (r"/tmdb/t/p/(\w+)/([\w.-]+)\.png", Handler.poster),
     (r"/live/([^/]+)/([^/]+)/(\d+)\.(\w+)", _xs("live")),
     (r"/movie/([^/]+)/([^/]+)/(\d+)\.(\w+)", _xs("movie")),
     (r"/series/([^/]+)/([^/]+)/(\d+)\.(\w+)", _xs("series")),

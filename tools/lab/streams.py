@@ -18,26 +18,24 @@ MEDIA_TYPES = {
 FILM_EXTENSIONS = {"mp4", "mkv", "avi", "mov", "m4v"}
 
 
-def _png(name, size=64):
-    """A square logo whose colours follow from the name."""
+def _png(name, width=64, height=64):
+    """A picture whose colours follow from the name: a frame and a block."""
     h = zlib.crc32(name.encode("utf-8"))
     bg = bytes(((h >> 16) & 0xFF, (h >> 8) & 0xFF, h & 0xFF))
     fg = bytes((255 - bg[0], 255 - bg[1], 255 - bg[2]))
-    rows = []
-    for y in range(size):
-        inner = size // 4 <= y < size * 3 // 4
-        row = b"".join(fg if inner and size // 4 <= x < size * 3 // 4 else bg
-                       for x in range(size))
-        rows.append(b"\x00" + row)
+    plain = b"\x00" + bg * width
+    inner = b"\x00" + bg * (width // 4) + fg * (width - 2 * (width // 4)) + bg * (width // 4)
+    rows = [inner if height // 4 <= y < height - height // 4 else plain for y in range(height)]
 
     def chunk(kind, data):
         return (struct.pack(">I", len(data)) + kind + data
                 + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
 
     return (b"\x89PNG\r\n\x1a\n"
-            + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0))
+            + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
             + chunk(b"IDAT", zlib.compress(b"".join(rows), 9))
             + chunk(b"IEND", b""))
+
 
 def _parse_range(header, size):
     """(start, end) inclusive for a single 'bytes=' range, 'bad' when it
@@ -172,3 +170,6 @@ class MediaRoutes:
 
     def logo(self, params, name):
         self.send_body(200, "image/png", _png(name), {"Cache-Control": "max-age=86400"})
+
+    def poster(self, params, size, name):
+        self.send_body(200, "image/png", _png(name, 100, 150), {"Cache-Control": "max-age=86400"})

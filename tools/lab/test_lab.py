@@ -370,6 +370,27 @@ class LabTest(unittest.TestCase):
         last = self.api("big", "big", "get_series_info", series_id=series[-1]["series_id"])
         self.assertTrue(last["episodes"])
 
+    # posters
+
+    def test_poster_search(self):
+        def search(kind, title, key="k"):
+            q = urllib.parse.urlencode({"api_key": key, "query": title, "include_adult": "false",
+                                        "language": "tr"})
+            status, _, body = self.get("/tmdb/3/search/%s?%s" % (kind, q))
+            return status, json.loads(body)
+
+        status, found = search("movie", "Kış Uykusu")
+        self.assertEqual(status, 200)
+        self.assertEqual(found["results"][0]["title"], "Kış Uykusu")
+        path = found["results"][0]["poster_path"]
+        self.assertEqual(search("movie", "Kış Uykusu")[1]["results"][0]["poster_path"], path)
+        status, headers, png = self.get("/tmdb/t/p/w500" + path)
+        self.assertEqual((status, headers["Content-Type"]), (200, "image/png"))
+        self.assertTrue(png.startswith(b"\x89PNG"))
+        self.assertEqual(search("tv", "Bilinmeyen Dizi")[1]["results"], [])
+        self.assertIsNone(search("tv", "Afişsiz Dizi")[1]["results"][0]["poster_path"])
+        self.assertEqual(search("tv", "Dark", key="")[0], 401)
+
     # the player library
 
     def test_player_library_opens_lab_media(self):
