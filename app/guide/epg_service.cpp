@@ -44,17 +44,16 @@ using Programs = QHash<QString, QList<EpgProgram>>;
 // Runs on the worker: the parse and the conversion to the shape the queries
 // read, so the interface thread only swaps the result in.
 Programs parseGuide(const QByteArray& body, const QDateTime& now) {
-    XmlTvGuide parsed = _parseXmlTv(body, now);
+    const XmlTvGuide parsed = _parseXmlTv(body, now);
     Programs programs;
     programs.reserve(parsed.size());
-    for (auto it = parsed.begin(); it != parsed.end(); ++it) {
+    for (auto it = parsed.channels().begin(); it != parsed.channels().end(); ++it) {
         QList<EpgProgram> list;
         list.reserve(it->size());
-        for (const XmlTvProgramme& p : std::as_const(*it)) {
+        for (const XmlTvProgramme& p : *it) {
             list.append(EpgProgram{QString::fromUtf8(p.title), QDateTime::fromMSecsSinceEpoch(p.startMs),
                                    QDateTime::fromMSecsSinceEpoch(p.endMs), QString::fromUtf8(p.desc)});
         }
-        it->clear();
         programs.insert(it.key(), std::move(list));
     }
     return programs;

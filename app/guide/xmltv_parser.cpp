@@ -286,8 +286,8 @@ public:
     bool failed() const { return m_failed; }
 
     XmlTvGuide takeGuide() {
-        XmlTvGuide guide;
-        guide.reserve(qsizetype(m_channels.size()));
+        QHash<QString, QList<XmlTvProgramme>> channels;
+        channels.reserve(qsizetype(m_channels.size()));
         for (Channel& c : m_channels) {
             if (c.programmes.isEmpty())
                 continue;
@@ -297,10 +297,10 @@ public:
             };
             if (!std::is_sorted(list.begin(), list.end(), byStart))
                 std::stable_sort(list.begin(), list.end(), byStart);
-            guide.insert(QString::fromUtf8(c.id), std::move(list));
+            channels.insert(QString::fromUtf8(c.id), std::move(list));
         }
         m_channels.clear();
-        return guide;
+        return XmlTvGuide(std::move(m_text), std::move(channels));
     }
 
 private:
@@ -404,9 +404,9 @@ private:
         OpenProgramme& p = m_open.back();
         if (p.keep && p.hasTitle && !p.title.empty()) {
             XmlTvProgramme out;
-            out.title = QByteArray(p.title.data(), qsizetype(p.title.size()));
+            out.title = m_text->add(p.title);
             if (!p.desc.empty())
-                out.desc = QByteArray(p.desc.data(), qsizetype(p.desc.size()));
+                out.desc = m_text->add(p.desc);
             out.startMs = p.startMs;
             out.endMs = p.endMs;
             m_channels[size_t(p.channel)].programmes.append(std::move(out));
@@ -445,6 +445,7 @@ private:
     std::string m_pending;
     std::vector<OpenProgramme> m_open;
     std::vector<Channel> m_channels;
+    std::shared_ptr<XmlTvTextStore> m_text = std::make_shared<XmlTvTextStore>();
     QHash<QByteArray, int> m_index;
     int m_lastChannel = -1;
     std::string m_lastId;
@@ -551,6 +552,34 @@ std::optional<XmlTvGuide> parseDevice(QIODevice* device, const QDateTime& now, b
 }
 
 } // namespace
+
+QByteArrayView XmlTvTextStore::add(std::string_view text) {
+    if (text.empty())
+        return {};
+    char* at;
+    if (text.size() > kBlock / 4) {
+        // Long texts get a block of their own, so no large tail is wasted.
+        m_blocks.push_back(std::make_unique<char[]>(text.size()));
+        at = m_blocks.back().get();
+    } else {
+        if (m_used + text.size() > kBlock) {
+            m_blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlock));
+            m_current = m_blocks.back().get();
+            m_used = 0;
+        }
+        at = m_current + m_used;
+        m_used += text.size();
+    }
+    std::memcpy(at, text.data(), text.size());
+    return QByteArrayView(at, qsizetype(text.size()));
+}
+
+qsizetype XmlTvGuide::programmeCount() const {
+    qsizetype n = 0;
+    for (const auto& list : m_channels)
+        n += list.size();
+    return n;
+}
 
 std::optional<qint64> parseXmlTvTimeMs(std::string_view text) {
     size_t b = 0, e = text.size();

@@ -1,31 +1,62 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 class QIODevice;
 
 namespace korvala {
 
-// One programme as the background parse hands it back. Texts stay UTF-8 until
-// the guide is published: a large guide keeps tens of thousands of
-// descriptions and UTF-16 would double their weight while they cross threads.
+// One programme as the background parse hands it back. The texts are UTF-8
+// views into the text store of the XmlTvGuide that holds the programme: a
+// large guide keeps tens of thousands of descriptions, and one store of
+// large blocks weighs far less than a string object per text.
 struct XmlTvProgramme {
-    QByteArray title;   // never empty
-    QByteArray desc;    // empty when the guide has none
     qint64 startMs = 0; // milliseconds since 1970-01-01 00:00 UTC
     qint64 endMs = 0;
+    QByteArrayView title; // never empty
+    QByteArrayView desc;  // empty when the guide has none
+};
+
+// Append-only storage of the guide's texts in large blocks.
+class XmlTvTextStore {
+public:
+    QByteArrayView add(std::string_view text);
+
+private:
+    static constexpr size_t kBlock = 256 * 1024;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    size_t m_used = kBlock; // of the last ordinary block
+    char* m_current = nullptr;
 };
 
 // Channel id -> programmes, each list sorted by start (equal starts keep
-// document order).
-using XmlTvGuide = QHash<QString, QList<XmlTvProgramme>>;
+// document order). Copies share the text store, so their views stay valid.
+class XmlTvGuide {
+public:
+    XmlTvGuide() = default;
+    XmlTvGuide(std::shared_ptr<const XmlTvTextStore> text, QHash<QString, QList<XmlTvProgramme>> channels)
+        : m_text(std::move(text)), m_channels(std::move(channels)) {}
+
+    const QHash<QString, QList<XmlTvProgramme>>& channels() const { return m_channels; }
+    QList<XmlTvProgramme> programmes(const QString& channelId) const { return m_channels.value(channelId); }
+    qsizetype size() const { return m_channels.size(); }
+    bool isEmpty() const { return m_channels.isEmpty(); }
+    qsizetype programmeCount() const;
+
+private:
+    std::shared_ptr<const XmlTvTextStore> m_text;
+    QHash<QString, QList<XmlTvProgramme>> m_channels;
+};
 
 // Programmes are kept when they end no earlier than now - 3 h and start no
 // later than now + 48 h.

@@ -37,11 +37,11 @@ QByteArray gzip(const QByteArray& data) {
 // One line per programme: "channel|title|desc|start|end", channels sorted,
 // programmes in list order; a failing comparison shows the whole guide.
 QStringList flatten(const XmlTvGuide& guide) {
-    QStringList ids = guide.keys();
+    QStringList ids = guide.channels().keys();
     ids.sort();
     QStringList lines;
     for (const QString& id : ids) {
-        for (const XmlTvProgramme& p : guide[id]) {
+        for (const XmlTvProgramme& p : guide.channels().value(id)) {
             lines << QStringLiteral("%1|%2|%3|%4|%5")
                          .arg(id, QString::fromUtf8(p.title), QString::fromUtf8(p.desc))
                          .arg(QDateTime::fromMSecsSinceEpoch(p.startMs, Qt::UTC).toString(Qt::ISODate))
@@ -236,8 +236,10 @@ private slots:
         for (const XmlTvGuide& guide :
              {_parseXmlTv(doc, kNow), _parseXmlTv(zipped, kNow), parseXmlTvDevice(&device, kNow)}) {
             QCOMPARE(guide.size(), 1);
-            const XmlTvProgramme& p = guide.value(QStringLiteral("c1")).first();
-            QCOMPARE(p.title, title);
+            const QList<XmlTvProgramme> list = guide.programmes(QStringLiteral("c1"));
+            QCOMPARE(list.size(), 1);
+            const XmlTvProgramme& p = list.first();
+            QCOMPARE(p.title.toByteArray(), title);
             QVERIFY(QString::fromUtf8(p.desc) == expectedDesc);
         }
     }

@@ -51,9 +51,7 @@ int runXmltvCommand(const QStringList& args) {
     const XmlTvGuide guide = parseXmlTvDevice(&file, now);
     file.close();
 
-    qsizetype programmes = 0;
-    for (const auto& list : guide)
-        programmes += list.size();
+    const qsizetype programmes = guide.programmeCount();
 
     tool::JsonWriter json(stdout);
     json.beginObject();
@@ -62,7 +60,7 @@ int runXmltvCommand(const QStringList& args) {
     json.key("programmes");
     json.number(programmes);
     if (!summary) {
-        QStringList ids = guide.keys();
+        QStringList ids = guide.channels().keys();
         std::sort(ids.begin(), ids.end());
         json.key("byChannel");
         json.beginObject();
@@ -70,13 +68,13 @@ int runXmltvCommand(const QStringList& args) {
             json.newline();
             json.key(id.toUtf8());
             json.beginArray();
-            for (const XmlTvProgramme& p : guide[id]) {
+            for (const XmlTvProgramme& p : guide.channels().value(id)) {
                 json.newline();
                 json.beginObject();
                 json.key("title");
-                json.string(QByteArrayView(p.title));
+                json.string(p.title);
                 json.key("desc");
-                json.string(QByteArrayView(p.desc));
+                json.string(p.desc);
                 json.key("start");
                 json.number(p.startMs);
                 json.key("end");
