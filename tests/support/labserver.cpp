@@ -3,10 +3,12 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTcpServer>
 #include <QTimer>
 
 namespace korvala::test {
@@ -107,6 +109,16 @@ QString LabServer::xtreamAddress(const QString& user, const QString& password, c
     QString base = server.toString(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::StripTrailingSlash);
     return QStringLiteral("xtream://") + base + QStringLiteral(":::") + user + QStringLiteral(":::") +
            password;
+}
+
+QUrl LabServer::refusingAddress(const QString& pathAndQuery) {
+    // A port the system just handed out and took back stays free, in all
+    // likelihood, for the few seconds a test needs it.
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port) + pathAndQuery);
 }
 
 QString LabServer::localFile(const QString& name) const {

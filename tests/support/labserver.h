@@ -59,6 +59,9 @@ public:
 
     static QString defaultWorkDir();
 
+    // An address on 127.0.0.1 where nothing listens: connections are refused.
+    static QUrl refusingAddress(const QString& pathAndQuery = {});
+
 private:
     QUrl join(const QString& base, const QString& pathAndQuery) const;
 

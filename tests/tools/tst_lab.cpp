@@ -103,6 +103,7 @@ private slots:
     void certificateCoversBothHostNames();
     void failureEndpoints_data();
     void failureEndpoints();
+    void refusingAddress();
     void localFiles();
     void requestLogShowsHeaders();
     void largeXtreamAccount();
@@ -317,6 +318,11 @@ void TestLab::failureEndpoints() {
     QCOMPARE(r.error, error);
     if (r.declaredLength >= 0)
         QVERIFY(r.body.size() < r.declaredLength);
+}
+
+void TestLab::refusingAddress() {
+    const Fetched r = fetch(LabServer::refusingAddress(QStringLiteral("/m3u/small.m3u")));
+    QCOMPARE(r.error, QNetworkReply::ConnectionRefusedError);
 }
 
 void TestLab::localFiles() {

@@ -369,6 +369,7 @@ class LabTest(unittest.TestCase):
         self.assertEqual(len(series), 500)
         last = self.api("big", "big", "get_series_info", series_id=series[-1]["series_id"])
         self.assertTrue(last["episodes"])
+        self.assertEqual(self.api("bigslow", "bigslow", "get_series"), series)
 
     # posters
 

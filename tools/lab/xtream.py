@@ -20,11 +20,16 @@ ACCOUNTS = {
     "quirks": ("quirks", "quirks"),
     "empty": ("empty", "empty"),
     "slow": ("slow", "slow"),
+    "bigslow": ("bigslow", "bigslow"),
     "stall": ("stall", "stall"),
     "denied": ("denied", "denied"),
 }
 
 SLOW_SECONDS = 2.0
+# The large catalogue at a pace where a loading view can be watched: lists
+# take half a second, each series' episodes a twentieth.
+BIGSLOW_LIST_SECONDS = 0.5
+BIGSLOW_EPISODES_SECONDS = 0.05
 
 
 class Answer:
@@ -177,6 +182,9 @@ def api(params, base, host, port, scheme, now):
     if kind == "stall" and not action:
         return Answer(hang=True)
     delay = SLOW_SECONDS if kind == "slow" else 0.0
+    if kind == "bigslow":
+        kind = "large"
+        delay = BIGSLOW_EPISODES_SECONDS if action == "get_series_info" else BIGSLOW_LIST_SECONDS
     answer = _api_kind(kind, action, params, base, user, password, host, port, scheme, now)
     answer.delay = delay
     return answer
@@ -243,7 +251,7 @@ def playlist(params, base):
         return Answer(200, "audio/x-mpegurl", b"#EXTM3U\n")
     plus = params.get("type", "m3u_plus") == "m3u_plus"
     live_ext = "m3u8" if params.get("output") in ("m3u8", "hls") else "ts"
-    large = kind == "large"
+    large = kind in ("large", "bigslow")
     prefix = "%s/%%s/%s/%s/" % (base, user, password)
 
     def entry(name, group, logo, tvg, url):
@@ -279,6 +287,6 @@ def playlist(params, base):
 
 
 def guide_channels(kind):
-    if kind == "large":
+    if kind in ("large", "bigslow"):
         return content.generated_guide_channels(2000)
     return content.small_guide_channels()
