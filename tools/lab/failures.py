@@ -127,7 +127,7 @@ class _Capture:
 
 
 def _dechunk(body):
-    out = b""
+    out = bytearray()
     while body:
         line, _, rest = body.partition(b"\r\n")
         n = int(line.split(b";")[0] or b"0", 16)
@@ -135,4 +135,4 @@ def _dechunk(body):
             break
         out += rest[:n]
         body = rest[n + 2:]
-    return out
+    return bytes(out)

@@ -55,7 +55,6 @@ def _parse_range(header, size):
     return start, min(end, size - 1)
 
 
-
 class MediaRoutes:
     """Mixed into the request handler."""
 
