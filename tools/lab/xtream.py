@@ -44,8 +44,8 @@ class Answer:
         self.hang = hang
 
 
-def _json(value, status=200):
-    return Answer(status, "application/json", content._dumps(value).encode("utf-8"))
+def json_answer(value, status=200):
+    return Answer(status, "application/json", content.dumps(value).encode("utf-8"))
 
 
 def _stream(items):
@@ -155,11 +155,11 @@ def _quirks_series_info(base, series_id):
     if series_id == "3001":
         return Answer(500, "text/plain", b"Internal Server Error\n")
     if series_id == "3002":
-        return _json({"seasons": [], "info": {"name": "Breaking Bad"}, "episodes": []})
+        return json_answer({"seasons": [], "info": {"name": "Breaking Bad"}, "episodes": []})
     if series_id == "3003":
         return Answer(200, "text/html", HTML_PAGE)
     info = _small_series_info(base, series_id)
-    return _json(info) if info is not None else _json({"seasons": [], "info": [],
+    return json_answer(info) if info is not None else json_answer({"seasons": [], "info": [],
                                                         "episodes": []})
 
 
@@ -176,7 +176,7 @@ def api(params, base, host, port, scheme, now):
     if kind is None:
         # What Xtream Codes panels send for unknown credentials: status 200
         # and an object whose user_info says auth 0.
-        return _json({"user_info": {"auth": 0}})
+        return json_answer({"user_info": {"auth": 0}})
     if kind == "html":
         return Answer(200, "text/html; charset=utf-8", HTML_PAGE)
     if kind == "stall" and not action:
@@ -197,10 +197,10 @@ def _api_kind(kind, action, params, base, user, password, host, port, scheme, no
             del info["user_info"]
         elif kind == "nullinfo":
             info["user_info"] = None
-        return _json(info)
+        return json_answer(info)
     large = kind == "large"
     if kind == "empty":
-        return _json([] if action != "get_series_info" else {"seasons": [], "episodes": {}})
+        return json_answer([] if action != "get_series_info" else {"seasons": [], "episodes": {}})
     if action in ("get_live_categories", "get_vod_categories", "get_series_categories"):
         if large:
             pairs = {"get_live_categories": _large_categories("live", 1, 60),
@@ -211,11 +211,11 @@ def _api_kind(kind, action, params, base, user, password, host, port, scheme, no
                      "get_vod_categories": cat.VOD_CATEGORIES,
                      "get_series_categories": cat.SERIES_CATEGORIES}[action]
         if kind == "badcats":
-            return _json({cid: name for cid, name in pairs})
+            return json_answer({cid: name for cid, name in pairs})
         if kind == "quirks":
-            return _json([{"category_id": int(cid), "category_name": name, "parent_id": 0}
+            return json_answer([{"category_id": int(cid), "category_name": name, "parent_id": 0}
                           for cid, name in pairs])
-        return _json(content.categories(pairs))
+        return json_answer(content.categories(pairs))
     if action == "get_live_streams":
         if kind == "quirks":
             return _stream(_quirks_live(base))
@@ -232,8 +232,8 @@ def _api_kind(kind, action, params, base, user, password, host, port, scheme, no
             return _quirks_series_info(base, sid)
         info = _large_series_info(base, sid) if large else _small_series_info(base, sid)
         # Panels answer unknown series with empty members rather than an error.
-        return _json(info if info is not None else {"seasons": [], "info": [], "episodes": []})
-    return _json([])
+        return json_answer(info if info is not None else {"seasons": [], "info": [], "episodes": []})
+    return json_answer([])
 
 
 def playlist(params, base):
@@ -283,7 +283,7 @@ def playlist(params, base):
                             _logo(base, "series", sid), "",
                             prefix % "series" + "%d.%s" % (eid, ext or "mp4"))
 
-    return Answer(200, "audio/x-mpegurl", content._chunked(lines()))
+    return Answer(200, "audio/x-mpegurl", content.chunked(lines()))
 
 
 def guide_channels(kind):
