@@ -346,6 +346,11 @@ class LabTest(unittest.TestCase):
         status, headers, body = self.get("/player_api.php?username=html&password=html")
         self.assertTrue(headers["Content-Type"].startswith("text/html"))
         self.assertEqual(self.get("/player_api.php?username=denied&password=denied")[0], 401)
+        for user, ctype in (("panel", "text/html; charset=UTF-8"), ("oldpanel", "text/html")):
+            _, headers, body = self.get("/player_api.php?username=%s&password=%s"
+                                        "&action=get_live_categories" % (user, user))
+            self.assertEqual(headers["Content-Type"], ctype)
+            self.assertIn("ÇOCUK", [c["category_name"] for c in json.loads(body)])
         self.assertEqual(self.get("/movie/demo/wrong/2001.mp4")[0], 401)
 
     def test_quirks_account(self):

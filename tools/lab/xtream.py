@@ -21,6 +21,8 @@ ACCOUNTS = {
     "empty": ("empty", "empty"),
     "slow": ("slow", "slow"),
     "bigslow": ("bigslow", "bigslow"),
+    "panel": ("panel", "panel"),
+    "oldpanel": ("oldpanel", "oldpanel"),
     "stall": ("stall", "stall"),
     "denied": ("denied", "denied"),
 }
@@ -185,8 +187,13 @@ def api(params, base, host, port, scheme, now):
     if kind == "bigslow":
         kind = "large"
         delay = BIGSLOW_EPISODES_SECONDS if action == "get_series_info" else BIGSLOW_LIST_SECONDS
+    # PHP panels often label their JSON as HTML: with the UTF-8 character set
+    # (today's default) or, on old installations, with none at all.
+    ctype = {"panel": "text/html; charset=UTF-8", "oldpanel": "text/html"}.get(kind)
     answer = _api_kind(kind, action, params, base, user, password, host, port, scheme, now)
     answer.delay = delay
+    if ctype and answer.ctype == "application/json":
+        answer.ctype = ctype
     return answer
 
 
