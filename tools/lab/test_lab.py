@@ -339,6 +339,8 @@ class LabTest(unittest.TestCase):
         self.assertEqual(self.api("demo", "wrong"), {"user_info": {"auth": 0}})
         self.assertEqual(self.api("kolon", "gizli")["user_info"]["auth"], 1)
         self.assertEqual(self.api("kolon", "gizli:::sifre")["user_info"]["auth"], 1)
+        self.assertEqual(self.api("arti", "gizli+sifre"), {"user_info": {"auth": 0}})
+        self.assertEqual(self.api("arti", "gizli%2Bsifre")["user_info"]["auth"], 1)
         self.assertNotIn("user_info", self.api("noinfo", "noinfo"))
         self.assertIsNone(self.api("nullinfo", "nullinfo")["user_info"])
         self.assertIsInstance(self.api("badcats", "badcats", "get_live_categories"), dict)

@@ -21,6 +21,7 @@ ACCOUNTS = {
     "empty": ("empty", "empty"),
     "slow": ("slow", "slow"),
     "bigslow": ("bigslow", "bigslow"),
+    "arti": ("gizli+sifre", "small"),
     "panel": ("panel", "panel"),
     "oldpanel": ("oldpanel", "oldpanel"),
     "stall": ("stall", "stall"),
