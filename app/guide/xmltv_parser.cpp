@@ -244,8 +244,9 @@ struct OpenProgramme {
     bool titleSeen = false;
     bool descSeen = false;
     bool hasTitle = false;
+    enum class Capture { None, Title, Desc };
     int captureDepth = -1; // depth of the title or desc element being read
-    std::string* captureInto = nullptr;
+    Capture capture = Capture::None;
     std::string title;
     std::string desc;
 };
@@ -272,6 +273,8 @@ public:
         if (m_pending.size() >= m_threshold) {
             parse(m_pending.data(), m_pending.size());
             m_pending.clear();
+            if (m_pending.capacity() > 4 * kChunk)
+                std::string().swap(m_pending);
         }
     }
 
@@ -326,8 +329,10 @@ private:
         auto* collector = static_cast<Collector*>(self);
         ++collector->m_events;
         for (OpenProgramme& p : collector->m_open) {
-            if (p.captureInto)
-                p.captureInto->append(s, size_t(len));
+            if (p.capture == OpenProgramme::Capture::Title)
+                p.title.append(s, size_t(len));
+            else if (p.capture == OpenProgramme::Capture::Desc)
+                p.desc.append(s, size_t(len));
         }
     }
 
@@ -340,10 +345,10 @@ private:
                 if (!p.titleSeen && std::strcmp(name, "title") == 0) {
                     p.titleSeen = true;
                     p.hasTitle = true;
-                    beginCapture(p, &p.title);
+                    beginCapture(p, OpenProgramme::Capture::Title);
                 } else if (!p.descSeen && std::strcmp(name, "desc") == 0) {
                     p.descSeen = true;
-                    beginCapture(p, &p.desc);
+                    beginCapture(p, OpenProgramme::Capture::Desc);
                 }
             }
         }
@@ -351,9 +356,9 @@ private:
             openProgramme(atts);
     }
 
-    void beginCapture(OpenProgramme& p, std::string* into) {
+    void beginCapture(OpenProgramme& p, OpenProgramme::Capture what) {
         p.captureDepth = m_depth;
-        p.captureInto = into;
+        p.capture = what;
         ++m_capturing;
         XML_SetCharacterDataHandler(m_parser, &Collector::onText);
     }
@@ -363,7 +368,7 @@ private:
         for (OpenProgramme& p : m_open) {
             if (p.captureDepth == m_depth) {
                 p.captureDepth = -1;
-                p.captureInto = nullptr;
+                p.capture = OpenProgramme::Capture::None;
                 if (--m_capturing == 0)
                     XML_SetCharacterDataHandler(m_parser, nullptr);
             }

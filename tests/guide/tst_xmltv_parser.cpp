@@ -196,6 +196,13 @@ private slots:
             << tv("<group><programme start=\"20240105190000\" stop=\"20240105200000\" channel=\"c1\">"
                   "<x><title>Deep title is no child</title></x><title>Child</title></programme></group>")
             << QStringList{"c1|Child||2024-01-05T19:00:00Z|2024-01-05T20:00:00Z"};
+        QTest::newRow("programme nested in a title")
+            << tv("<programme start=\"20240105190000\" stop=\"20240105200000\" channel=\"c1\"><title>Outer "
+                  "<programme start=\"20240105190000\" stop=\"20240105200000\" "
+                  "channel=\"c2\"><title>Inner</title>"
+                  "<desc>In</desc></programme></title><desc>Out</desc></programme>")
+            << QStringList{"c1|Outer InnerIn|Out|2024-01-05T19:00:00Z|2024-01-05T20:00:00Z",
+                           "c2|Inner|In|2024-01-05T19:00:00Z|2024-01-05T20:00:00Z"};
         QTest::newRow("title text includes inner elements")
             << tv(programme("Film <b>gece</b> yarısı"))
             << QStringList{"c1|Film gece yarısı||2024-01-05T18:00:00Z|2024-01-05T19:00:00Z"};
