@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonValue>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <atomic>
@@ -398,50 +399,60 @@ bool ChannelEntry::contains(QStringView key) const {
     return false;
 }
 
-void ChannelEntry::detachWith(Field field, const QString* value) {
-    QByteArray utf8Value, storage[2];
+void ChannelEntry::apply(const Change* changes, qsizetype count) {
+    // One new block for all changes: builders that set every field at once pay
+    // for one allocation, not one per field.
+    QByteArray storage[2], utf8Values[kSlotCount];
     QByteArrayView parts[kSlotCount];
-    const int target = kSlotOf[int(field)];
     quint8 typeCode = d ? d->typeCode : quint8(detail::TypeAsText);
-    if (field == Field::Type)
-        typeCode = value ? typeCodeOf(*value) : quint8(detail::TypeAsText);
+    quint16 present = d ? d->present : 0;
+    QString category = d ? d->category : QString();
     if (d)
         d->fullParts(parts, storage);
-    if (target != detail::kNoSlot)
+    for (const Change* c = changes; c != changes + count; ++c) {
+        const int target = kSlotOf[int(c->field)];
+        if (c->value)
+            present |= bit(c->field);
+        else
+            present &= quint16(~bit(c->field));
+        if (c->field == Field::Category) {
+            category = c->value ? *c->value : QString();
+            continue;
+        }
+        if (c->field == Field::Type)
+            typeCode = c->value ? typeCodeOf(*c->value) : quint8(detail::TypeAsText);
         parts[target] = {};
-    if (target != detail::kNoSlot && value && !(field == Field::Type && typeCode != detail::TypeAsText)) {
-        utf8Value = value->toUtf8();
-        parts[target] = utf8Value;
+        if (c->value && !(c->field == Field::Type && typeCode != detail::TypeAsText)) {
+            utf8Values[target] = c->value->toUtf8();
+            parts[target] = utf8Values[target];
+        }
     }
     EntryData* n = EntryData::create(parts);
     n->typeCode = typeCode;
-    if (d) {
-        n->present = d->present;
-        n->category = d->category;
-        if (d->extras)
-            n->extras = new detail::Extras(*d->extras);
-    }
-    if (field == Field::Category)
-        n->category = value ? *value : QString();
-    if (value)
-        n->present |= bit(field);
-    else
-        n->present &= quint16(~bit(field));
+    n->present = present;
+    n->category = category;
+    if (d && d->extras)
+        n->extras = new detail::Extras(*d->extras);
     EntryData::release(std::exchange(d, n));
 }
 
 void ChannelEntry::setValue(Field field, const QString& value) {
-    detachWith(field, &value);
+    const Change change{field, &value};
+    apply(&change, 1);
 }
 
 void ChannelEntry::remove(Field field) {
-    if (has(field))
-        detachWith(field, nullptr);
+    if (has(field)) {
+        const Change change{field, nullptr};
+        apply(&change, 1);
+    }
 }
 
 void ChannelEntry::setValues(std::initializer_list<std::pair<Field, QString>> values) {
+    QVarLengthArray<Change, kFieldCount> changes;
     for (const auto& [field, value] : values)
-        setValue(field, value);
+        changes.append({field, &value});
+    apply(changes.constData(), changes.size());
 }
 
 void ChannelEntry::setExtra(const QString& key, const QString* value) {

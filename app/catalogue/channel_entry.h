@@ -23,8 +23,9 @@ struct SharedPrefix;
 // Lets a bulk builder (the playlist parser) place its entries in large shared
 // blocks instead of one allocation each: half a million entries then cost a few
 // hundred allocations, and their addresses share the common start (up to the
-// last "/") instead of repeating it. A block is freed when its last entry is; an entry copied
-// out and changed gets its own allocation. Use one arena per thread.
+// last "/") instead of repeating it. A block is freed when its last entry is;
+// an entry copied out and changed gets its own allocation. Use one arena per
+// thread.
 class EntryArena {
 public:
     EntryArena();
@@ -54,6 +55,10 @@ private:
 // A field is either present (possibly with an empty value) or absent. value()
 // reads an absent field as the empty string; has() tells the two apart, which
 // matters for Xtream episodes, whose `tvgId` field is absent.
+//
+// Every change copies the entry's block once, so set all fields of a new
+// entry in one go: ChannelEntry{{Field::Name, name}, {Field::Url, url}, ...}
+// or setValues({...}).
 class ChannelEntry {
 public:
     enum class Field : quint8 {
@@ -154,7 +159,11 @@ public:
 
 private:
     explicit ChannelEntry(detail::EntryData* data) noexcept : d(data) {}
-    void detachWith(Field field, const QString* value); // nullptr removes
+    struct Change {
+        Field field;
+        const QString* value; // null removes the field
+    };
+    void apply(const Change* changes, qsizetype count);
     void setExtra(const QString& key, const QString* value);
 
     detail::EntryData* d = nullptr;

@@ -328,22 +328,27 @@ struct M3uParser::Impl {
                 continue;
             }
             // The address is the first line of the next four that is neither
-            // empty nor a # line.
+            // empty nor a # line. Another #EXTINF ends the search: the address
+            // after it belongs to that item, not to this one.
             qsizetype look = line.next;
             QByteArrayView address;
-            bool found = false;
+            bool found = false, nextItem = false;
             for (int k = 0; k < kAddressWindow && look < text.size(); ++k) {
                 const Line next = lineAt(text, look, atEnd);
                 if (!next.complete)
                     return pos;
                 look = next.next;
                 address = cleanLine(next.text, addressScratch);
+                if (address.startsWith(kExtinf)) {
+                    nextItem = true;
+                    break;
+                }
                 if (!address.isEmpty() && address.front() != '#') {
                     found = true;
                     break;
                 }
             }
-            if (!found && !atEnd && look >= text.size())
+            if (!found && !nextItem && !atEnd && look >= text.size())
                 return pos; // the window runs past the text received so far
             ++stats.extinfLines;
             if (!found) {

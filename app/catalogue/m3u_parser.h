@@ -57,6 +57,12 @@ private:
 
 // The whole playlist in one go: the items in playlist order and the guide
 // address of the header. Pure; safe to run on any thread.
+//
+// An item's address is the first line of the four after its #EXTINF line that
+// is neither empty nor a # line; another #EXTINF line ends that search, so an
+// item without an address is dropped and never takes the next item's address.
+// Addresses with other schemes than http(s), rtsp, rtmp, mms(h), udp and rtp
+// are dropped.
 Catalogue _parseM3U(const QByteArray& bytes);
 Catalogue _parseM3U(const QString& text);
 

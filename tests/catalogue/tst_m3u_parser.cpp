@@ -28,7 +28,9 @@ QString describe(const Catalogue& c) {
 }
 
 // The rules read literally, on text decoded as a whole: the yardstick for the
-// byte-level parser.
+// byte-level parser. One deliberate difference from a naive reading: an
+// #EXTINF line ends the search for the previous item's address, so that the
+// address goes to the item it follows.
 Catalogue referenceParse(const QByteArray& bytes) {
     const QStringList lines = QString::fromUtf8(bytes).split(u'\n');
     const qsizetype n = lines.size();
@@ -69,6 +71,8 @@ Catalogue referenceParse(const QByteArray& bytes) {
         qsizetype j = -1;
         for (qsizetype k = 1; k <= 4 && i + k < n; ++k) {
             const QString c = _cleanText(lines[i + k]);
+            if (c.startsWith(u"#EXTINF"))
+                break;
             if (c.isEmpty() || c.startsWith(u'#'))
                 continue;
             url = c;
@@ -194,11 +198,13 @@ QByteArray randomLine(QRandomGenerator& rng) {
         if (rng.bounded(6) != 0)
             line += pick(rng, {",", ", ", ",,"}) + tokens(rng, 4);
     } else if (kind < 7) {
-        line = pick(rng, {"http://h/", "HTTPS://h/", "rtmp://h/", "udp://@", "ftp://h/", "file:///", "h/", "mms://"}) +
+        line = pick(rng, {"http://h/", "HTTPS://h/", "rtmp://h/", "udp://@", "ftp://h/", "file:///", "h/",
+                          "mms://"}) +
                tokens(rng, 2) + pick(rng, {".ts", ".mkv", ".Mp4", ".avi?x=1", ".m4v", "", ".mov/x", ".mp4?"});
     } else if (kind < 8) {
-        line = pick(rng, {"#EXTVLCOPT:x", "#EXTGRP:Film", "#", "", "#EXTM3U", "#EXTM3U url-tvg=\"http://g/"}) +
-               tokens(rng, 2);
+        line =
+            pick(rng, {"#EXTVLCOPT:x", "#EXTGRP:Film", "#", "", "#EXTM3U", "#EXTM3U url-tvg=\"http://g/"}) +
+            tokens(rng, 2);
     } else {
         line = tokens(rng, 6);
     }
@@ -390,9 +396,14 @@ void TestM3uParser::entries_data() {
         << entryLine("B", "Genel", "Live", "http://h/5");
     QTest::newRow("address on the fifth line and nothing else")
         << QByteArray("#EXTINF:-1,A\n#1\n#2\n#3\n#4\nhttp://h/5\n") << QString();
-    QTest::newRow("second #EXTINF lost to the first")
+    QTest::newRow("an #EXTINF without address gives way to the next")
         << QByteArray("#EXTINF:-1,A\n#EXTINF:-1,B\nhttp://h/1\n")
-        << entryLine("A", "Genel", "Live", "http://h/1");
+        << entryLine("B", "Genel", "Live", "http://h/1");
+    QTest::newRow("...also after option lines")
+        << QByteArray("#EXTINF:-1,A\n#EXTVLCOPT:x\n#EXTINF:-1,B\n#EXTVLCOPT:y\nhttp://h/"
+                      "1\n#EXTINF:-1,C\nhttp://h/2\n")
+        << entryLine("B", "Genel", "Live", "http://h/1") + u'\n' +
+               entryLine("C", "Genel", "Live", "http://h/2");
     QTest::newRow("address line with a bad scheme ends the item")
         << QByteArray("#EXTINF:-1,A\nftp://h/1\n#EXTINF:-1,B\nhttp://h/2\n")
         << entryLine("B", "Genel", "Live", "http://h/2");
