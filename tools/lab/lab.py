@@ -68,7 +68,7 @@ class Lab:
                 del self.requests[: len(self.requests) - REQUEST_LOG_SIZE]
 
 
-# ----- small helpers -------------------------------------------------------------
+# ----- playlist variants ---------------------------------------------------------
 
 def _crlf_bom(text):
     """The same playlist with a byte-order mark, CRLF line ends and direction
