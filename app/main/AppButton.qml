@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Controls
 import Korvala
 
 // A text button of the theme: filled, or flat; amber ring while focused.

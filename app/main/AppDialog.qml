@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Controls
 import Korvala
 
 // Base of every modal dialog: dimmed backdrop, dark card, closes on Escape
@@ -9,6 +9,7 @@ Popup {
 
     required property int dialogId
     property bool finished: false
+    property Item returnFocusTo: null
 
     // Closes with a result; undefined means dismissed.
     function done(result) {

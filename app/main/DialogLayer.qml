@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import Korvala
 
 // Shows the dialogs the dialog host asks for and reports how they closed.
@@ -16,7 +17,8 @@ Item {
                 App.dialogs.finish(id, undefined)
                 return
             }
-            const props = Object.assign({ "dialogId": id }, properties)
+            // Focus goes back where it was when the dialog closes.
+            const props = Object.assign({ "dialogId": id, "returnFocusTo": layer.Window.activeFocusItem }, properties)
             const dialog = c.createObject(layer, props)
             if (!dialog) {
                 App.dialogs.finish(id, undefined)
@@ -31,8 +33,11 @@ Item {
                 return
             delete layer.openDialogs[id]
             dialog.finished = true
+            const back = dialog.returnFocusTo
             dialog.close()
-            dialog.destroy(500)
+            dialog.destroy()
+            if (back)
+                back.forceActiveFocus()
         }
     }
 }

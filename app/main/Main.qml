@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Controls
 import Korvala
 
 // The root of the interface: the screen stack, which follows the navigator,

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Controls
 import Korvala
 
 // One key of the PIN keypad: a digit or an icon, amber while focused.

@@ -82,30 +82,30 @@ AppOptions parseArguments(const QStringList& args) {
     return options;
 }
 
-AppContext* createApplication(QQuickView* view, const AppOptions& options) {
-    // mpv refuses to start unless numbers are formatted the C way.
-    std::setlocale(LC_NUMERIC, "C");
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    InstallSettings::setCurrent(InstallSettings::load(QCoreApplication::applicationDirPath()));
-
-    auto* context = new AppContext(options, view);
-    QQmlEngine* engine = view->engine();
+void prepareEngine(QQmlEngine* engine, AppContext* context) {
+    if (QQuickStyle::name() != QLatin1String("Basic"))
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
     AppContext::attach(engine, context);
-
     // Every HTTP client from here on carries the certificate rule.
     engine->setNetworkAccessManagerFactory(new ImageNetworkFactory(
-        &context->http(),
-        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images")));
-
-    detectTvMode(*context);
-
+        &context->http(), QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images")));
     static bool registered = false;
     if (!registered) {
         qml_register_types_Korvala();
         registered = true;
     }
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QObject::connect(context, &AppContext::quitRequested, engine, &QQmlEngine::quit, Qt::QueuedConnection);
+}
+
+AppContext* createApplication(QQuickView* view, const AppOptions& options) {
+    // mpv refuses to start unless numbers are formatted the C way.
+    std::setlocale(LC_NUMERIC, "C");
+    InstallSettings::setCurrent(InstallSettings::load(QCoreApplication::applicationDirPath()));
+
+    auto* context = new AppContext(options, view);
+    prepareEngine(view->engine(), context);
+    detectTvMode(*context);
+    QObject::connect(context, &AppContext::quitRequested, view->engine(), &QQmlEngine::quit, Qt::QueuedConnection);
 
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Korvala/main/Main.qml")));

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Controls
 import Korvala
 
 // One profile of the chooser: a round badge in the profile's colour with its

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Controls
 import QtQuick.Layouts
 import Korvala
 
@@ -14,6 +14,7 @@ Popup {
     property bool isUrl: false
     property bool obscure: false
     property bool finished: false
+    property Item returnFocusTo: null
 
     function done(result) {
         if (finished)

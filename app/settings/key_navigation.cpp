@@ -76,9 +76,21 @@ KeyNavigation::KeyNavigation(QQuickWindow* window, AppContext* context)
 }
 
 bool KeyNavigation::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress || m_delivering || watched != m_window)
+    if (event->type() != QEvent::KeyPress)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    if (watched != m_window) {
+        // A modal dialog takes every key that reaches it; a key that got this
+        // far was claimed by none of its controls. Escape stays the dialog's.
+        const bool navigation = key->key() != Qt::Key_Escape && key->key() != Qt::Key_Back;
+        if (m_delivering && navigation && isPopupItem(qobject_cast<QQuickItem*>(watched))) {
+            m_reachedDialog = true;
+            return true;
+        }
+        return false;
+    }
+    if (m_delivering)
+        return false;
     switch (key->key()) {
     case Qt::Key_Left:
     case Qt::Key_Right:
@@ -95,11 +107,14 @@ bool KeyNavigation::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     // Let the items have it first; act only on what none of them took.
+    if (QQuickItem* dialog = popupAncestor(m_window->activeFocusItem()))
+        dialog->installEventFilter(this);
     m_delivering = true;
+    m_reachedDialog = false;
     key->setAccepted(false);
     QCoreApplication::sendEvent(m_window, key);
     m_delivering = false;
-    if (key->isAccepted())
+    if (key->isAccepted() && !m_reachedDialog)
         return true;
     handleUnclaimed(key);
     return true;
@@ -118,7 +133,9 @@ bool KeyNavigation::handleUnclaimed(QKeyEvent* event) {
     QQuickItem* focus = m_window->activeFocusItem();
     QQuickItem* within = scope();
     const auto move = [&](Direction d) {
-        QQuickItem* from = focus && focus != m_window->contentItem() ? focus : nullptr;
+        // A page or scope holding the focus is no starting point: begin at
+        // its first control.
+        QQuickItem* from = focus && focus->activeFocusOnTab() ? focus : nullptr;
         if (from && popupAncestor(from) != popupAncestor(within))
             from = nullptr;
         QQuickItem* target = from ? nearest(within, from, d) : first(within);
@@ -225,7 +242,9 @@ QQuickItem* KeyNavigation::first(QQuickItem* scope) {
 bool KeyNavigation::activate(QQuickItem* item) {
     for (QQuickItem* i = item; i; i = i->parentItem()) {
         const QMetaObject* mo = i->metaObject();
-        for (const char* method : {"click()", "activate()"}) {
+        // Buttons of this Qt version have no click() yet: emitting their
+        // clicked() signal is what a click ends in.
+        for (const char* method : {"click()", "activate()", "clicked()"}) {
             const int index = mo->indexOfMethod(method);
             if (index >= 0) {
                 mo->method(index).invoke(i);

@@ -43,6 +43,7 @@ private:
     QPointer<QQuickWindow> m_window;
     AppContext* m_context;
     bool m_delivering = false;
+    bool m_reachedDialog = false;
 };
 
 } // namespace korvala
