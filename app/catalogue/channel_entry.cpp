@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstring>
 #include <new>
+#include <string_view>
+#include <unordered_map>
 
 namespace korvala {
 
@@ -17,32 +19,109 @@ namespace detail {
 constexpr int kSlotCount = 9;
 constexpr int kNoSlot = -1;
 constexpr int kSlotOf[ChannelEntry::kFieldCount] = {0, 1, 2, 3, 4, kNoSlot, 5, 6, 7, 8};
+constexpr int kNameSlot = 0;
+constexpr int kTvgNameSlot = 1;
 
 enum TypeCode : quint8 { TypeAsText = 0, TypeLive, TypeMovie, TypeSeries };
 
+// Most playlists repeat the title as the guide name; such an entry stores it once.
+constexpr quint8 kTvgNameIsName = 1;
+
 using Extras = QList<std::pair<QString, QString>>; // sorted by key
+
+// A large block that holds many entries; it goes when its last entry goes.
+struct ArenaBlock {
+    std::atomic<qint64> refs{1};
+    size_t used = 0;
+    size_t capacity = 0;
+    char* data() { return reinterpret_cast<char*>(this + 1); }
+
+    static void release(ArenaBlock* b) {
+        if (b->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            b->~ArenaBlock();
+            ::operator delete(b);
+        }
+    }
+};
+
+// The start of an address up to its last "/", shared by every entry that has it:
+// a provider's stream addresses differ only after the credentials.
+struct SharedPrefix {
+    std::atomic<int> ref{1};
+    quint32 size = 0;
+    const char* bytes() const { return reinterpret_cast<const char*>(this + 1); }
+
+    static SharedPrefix* create(QByteArrayView text) {
+        void* memory = ::operator new(sizeof(SharedPrefix) + size_t(text.size()));
+        auto* p = new (memory) SharedPrefix;
+        p->size = quint32(text.size());
+        std::memcpy(textOf(p), text.data(), size_t(text.size()));
+        return p;
+    }
+    static char* textOf(SharedPrefix* p) { return reinterpret_cast<char*>(p + 1); }
+    static void release(SharedPrefix* p) {
+        if (p && p->ref.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            p->~SharedPrefix();
+            ::operator delete(p);
+        }
+    }
+};
+
+constexpr int kUrlSlot = 3;
+constexpr int kLogoSlot = 4;
+constexpr qsizetype kShortestPrefix = 12;
+constexpr size_t kMostPrefixes = 4096;
+
+constexpr size_t kBlockSize = size_t(1) << 20;
+constexpr size_t kLargestArenaEntry = 16 * 1024;
 
 struct EntryData {
     std::atomic<int> ref{1};
     quint16 present = 0;
     quint8 typeCode = TypeAsText;
+    quint8 flags = 0;
     QString category;
     Extras* extras = nullptr;
+    ArenaBlock* block = nullptr;                  // null: allocated on its own
+    SharedPrefix* prefix[2] = {nullptr, nullptr}; // of the url and the logo
     quint32 ends[kSlotCount] = {};
 
     const char* text() const { return reinterpret_cast<const char*>(this + 1); }
     char* text() { return reinterpret_cast<char*>(this + 1); }
     QByteArrayView slot(int s) const {
+        if (s == kTvgNameSlot && (flags & kTvgNameIsName))
+            s = kNameSlot;
         const quint32 begin = s == 0 ? 0 : ends[s - 1];
         return QByteArrayView(text() + begin, qsizetype(ends[s] - begin));
     }
+    ChannelEntry::Utf8Text pieces(int s) const {
+        const SharedPrefix* p = (s == kUrlSlot || s == kLogoSlot) ? prefix[s - kUrlSlot] : nullptr;
+        if (!p)
+            return {{}, slot(s)};
+        return {QByteArrayView(p->bytes(), p->size), slot(s)};
+    }
+    // Every slot's full text; prefixed ones are joined into `storage`.
+    void fullParts(QByteArrayView (&parts)[kSlotCount], QByteArray (&storage)[2]) const {
+        for (int s = 0; s < kSlotCount; ++s)
+            parts[s] = slot(s);
+        for (int k = 0; k < 2; ++k) {
+            if (prefix[k]) {
+                storage[k] = pieces(kUrlSlot + k).toByteArray();
+                parts[kUrlSlot + k] = storage[k];
+            }
+        }
+    }
 
-    static EntryData* create(const QByteArrayView (&parts)[kSlotCount]) {
+    static EntryData* create(const QByteArrayView (&parts)[kSlotCount], EntryArena* arena = nullptr) {
         qsizetype total = 0;
         for (const QByteArrayView& v : parts)
             total += v.size();
-        void* memory = ::operator new(sizeof(EntryData) + size_t(total));
+        const size_t bytes = sizeof(EntryData) + size_t(total);
+        ArenaBlock* block = nullptr;
+        void* memory =
+            arena && bytes <= kLargestArenaEntry ? arena->allocate(bytes, &block) : ::operator new(bytes);
         auto* d = new (memory) EntryData;
+        d->block = block;
         quint32 end = 0;
         for (int s = 0; s < kSlotCount; ++s) {
             if (!parts[s].isEmpty())
@@ -56,8 +135,14 @@ struct EntryData {
     static void release(EntryData* d) {
         if (d && d->ref.fetch_sub(1, std::memory_order_acq_rel) == 1) {
             delete d->extras;
+            SharedPrefix::release(d->prefix[0]);
+            SharedPrefix::release(d->prefix[1]);
+            ArenaBlock* block = d->block;
             d->~EntryData();
-            ::operator delete(d);
+            if (block)
+                ArenaBlock::release(block);
+            else
+                ::operator delete(d);
         }
     }
 };
@@ -65,6 +150,61 @@ struct EntryData {
 } // namespace detail
 
 using detail::EntryData;
+
+EntryArena::EntryArena() = default;
+
+struct EntryArena::Prefixes {
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    std::unordered_map<std::string_view, detail::SharedPrefix*, Hash, std::equal_to<>> table;
+    detail::SharedPrefix* last[2] = {nullptr, nullptr};
+
+    ~Prefixes() {
+        for (auto& kv : table)
+            detail::SharedPrefix::release(kv.second);
+    }
+};
+
+EntryArena::~EntryArena() {
+    if (m_block)
+        detail::ArenaBlock::release(m_block);
+}
+
+detail::SharedPrefix* EntryArena::sharedPrefix(QByteArrayView text, int kind) {
+    if (!m_prefixes)
+        m_prefixes = std::make_unique<Prefixes>();
+    detail::SharedPrefix*& last = m_prefixes->last[kind];
+    if (last && QByteArrayView(last->bytes(), last->size) == text)
+        return last;
+    const std::string_view key(text.data(), size_t(text.size()));
+    auto it = m_prefixes->table.find(key);
+    if (it == m_prefixes->table.end()) {
+        if (m_prefixes->table.size() >= detail::kMostPrefixes)
+            return nullptr; // addresses without a common start: sharing would only cost
+        detail::SharedPrefix* p = detail::SharedPrefix::create(text);
+        it = m_prefixes->table.emplace(std::string_view(p->bytes(), p->size), p).first;
+    }
+    last = it->second;
+    return last;
+}
+
+void* EntryArena::allocate(size_t bytes, detail::ArenaBlock** owner) {
+    bytes = (bytes + alignof(EntryData) - 1) & ~(alignof(EntryData) - 1);
+    if (!m_block || m_block->used + bytes > m_block->capacity) {
+        if (m_block)
+            detail::ArenaBlock::release(m_block);
+        void* memory = ::operator new(sizeof(detail::ArenaBlock) + detail::kBlockSize);
+        m_block = new (memory) detail::ArenaBlock;
+        m_block->capacity = detail::kBlockSize;
+    }
+    void* p = m_block->data() + m_block->used;
+    m_block->used += bytes;
+    m_block->refs.fetch_add(1, std::memory_order_relaxed);
+    *owner = m_block;
+    return p;
+}
 using detail::kSlotCount;
 using detail::kSlotOf;
 
@@ -139,7 +279,8 @@ QString ChannelEntry::fieldName(Field field) {
 bool ChannelEntry::fieldForName(QStringView name, Field* field) {
     for (int i = 0; i < kFieldCount; ++i) {
         if (name == QLatin1StringView(kFieldNames[i])) {
-            *field = Field(i);
+            if (field)
+                *field = Field(i);
             return true;
         }
     }
@@ -174,12 +315,41 @@ bool ChannelEntry::isEmpty() const {
     return !d || (d->present == 0 && (!d->extras || d->extras->isEmpty()));
 }
 
-QByteArrayView ChannelEntry::utf8(Field field) const {
+ChannelEntry::Utf8Text ChannelEntry::utf8(Field field) const {
     if (!has(field) || field == Field::Category)
         return {};
     if (field == Field::Type && d->typeCode != detail::TypeAsText)
-        return typeCodeText(d->typeCode);
-    return d->slot(kSlotOf[int(field)]);
+        return {{}, typeCodeText(d->typeCode)};
+    return d->pieces(kSlotOf[int(field)]);
+}
+
+qsizetype ChannelEntry::Utf8Text::size() const {
+    return head.size() + tail.size();
+}
+
+QByteArray ChannelEntry::Utf8Text::toByteArray() const {
+    if (head.isEmpty())
+        return tail.toByteArray();
+    QByteArray out;
+    out.reserve(size());
+    out.append(head).append(tail);
+    return out;
+}
+
+QString ChannelEntry::Utf8Text::toString() const {
+    return head.isEmpty() ? QString::fromUtf8(tail) : QString::fromUtf8(toByteArray());
+}
+
+bool ChannelEntry::Utf8Text::equals(QByteArrayView text) const {
+    return text.size() == size() && text.first(head.size()) == head && text.sliced(head.size()) == tail;
+}
+
+bool ChannelEntry::Utf8Text::equals(const Utf8Text& other) const {
+    if (other.head.isEmpty())
+        return equals(other.tail);
+    if (head.isEmpty())
+        return other.equals(tail);
+    return toByteArray() == other.toByteArray();
 }
 
 QString ChannelEntry::value(Field field) const {
@@ -199,7 +369,7 @@ QString ChannelEntry::value(Field field) const {
             break;
         }
     }
-    return QString::fromUtf8(d->slot(kSlotOf[int(field)]));
+    return d->pieces(kSlotOf[int(field)]).toString();
 }
 
 QString ChannelEntry::value(QStringView key) const {
@@ -229,18 +399,16 @@ bool ChannelEntry::contains(QStringView key) const {
 }
 
 void ChannelEntry::detachWith(Field field, const QString* value) {
-    QByteArray utf8Value;
+    QByteArray utf8Value, storage[2];
     QByteArrayView parts[kSlotCount];
     const int target = kSlotOf[int(field)];
     quint8 typeCode = d ? d->typeCode : quint8(detail::TypeAsText);
     if (field == Field::Type)
         typeCode = value ? typeCodeOf(*value) : quint8(detail::TypeAsText);
-    for (int s = 0; s < kSlotCount; ++s) {
-        if (s == target)
-            continue;
-        if (d)
-            parts[s] = d->slot(s);
-    }
+    if (d)
+        d->fullParts(parts, storage);
+    if (target != detail::kNoSlot)
+        parts[target] = {};
     if (target != detail::kNoSlot && value && !(field == Field::Type && typeCode != detail::TypeAsText)) {
         utf8Value = value->toUtf8();
         parts[target] = utf8Value;
@@ -285,8 +453,8 @@ void ChannelEntry::setExtra(const QString& key, const QString* value) {
         d = EntryData::create(none);
     } else if (d->ref.load(std::memory_order_acquire) != 1) {
         QByteArrayView parts[kSlotCount];
-        for (int s = 0; s < kSlotCount; ++s)
-            parts[s] = d->slot(s);
+        QByteArray storage[2];
+        d->fullParts(parts, storage);
         EntryData* n = EntryData::create(parts);
         n->present = d->present;
         n->typeCode = d->typeCode;
@@ -419,21 +587,35 @@ ChannelEntry ChannelEntry::fromJsonObject(const QJsonObject& object) {
     return fromVariantMap(object.toVariantMap());
 }
 
-ChannelEntry ChannelEntry::fromUtf8(const Utf8Fields& f) {
-    const QByteArrayView parts[kSlotCount] = {f.name, f.tvgName, f.tvgId, f.url, f.logo, {}, {}, {}, {}};
+ChannelEntry ChannelEntry::fromUtf8(const Utf8Fields& f, EntryArena* arena) {
+    const bool sameNames = f.tvgName == f.name;
+    QByteArrayView parts[kSlotCount] = {f.name, sameNames ? QByteArrayView() : f.tvgName, f.tvgId, f.url,
+                                        f.logo};
     const quint8 typeCode = typeCodeOf(f.type);
     QByteArray typeText;
-    EntryData* d;
     if (typeCode == detail::TypeAsText) {
         typeText = f.type.toUtf8();
-        QByteArrayView partsWithType[kSlotCount];
-        std::copy(std::begin(parts), std::end(parts), partsWithType);
-        partsWithType[kSlotOf[int(Field::Type)]] = typeText;
-        d = EntryData::create(partsWithType);
-    } else {
-        d = EntryData::create(parts);
+        parts[kSlotOf[int(Field::Type)]] = typeText;
     }
+    detail::SharedPrefix* prefixes[2] = {nullptr, nullptr};
+    if (arena) {
+        for (int k = 0; k < 2; ++k) {
+            QByteArrayView& text = parts[detail::kUrlSlot + k];
+            const qsizetype cut = text.lastIndexOf('/') + 1;
+            if (cut < detail::kShortestPrefix)
+                continue;
+            prefixes[k] = arena->sharedPrefix(text.first(cut), k);
+            if (prefixes[k]) {
+                prefixes[k]->ref.fetch_add(1, std::memory_order_relaxed);
+                text = text.sliced(cut);
+            }
+        }
+    }
+    EntryData* d = EntryData::create(parts, arena);
+    d->prefix[0] = prefixes[0];
+    d->prefix[1] = prefixes[1];
     d->typeCode = typeCode;
+    d->flags = sameNames ? detail::kTvgNameIsName : 0;
     d->category = f.category;
     for (Field field : kBaseFields)
         d->present |= bit(field);
@@ -451,7 +633,8 @@ bool operator==(const ChannelEntry& a, const ChannelEntry& b) {
         const auto f = ChannelEntry::Field(i);
         if (!a.has(f))
             continue;
-        if (f == ChannelEntry::Field::Category ? a.d->category != b.d->category : a.utf8(f) != b.utf8(f))
+        if (f == ChannelEntry::Field::Category ? a.d->category != b.d->category
+                                               : !a.utf8(f).equals(b.utf8(f)))
             return false;
     }
     const detail::Extras none;

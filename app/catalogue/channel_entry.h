@@ -9,13 +9,38 @@
 #include <QVariantMap>
 
 #include <initializer_list>
+#include <memory>
 #include <utility>
 
 namespace korvala {
 
 namespace detail {
 struct EntryData;
-}
+struct ArenaBlock;
+struct SharedPrefix;
+} // namespace detail
+
+// Lets a bulk builder (the playlist parser) place its entries in large shared
+// blocks instead of one allocation each: half a million entries then cost a few
+// hundred allocations, and their addresses share the common start (up to the
+// last "/") instead of repeating it. A block is freed when its last entry is; an entry copied
+// out and changed gets its own allocation. Use one arena per thread.
+class EntryArena {
+public:
+    EntryArena();
+    ~EntryArena();
+    EntryArena(const EntryArena&) = delete;
+    EntryArena& operator=(const EntryArena&) = delete;
+
+private:
+    friend struct detail::EntryData;
+    friend class ChannelEntry;
+    struct Prefixes;
+    void* allocate(size_t bytes, detail::ArenaBlock** owner);
+    detail::SharedPrefix* sharedPrefix(QByteArrayView text, int kind);
+    detail::ArenaBlock* m_block = nullptr;
+    std::unique_ptr<Prefixes> m_prefixes;
+};
 
 // One catalogue item: behaves like a map from field name to string value.
 //
@@ -47,7 +72,8 @@ public:
 
     // The field names as stored and as shown in JSON ("name", "tvgName", ...).
     static QString fieldName(Field field);
-    // The field for a name, or false when the name is not one of the ten.
+    // The field for a name (field may be null), or false when the name is not
+    // one of the ten.
     static bool fieldForName(QStringView name, Field* field);
     // The seven fields every parsed or fetched entry carries, in their usual order.
     static const Field kBaseFields[7];
@@ -70,9 +96,21 @@ public:
     bool contains(QStringView key) const;
     bool isEmpty() const; // no field at all
 
-    // The stored UTF-8 bytes of any field but Category (empty view when absent),
-    // for writers that never need a QString.
-    QByteArrayView utf8(Field field) const;
+    // The stored UTF-8 text of any field but Category (empty when absent), for
+    // writers that never need a QString. An address may be stored in two pieces
+    // (a shared start and the rest); the text is head followed by tail. The
+    // views live as long as the entry.
+    struct Utf8Text {
+        QByteArrayView head;
+        QByteArrayView tail;
+        qsizetype size() const;
+        bool isEmpty() const { return head.isEmpty() && tail.isEmpty(); }
+        QByteArray toByteArray() const;
+        QString toString() const;
+        bool equals(QByteArrayView text) const;
+        bool equals(const Utf8Text& other) const;
+    };
+    Utf8Text utf8(Field field) const;
 
     QString name() const { return value(Field::Name); }
     QString tvgName() const { return value(Field::TvgName); }
@@ -112,7 +150,7 @@ public:
         QString category;
         QString type;
     };
-    static ChannelEntry fromUtf8(const Utf8Fields& fields);
+    static ChannelEntry fromUtf8(const Utf8Fields& fields, EntryArena* arena = nullptr);
 
 private:
     explicit ChannelEntry(detail::EntryData* data) noexcept : d(data) {}

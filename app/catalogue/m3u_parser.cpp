@@ -170,16 +170,42 @@ bool mayHoldEpisode(QByteArrayView title) {
     return false;
 }
 
-// attr(line, key, default): the text between the quotes after key=", trimmed.
-QByteArrayView attribute(QByteArrayView line, QByteArrayView keyEqQuote, QByteArrayView fallback) {
-    const qsizetype at = line.indexOf(keyEqQuote);
-    if (at < 0)
-        return fallback;
-    const qsizetype open = at + keyEqQuote.size();
-    const qsizetype close = line.indexOf('"', open);
-    if (close < 0)
-        return fallback;
-    return utf8::trimmed(line.sliced(open, close - open));
+// The four attributes read from an #EXTINF line.
+enum Attribute { GroupTitle, TvgName, TvgId, TvgLogo, kAttributeCount };
+constexpr QByteArrayView kAttributeKeys[kAttributeCount] = {"group-title", "tvg-name", "tvg-id", "tvg-logo"};
+
+// attr(line, key, default) for all four keys in one pass: the text between the
+// quotes after the first key=" of each key, trimmed; `found` is false for a key
+// that has no such text (no key=" or no closing quote). The first key=" of a key
+// is the first =" preceded by that key, so one walk over the =" positions finds
+// all four.
+void attributes(QByteArrayView line, QByteArrayView (&value)[kAttributeCount],
+                bool (&found)[kAttributeCount]) {
+    bool seen[kAttributeCount] = {};
+    int left = kAttributeCount;
+    const char* const begin = line.data();
+    const char* const end = begin + line.size();
+    const char* p = begin;
+    while (left > 0 && p < end) {
+        const auto* eq = static_cast<const char*>(std::memchr(p, '=', size_t(end - p)));
+        if (!eq || eq + 1 >= end)
+            break;
+        p = eq + 1;
+        if (*p != '"')
+            continue;
+        const QByteArrayView before(begin, eq - begin);
+        for (int k = 0; k < kAttributeCount; ++k) {
+            if (seen[k] || !before.endsWith(kAttributeKeys[k]))
+                continue;
+            seen[k] = true;
+            --left;
+            const qsizetype open = (p - begin) + 1;
+            const qsizetype close = line.indexOf('"', open);
+            found[k] = close >= 0;
+            if (found[k])
+                value[k] = utf8::trimmed(line.sliced(open, close - open));
+        }
+    }
 }
 
 } // namespace
@@ -193,6 +219,7 @@ struct M3uParser::Impl {
     const CategoryInfo* lastCategory = nullptr;
     std::string lastCategoryKey;
     QByteArray lineScratch, addressScratch, logoScratch;
+    EntryArena arena;
 
     static Line lineAt(QByteArrayView text, qsizetype pos, bool atEnd) {
         const char* begin = text.data() + pos;
@@ -237,10 +264,14 @@ struct M3uParser::Impl {
     }
 
     void addEntry(QByteArrayView line, QByteArrayView address) {
-        const CategoryInfo& cat = categoryInfo(attribute(line, "group-title=\"", "Genel"));
-        const QByteArrayView tvgName = attribute(line, "tvg-name=\"", {});
-        const QByteArrayView tvgId = attribute(line, "tvg-id=\"", {});
-        QByteArrayView logo = attribute(line, "tvg-logo=\"", {});
+        QByteArrayView value[kAttributeCount];
+        bool found[kAttributeCount] = {};
+        attributes(line, value, found);
+        const CategoryInfo& cat =
+            categoryInfo(found[GroupTitle] ? value[GroupTitle] : QByteArrayView("Genel"));
+        const QByteArrayView tvgName = value[TvgName];
+        const QByteArrayView tvgId = value[TvgId];
+        QByteArrayView logo = value[TvgLogo];
         if (logo.contains(' ')) {
             logoScratch = logo.toByteArray().replace(" ", "%20");
             logo = logoScratch;
@@ -249,10 +280,11 @@ struct M3uParser::Impl {
         // The line is clean already, so cleaning the title only trims it.
         const QByteArrayView title =
             (comma < 0 || comma == line.size() - 1) ? kUnknownTitle : utf8::trimmed(line.sliced(comma + 1));
-        const QByteArrayView typeTitle =
-            utf8::utf16Length(title) < utf8::utf16Length(tvgName) ? tvgName : title;
+        const bool longerGuideName =
+            tvgName.size() > 0 && tvgName != title && utf8::utf16Length(title) < utf8::utf16Length(tvgName);
+        const QByteArrayView typeTitle = longerGuideName ? tvgName : title;
         result.channels.append(ChannelEntry::fromUtf8(
-            {title, tvgName, tvgId, address, logo, cat.text, typeOf(cat, address, typeTitle)}));
+            {title, tvgName, tvgId, address, logo, cat.text, typeOf(cat, address, typeTitle)}, &arena));
     }
 
     // Header: the first #EXTM3U line among the first ten decides the guide address.

@@ -24,9 +24,9 @@ QString _normalizeTurkish(const QString& text) {
             cp = QChar::surrogateToUcs4(char16_t(cp), text.at(i + 1).unicode());
             ++i;
         }
-        // QString::toLower applies the full mapping, which turns İ into two
-        // characters; the fold wants exactly one character per character.
-        cp = QChar::toLower(cp);
+        // The full mapping turns İ into i plus a combining dot, and Qt leaves İ
+        // unchanged in its one-to-one mapping; the fold wants a plain i.
+        cp = cp == U'İ' ? U'i' : QChar::toLower(cp);
         switch (cp) {
         case U'ı':
             cp = U'i';

@@ -69,12 +69,25 @@ inline bool isMarkAt(const unsigned char* p, qsizetype left) {
 } // namespace
 
 bool isValid(QByteArrayView bytes) {
+    return validate(bytes, nullptr);
+}
+
+bool validate(QByteArrayView bytes, bool* hasMarks) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();
+    bool marks = false;
     while (p < end) {
         const unsigned char c = *p;
         if (c < 0x80) {
             ++p;
+            // Titles are mostly ASCII with a few letters between: skip words of it.
+            while (end - p >= 8) {
+                quint64 w;
+                std::memcpy(&w, p, 8);
+                if (w & 0x8080808080808080ull)
+                    break;
+                p += 8;
+            }
             continue;
         }
         qsizetype len;
@@ -102,8 +115,11 @@ bool isValid(QByteArrayView bytes) {
             if ((p[k] & 0xC0) != 0x80)
                 return false;
         }
+        marks = marks || (len == 3 && isMarkAt(p, 3));
         p += len;
     }
+    if (hasMarks)
+        *hasMarks = marks;
     return true;
 }
 
@@ -157,12 +173,15 @@ QByteArrayView cleanLine(QByteArrayView line, QByteArray& scratch) {
             --end;
         return line.sliced(begin, end - begin);
     }
-    if (!isValid(line)) {
+    bool marks = false;
+    if (!validate(line, &marks)) {
         // Rare: removing a mark could join the bytes around it into a character
         // that the decoder would not have seen, so go through UTF-16.
         scratch = _cleanText(QString::fromUtf8(line)).toUtf8();
         return scratch;
     }
+    if (!marks && !line.contains('\r'))
+        return trimmed(line);
     scratch.resize(line.size());
     char* out = scratch.data();
     const auto* p = reinterpret_cast<const unsigned char*>(line.data());

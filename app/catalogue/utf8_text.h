@@ -13,6 +13,9 @@ namespace korvala::utf8 {
 // True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or
 // code points beyond U+10FFFF).
 bool isValid(QByteArrayView bytes);
+// The same, telling also whether the bytes hold a mark that _cleanText removes
+// (U+FEFF, U+200E, U+200F); hasMarks is set only for valid bytes.
+bool validate(QByteArrayView bytes, bool* hasMarks);
 
 // True when the bytes hold no byte >= 0x80 and no carriage return: such a line
 // needs nothing but trimming of ASCII white space.

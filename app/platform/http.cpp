@@ -75,8 +75,10 @@ QCoro::Task<HttpResult> httpGet(QNetworkAccessManager* nam, QUrl url, HttpGetOpt
     }
     if (options.maxBytes >= 0) {
         QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                         [&result, reply, max = options.maxBytes](qint64 received, qint64) {
-                             if (received > max && !result.tooLarge) {
+                         [&result, reply, max = options.maxBytes](qint64 received, qint64 total) {
+                             // A declared length past the limit stops the transfer before
+                             // the bytes are fetched.
+                             if ((received > max || total > max) && !result.tooLarge) {
                                  result.tooLarge = true;
                                  result.receivedBytes = received;
                                  reply->abort();
@@ -89,6 +91,8 @@ QCoro::Task<HttpResult> httpGet(QNetworkAccessManager* nam, QUrl url, HttpGetOpt
 
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    if (const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader); length.isValid())
+        result.declaredBytes = length.toLongLong();
     if (!result.timedOut && !result.tooLarge) {
         result.error = reply->error();
         result.errorString = reply->errorString();

@@ -53,13 +53,15 @@ struct HttpResult {
     bool timedOut = false;     // the whole-request limit ran out
     bool tooLarge = false;     // the body passed maxBytes and the transfer was stopped
     qint64 receivedBytes = 0;  // bytes received, also past maxBytes when tooLarge
+    qint64 declaredBytes = -1; // the answer's Content-Length, -1 when it gave none
 
     bool ok() const { return error == QNetworkReply::NoError && !timedOut && !tooLarge; }
 };
 
 struct HttpGetOptions {
     int timeoutMs = 30000;             // limit for the whole request, 0 = none
-    qint64 maxBytes = -1;              // stop and flag tooLarge past this, -1 = none
+    qint64 maxBytes = -1;              // stop and flag tooLarge past this (or as soon as the
+                                       // declared length passes it), -1 = none
     QList<QPair<QByteArray, QByteArray>> headers;
 };
 

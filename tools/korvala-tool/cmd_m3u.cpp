@@ -1,8 +1,129 @@
+// korvala-tool m3u: the playlist doctor. Parses a playlist file exactly as the
+// player does and prints either every entry or a summary per type.
 #include "commands.h"
+#include "json_out.h"
+
+#include "catalogue/m3u_parser.h"
+
+#include <QFile>
 
 #include <cstdio>
 
-int runM3uCommand(const QStringList&) {
-    std::fprintf(stderr, "korvala-tool: 'm3u' is not available yet\n");
-    return 2;
+using korvala::Catalogue;
+using korvala::ChannelEntry;
+using korvala::M3uParser;
+using korvala::M3uParseStats;
+using Field = korvala::ChannelEntry::Field;
+
+namespace {
+
+constexpr qint64 kChunk = 4 << 20;
+
+int fail(const QString& text, int status) {
+    std::fprintf(stderr, "korvala-tool m3u: %s\n", qPrintable(text));
+    return status;
+}
+
+void printEntries(const Catalogue& catalogue) {
+    korvala::tool::JsonWriter out(stdout);
+    out.beginObject();
+    out.key("epgUrl");
+    out.string(catalogue.epgUrl);
+    out.key("channels");
+    out.beginArray();
+    // Entries of one category share one QString, so its UTF-8 form is made once
+    // per run of equal categories rather than once per entry.
+    QByteArray names[ChannelEntry::kFieldCount];
+    for (int i = 0; i < ChannelEntry::kFieldCount; ++i)
+        names[i] = ChannelEntry::fieldName(Field(i)).toUtf8();
+    const QChar* lastCategory = nullptr;
+    QByteArray categoryUtf8;
+    for (const ChannelEntry& entry : catalogue.channels) {
+        out.newline();
+        out.beginObject();
+        for (int i = 0; i < ChannelEntry::kFieldCount; ++i) {
+            const auto field = Field(i);
+            if (!entry.has(field))
+                continue;
+            out.key(names[i]);
+            if (field == Field::Category) {
+                const QString category = entry.category();
+                if (category.constData() != lastCategory || category.isEmpty()) {
+                    categoryUtf8 = category.toUtf8();
+                    lastCategory = category.constData();
+                }
+                out.string(QByteArrayView(categoryUtf8));
+            } else {
+                const ChannelEntry::Utf8Text text = entry.utf8(field);
+                out.string(text.head, text.tail);
+            }
+        }
+        out.endObject();
+    }
+    if (!catalogue.channels.isEmpty())
+        out.newline();
+    out.endArray();
+    out.endObject();
+    out.newline();
+}
+
+void printSummary(const Catalogue& catalogue, const M3uParseStats& stats) {
+    qint64 live = 0, movie = 0, series = 0;
+    for (const ChannelEntry& entry : catalogue.channels) {
+        const ChannelEntry::Utf8Text type = entry.utf8(Field::Type);
+        live += type.equals("Live");
+        movie += type.equals("Movie");
+        series += type.equals("Series");
+    }
+    std::printf("epgUrl: %s\n", catalogue.epgUrl.toUtf8().constData());
+    std::printf("entries: %lld\n", static_cast<long long>(catalogue.channels.size()));
+    std::printf("Live: %lld\nMovie: %lld\nSeries: %lld\n", static_cast<long long>(live),
+                static_cast<long long>(movie), static_cast<long long>(series));
+    std::printf("#EXTINF lines: %lld\n", static_cast<long long>(stats.extinfLines));
+    std::printf("dropped, no address within four lines: %lld\n",
+                static_cast<long long>(stats.withoutAddress));
+    std::printf("dropped, unsupported address scheme: %lld\n",
+                static_cast<long long>(stats.unsupportedScheme));
+}
+
+} // namespace
+
+int runM3uCommand(const QStringList& args) {
+    bool summary = false;
+    QString path;
+    for (const QString& arg : args) {
+        if (arg == QLatin1String("--summary"))
+            summary = true;
+        else if (path.isEmpty() && !arg.startsWith(QLatin1String("--")))
+            path = arg;
+        else
+            return fail(
+                QStringLiteral("unexpected argument '%1'\nusage: korvala-tool m3u [--summary] FILE").arg(arg),
+                2);
+    }
+    if (path.isEmpty())
+        return fail(QStringLiteral("usage: korvala-tool m3u [--summary] FILE"), 2);
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()), 1);
+    // The file is read in pieces: the parser never needs the whole text at once.
+    M3uParser parser;
+    QByteArray chunk(kChunk, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = file.read(chunk.data(), kChunk);
+        if (n < 0)
+            return fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()), 1);
+        if (n == 0)
+            break;
+        parser.feed(QByteArrayView(chunk.constData(), n));
+    }
+    const Catalogue catalogue = parser.finish();
+    if (summary)
+        printSummary(catalogue, parser.stats());
+    else
+        printEntries(catalogue);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        return fail(QStringLiteral("cannot write the output"), 1);
+    return 0;
 }

@@ -18,7 +18,7 @@ FIRST_SERIES = 300000
 LARGE = {"live": 20000, "movies": 20000, "series": 500, "episodes": 10}
 
 
-def _chunked(parts, size=256 * 1024):
+def chunked(parts, size=256 * 1024):
     """Joins small text pieces into larger byte chunks."""
     buf = []
     n = 0
@@ -97,7 +97,7 @@ def small_m3u(base, guide=True):
 
 
 def generated_m3u(base, live, movies, series, episodes, guide=True):
-    return _chunked(_generated_m3u_lines(base, live, movies, series, episodes, guide))
+    return chunked(_generated_m3u_lines(base, live, movies, series, episodes, guide))
 
 
 def _generated_m3u_lines(base, live, movies, series, episodes, guide):
@@ -108,7 +108,9 @@ def _generated_m3u_lines(base, live, movies, series, episodes, guide):
     for i in range(live):
         sid = FIRST_LIVE + i
         name = cat.gen_live_name(i)
-        yield _extinf(name, cat.gen_category("live", i % 60, 60),
+        # "belgesel" in an M3U category marks films; live channels avoid it.
+        group = cat.gen_category("live", i % 60, 60).replace("BELGESEL", "DOĞA")
+        yield _extinf(name, group,
                       "%s/logo/live-%d.png" % (base, sid), cat.gen_guide_id(i))
         yield "%s/stream/live/%d.ts\n" % (base, sid)
     for i in range(movies):
@@ -155,7 +157,7 @@ def guide_window(now, hours_before=6, hours_after=50):
 
 def xmltv(channels, now, hours_before=6, hours_after=50):
     """channels: list of (guide id, display name, programme titles)."""
-    return _chunked(_xmltv_parts(channels, now, hours_before, hours_after))
+    return chunked(_xmltv_parts(channels, now, hours_before, hours_after))
 
 
 def _xmltv_parts(channels, now, hours_before, hours_after):
@@ -200,7 +202,7 @@ def generated_guide_channels(count):
 
 # ----- Xtream Codes -----------------------------------------------------------
 
-def _dumps(value):
+def dumps(value):
     return json.dumps(value, ensure_ascii=False, separators=(",", ":"))
 
 
@@ -210,10 +212,10 @@ def json_array(items):
         yield "["
         first = True
         for item in items:
-            yield _dumps(item) if first else "," + _dumps(item)
+            yield dumps(item) if first else "," + dumps(item)
             first = False
         yield "]"
-    return _chunked(parts())
+    return chunked(parts())
 
 
 def login(user, password, host, port, scheme, now):

@@ -15,30 +15,27 @@ import sys
 sys.dont_write_bytecode = True  # nothing written beside the sources
 
 import argparse  # noqa: E402
-import datetime  # noqa: E402
-import email.utils  # noqa: E402
 import http.server  # noqa: E402
 import json  # noqa: E402
 import os  # noqa: E402
 import re  # noqa: E402
-import select  # noqa: E402
 import shutil  # noqa: E402
 import signal  # noqa: E402
 import socket  # noqa: E402
 import socketserver  # noqa: E402
 import ssl  # noqa: E402
-import struct  # noqa: E402
 import threading  # noqa: E402
 import time  # noqa: E402
 import urllib.parse  # noqa: E402
-import zlib  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-import catalogue as cat  # noqa: E402
 import content  # noqa: E402
+from failures import FailureRoutes  # noqa: E402
 import media  # noqa: E402
+import posters  # noqa: E402
+from streams import MediaRoutes  # noqa: E402
 import xtream  # noqa: E402
 
 DEFAULT_WORK_DIR = os.path.join(HERE, "run")
@@ -46,13 +43,6 @@ HOST = "127.0.0.1"
 RESERVED_PORTS = {443, 8765}  # 8765 belongs to the player's own set-up page
 
 M3U_TYPE = "audio/x-mpegurl"
-MEDIA_TYPES = {
-    ".mp4": "video/mp4", ".mkv": "video/x-matroska", ".ts": "video/mp2t",
-    ".m3u8": "application/vnd.apple.mpegurl", ".srt": "application/x-subrip",
-    ".json": "application/json",
-}
-FILM_EXTENSIONS = {"mp4", "mkv", "avi", "mov", "m4v"}
-MAX_DELAY = 600.0
 REQUEST_LOG_SIZE = 5000
 
 
@@ -79,28 +69,6 @@ class Lab:
 
 
 # ----- small helpers -------------------------------------------------------------
-
-def _png(name, size=64):
-    """A square logo whose colours follow from the name."""
-    h = zlib.crc32(name.encode("utf-8"))
-    bg = bytes(((h >> 16) & 0xFF, (h >> 8) & 0xFF, h & 0xFF))
-    fg = bytes((255 - bg[0], 255 - bg[1], 255 - bg[2]))
-    rows = []
-    for y in range(size):
-        inner = size // 4 <= y < size * 3 // 4
-        row = b"".join(fg if inner and size // 4 <= x < size * 3 // 4 else bg
-                       for x in range(size))
-        rows.append(b"\x00" + row)
-
-    def chunk(kind, data):
-        return (struct.pack(">I", len(data)) + kind + data
-                + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
-
-    return (b"\x89PNG\r\n\x1a\n"
-            + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0))
-            + chunk(b"IDAT", zlib.compress(b"".join(rows), 9))
-            + chunk(b"IEND", b""))
-
 
 def _crlf_bom(text):
     """The same playlist with a byte-order mark, CRLF line ends and direction
@@ -143,27 +111,7 @@ def _int_param(params, key, default, limit):
         return default
 
 
-def _parse_range(header, size):
-    """(start, end) inclusive for a single 'bytes=' range, 'bad' when it
-    cannot be satisfied, None when there is no usable range."""
-    m = re.fullmatch(r"\s*bytes\s*=\s*(\d*)\s*-\s*(\d*)\s*", header or "")
-    if not m or (m.group(1) == "" and m.group(2) == ""):
-        return None
-    if m.group(1) == "":
-        length = int(m.group(2))
-        if length == 0:
-            return "bad"
-        return max(0, size - length), size - 1
-    start = int(m.group(1))
-    end = int(m.group(2)) if m.group(2) else size - 1
-    if start >= size or end < start:
-        return "bad"
-    return start, min(end, size - 1)
-
-
-# ----- request handler ----------------------------------------------------------
-
-class Handler(http.server.BaseHTTPRequestHandler):
+class Handler(MediaRoutes, FailureRoutes, http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "KorvalaLab/1.0"
     timeout = 60
@@ -211,7 +159,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def _serve(self, head):
         self.head = head
-        url = urllib.parse.urlsplit(self.path)
+        # The request line arrives as Latin-1; clients that send raw UTF-8
+        # (instead of percent-encoding) mean UTF-8.
+        url = urllib.parse.urlsplit(self.path.encode("latin-1", "replace").decode("utf-8", "replace"))
         path = urllib.parse.unquote(url.path)
         params = {k: v[0] for k, v in urllib.parse.parse_qs(url.query,
                                                              keep_blank_values=True).items()}
@@ -262,57 +212,6 @@ class Handler(http.server.BaseHTTPRequestHandler):
         else:
             self.send_chunks(status, ctype, body, headers)
 
-    def send_file(self, path, ctype=None):
-        if not os.path.isfile(path):
-            return self.send_text(404, "not found\n")
-        ctype = ctype or MEDIA_TYPES.get(os.path.splitext(path)[1], "application/octet-stream")
-        size = os.path.getsize(path)
-        headers = {"Accept-Ranges": "bytes",
-                   "Last-Modified": email.utils.formatdate(os.path.getmtime(path), usegmt=True)}
-        rng = _parse_range(self.headers.get("Range"), size)
-        if rng == "bad":
-            headers["Content-Range"] = "bytes */%d" % size
-            return self.send_body(416, "text/plain", b"", headers)
-        start, end, status = 0, size - 1, 200
-        if rng is not None:
-            start, end, status = rng[0], rng[1], 206
-            headers["Content-Range"] = "bytes %d-%d/%d" % (start, end, size)
-        self.send_response(status)
-        self.send_header("Content-Type", ctype)
-        self.send_header("Content-Length", str(end - start + 1))
-        for k, v in headers.items():
-            self.send_header(k, v)
-        self.end_headers()
-        if self.head:
-            return
-        with open(path, "rb") as f:
-            f.seek(start)
-            left = end - start + 1
-            while left > 0:
-                data = f.read(min(left, 256 * 1024))
-                if not data:
-                    break
-                self.wfile.write(data)
-                left -= len(data)
-
-    def wait_for_client_close(self, limit=None):
-        """Sends nothing until the client gives up, the lab stops or the limit
-        passes."""
-        self.close_connection = True
-        self.wfile.flush()
-        deadline = None if limit is None else time.time() + limit
-        sock = self.connection
-        while not self.lab.stop.is_set():
-            if deadline is not None and time.time() >= deadline:
-                return
-            try:
-                ready, _, _ = select.select([sock], [], [], 0.25)
-                if ready and not sock.recv(4096):
-                    return
-            except (OSError, ValueError, ssl.SSLError):
-                return
-
-    # -- routes --
 
     def route(self, path, params):
         for pattern, method in ROUTES:
@@ -393,12 +292,42 @@ class Handler(http.server.BaseHTTPRequestHandler):
                                    before, after)
         elif name == "old":
             chunks = content.xmltv(content.small_guide_channels(), now - 10 * 86400, 6, 24)
+        elif name == "sized":
+            return self.sized_guide(params, gz)
         elif name == "broken":
             chunks = [b'<?xml version="1.0"?>\n<tv><programme start="2024" channel="x">'
                       b"<title>Kapanmayan etiket</tv>\n"]
         else:
             return self.send_text(404, "no such guide\n")
         self.send_guide(chunks, gz)
+
+    def sized_guide(self, params, gz):
+        """The small guide padded with an XML comment to exactly ?bytes=N
+        bytes, for size limits: the padding makes it large, not the data."""
+        guide = b"".join(content.xmltv(content.small_guide_channels(), time.time()))
+        head, tail = guide.rsplit(b"</tv>", 1)
+        frame = len(head) + len(b"<!--") + len(b"-->") + len(b"</tv>") + len(tail)
+        size = _int_param(params, "bytes", 0, 4 << 30)
+        if gz or size < frame:
+            return self.send_text(400, "bytes must be at least %d (plain only)\n" % frame)
+        pad = size - frame
+
+        def chunks():
+            yield head + b"<!--"
+            left = pad
+            block = b" " * (1 << 20)
+            while left > 0:
+                yield block[:min(left, len(block))]
+                left -= len(block)
+            yield b"-->" + b"</tv>" + tail
+
+        self.send_response(200)
+        self.send_header("Content-Type", "application/xml; charset=utf-8")
+        self.send_header("Content-Length", str(size))
+        self.end_headers()
+        if not self.head:
+            for c in chunks():
+                self.wfile.write(c)
 
     def send_guide(self, chunks, gz):
         if gz:
@@ -417,6 +346,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.wait_for_client_close()
         if answer.delay and self.lab.stop.wait(answer.delay):
             return
+        self.send_answer(answer.status, answer.ctype, answer.body)
+
+    def tmdb_search(self, params, kind):
+        answer = posters.poster_search(kind, params)
+        self.send_answer(answer.status, answer.ctype, answer.body)
+
+    def get_php(self, params):
+        answer = xtream.playlist(params, self.base())
         self.send_answer(answer.status, answer.ctype, answer.body)
 
     def xmltv_php(self, params):
@@ -438,189 +375,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     # media
 
-    def media_file(self, params, rel):
-        full = os.path.realpath(os.path.join(self.lab.media_dir, rel))
-        if not full.startswith(os.path.realpath(self.lab.media_dir) + os.sep):
-            return self.send_text(404, "not found\n")
-        self.send_file(full)
-
-    def film(self, params, sid, ext):
-        ext = ext.lower()
-        if ext not in FILM_EXTENSIONS:
-            return self.send_text(404, "unknown film type\n")
-        name = "film.mkv" if ext == "mkv" else "film.mp4"
-        self.send_file(os.path.join(self.lab.media_dir, name))
-
-    def live_ts(self, params, sid):
-        """An endless MPEG-TS stream: the live clip again and again, at about
-        its own pace after a short burst, until the client goes away."""
-        path = os.path.join(self.lab.media_dir, "live.ts")
-        with open(path, "rb") as f:
-            data = f.read()
-        rate = len(data) / float(self.lab.media["liveSeconds"])
-        self.close_connection = True
-        self.send_response(200)
-        self.send_header("Content-Type", "video/mp2t")
-        self.send_header("Connection", "close")
-        self.send_header("Cache-Control", "no-cache")
-        self.end_headers()
-        if self.head:
-            return
-        start = time.time()
-        sent = 0
-        burst = 2 * rate
-        step = 188 * 348  # whole TS packets, about 64 KiB
-        pos = 0
-        while not self.lab.stop.is_set():
-            ahead = sent - burst - (time.time() - start) * rate
-            if ahead > 0:
-                if self.lab.stop.wait(min(ahead / rate, 0.5)):
-                    return
-                continue
-            piece = data[pos:pos + step]
-            self.wfile.write(piece)
-            sent += len(piece)
-            pos += len(piece)
-            if pos >= len(data):
-                pos = 0
-
-    def hls_live(self, params, sid):
-        """A sliding live window over the HLS clip; the sequence follows the
-        wall clock, so every process and every reload agree."""
-        segs = self.lab.media["hlsSegments"]
-        seg_len = float(media.HLS_SEGMENT_SECONDS)
-        count = len(segs)
-        newest = int(time.time() // seg_len)
-        window = 5
-        first = newest - window + 1
-        lines = ["#EXTM3U", "#EXT-X-VERSION:3",
-                 "#EXT-X-TARGETDURATION:%d" % int(seg_len + 0.999),
-                 "#EXT-X-MEDIA-SEQUENCE:%d" % first,
-                 "#EXT-X-DISCONTINUITY-SEQUENCE:%d" % (first // count)]
-        for k in range(first, newest + 1):
-            if k % count == 0 and k != first:
-                lines.append("#EXT-X-DISCONTINUITY")
-            seg = segs[k % count]
-            lines.append("#EXTINF:%.3f," % seg["duration"])
-            lines.append("/media/hls/%s?n=%d" % (seg["file"], k))
-        self.send_body(200, "application/vnd.apple.mpegurl",
-                       ("\n".join(lines) + "\n").encode("utf-8"),
-                       {"Cache-Control": "no-cache"})
-
-    def vod(self, params, ep, sid, ext):
-        self.film(params, sid, ext)
-
-    def logo(self, params, name):
-        self.send_body(200, "image/png", _png(name), {"Cache-Control": "max-age=86400"})
-
-    # failures
-
-    def status(self, params, code):
-        code = int(code)
-        if not 200 <= code <= 599 or code in (204, 304):
-            return self.send_text(400, "unsupported status\n")
-        self.send_text(code, "HTTP %d from the lab\n" % code)
-
-    def delay(self, params, seconds, rest):
-        if self.lab.stop.wait(min(float(seconds), MAX_DELAY)):
-            return
-        self.route(rest, params)
-
-    def trickle(self, params, seconds, rest):
-        """Serves rest with its body spread evenly over the given seconds."""
-        head, body = self.capture(rest, params)
-        real = self.wfile
-        real.write(head + b"\r\n\r\n")
-        real.flush()
-        total = min(float(seconds), MAX_DELAY)
-        pieces = max(1, min(len(body), int(total * 10)))
-        size = -(-len(body) // pieces) if body else 0
-        for i in range(pieces):
-            if self.lab.stop.wait(total / pieces):
-                return
-            real.write(body[i * size:(i + 1) * size])
-            real.flush()
-
-    def hang(self, params, part):
-        if part == "/headers":
-            self.send_response(200)
-            self.send_header("Content-Type", M3U_TYPE)
-            self.send_header("Content-Length", "100000")
-            self.end_headers()
-        self.wait_for_client_close()
-
-    def cut(self, params, rest):
-        """Announces the whole body, sends half of it and closes."""
-        head, body = self.capture(rest, params)
-        if re.search(rb"(?i)\r\nTransfer-Encoding: chunked", head):
-            body = _dechunk(body)
-        head = re.sub(rb"(?i)\r\n(Transfer-Encoding|Content-Length|Connection): [^\r]*", b"",
-                      head)
-        self.wfile.write(head + b"\r\nContent-Length: %d\r\nConnection: close\r\n\r\n"
-                         % len(body))
-        self.wfile.write(body[: len(body) // 2])
-        self.wfile.flush()
-        self.close_connection = True
-        try:
-            self.connection.shutdown(socket.SHUT_RDWR)
-        except OSError:
-            pass
-
-    def capture(self, rest, params):
-        """Runs the route for rest into memory; returns (head, body)."""
-        real = self.wfile
-        buf = _Capture()
-        self.wfile = buf
-        try:
-            self.route(rest, params)
-        finally:
-            self.wfile = real
-        head, _, body = bytes(buf.data).partition(b"\r\n\r\n")
-        return head, body
-
-    def html(self, params, rest):
-        self.send_body(200, "text/html; charset=utf-8", xtream.HTML_PAGE)
-
-    def redirect(self, params, rest):
-        query = urllib.parse.urlsplit(self.path).query
-        target = rest + ("?" + query if query else "")
-        self.send_response(302)
-        self.send_header("Location", target)
-        self.send_header("Content-Length", "0")
-        self.end_headers()
-
     def files(self, params, name):
         self.send_file(os.path.join(self.lab.files_dir, os.path.basename(name)))
-
-
-class _Capture:
-    """Stands in for the socket while a response is built in memory; endless
-    answers (live streams) are cut off at the limit."""
-
-    LIMIT = 32 * 1024 * 1024
-
-    def __init__(self):
-        self.data = bytearray()
-
-    def write(self, b):
-        if len(self.data) + len(b) > self.LIMIT:
-            raise BrokenPipeError("response too large to hold")
-        self.data += b
-
-    def flush(self):
-        pass
-
-
-def _dechunk(body):
-    out = b""
-    while body:
-        line, _, rest = body.partition(b"\r\n")
-        n = int(line.split(b";")[0] or b"0", 16)
-        if n == 0:
-            break
-        out += rest[:n]
-        body = rest[n + 2:]
-    return out
 
 
 def _xs(kind):
@@ -637,6 +393,9 @@ ROUTES = [(re.compile(p), m) for p, m in [
     (r"/epg/([\w-]+)\.xml(\.gz)?", Handler.epg),
     (r"/player_api\.php", Handler.player_api),
     (r"/xmltv\.php", Handler.xmltv_php),
+    (r"/get\.php", Handler.get_php),
+    (r"/tmdb/3/search/(movie|tv)", Handler.tmdb_search),
+    (r"/tmdb/t/p/(\w+)/([\w.-]+)\.png", Handler.poster),
     (r"/live/([^/]+)/([^/]+)/(\d+)\.(\w+)", _xs("live")),
     (r"/movie/([^/]+)/([^/]+)/(\d+)\.(\w+)", _xs("movie")),
     (r"/series/([^/]+)/([^/]+)/(\d+)\.(\w+)", _xs("series")),

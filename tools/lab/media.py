@@ -139,6 +139,11 @@ def prepare(work_dir):
     manifest = os.path.join(media_dir, "manifest.json")
     with open(os.path.join(work_dir, ".prepare.lock"), "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
+        # Half-made folders of a preparation that was killed; nobody else can
+        # be preparing while the lock is held.
+        for name in os.listdir(work_dir):
+            if name.startswith(("certs.", "media.")):
+                shutil.rmtree(os.path.join(work_dir, name), ignore_errors=True)
         if not os.path.exists(os.path.join(cert_dir, "cert.pem")):
             tmp = tempfile.mkdtemp(prefix="certs.", dir=work_dir)
             try:

@@ -20,11 +20,19 @@ ACCOUNTS = {
     "quirks": ("quirks", "quirks"),
     "empty": ("empty", "empty"),
     "slow": ("slow", "slow"),
+    "bigslow": ("bigslow", "bigslow"),
+    "arti": ("gizli+sifre", "small"),
+    "panel": ("panel", "panel"),
+    "oldpanel": ("oldpanel", "oldpanel"),
     "stall": ("stall", "stall"),
     "denied": ("denied", "denied"),
 }
 
 SLOW_SECONDS = 2.0
+# The large catalogue at a pace where a loading view can be watched: lists
+# take half a second, each series' episodes a twentieth.
+BIGSLOW_LIST_SECONDS = 0.5
+BIGSLOW_EPISODES_SECONDS = 0.05
 
 
 class Answer:
@@ -39,8 +47,8 @@ class Answer:
         self.hang = hang
 
 
-def _json(value, status=200):
-    return Answer(status, "application/json", content._dumps(value).encode("utf-8"))
+def json_answer(value, status=200):
+    return Answer(status, "application/json", content.dumps(value).encode("utf-8"))
 
 
 def _stream(items):
@@ -150,11 +158,11 @@ def _quirks_series_info(base, series_id):
     if series_id == "3001":
         return Answer(500, "text/plain", b"Internal Server Error\n")
     if series_id == "3002":
-        return _json({"seasons": [], "info": {"name": "Breaking Bad"}, "episodes": []})
+        return json_answer({"seasons": [], "info": {"name": "Breaking Bad"}, "episodes": []})
     if series_id == "3003":
         return Answer(200, "text/html", HTML_PAGE)
     info = _small_series_info(base, series_id)
-    return _json(info) if info is not None else _json({"seasons": [], "info": [],
+    return json_answer(info) if info is not None else json_answer({"seasons": [], "info": [],
                                                         "episodes": []})
 
 
@@ -171,14 +179,22 @@ def api(params, base, host, port, scheme, now):
     if kind is None:
         # What Xtream Codes panels send for unknown credentials: status 200
         # and an object whose user_info says auth 0.
-        return _json({"user_info": {"auth": 0}})
+        return json_answer({"user_info": {"auth": 0}})
     if kind == "html":
         return Answer(200, "text/html; charset=utf-8", HTML_PAGE)
     if kind == "stall" and not action:
         return Answer(hang=True)
     delay = SLOW_SECONDS if kind == "slow" else 0.0
+    if kind == "bigslow":
+        kind = "large"
+        delay = BIGSLOW_EPISODES_SECONDS if action == "get_series_info" else BIGSLOW_LIST_SECONDS
+    # PHP panels often label their JSON as HTML: with the UTF-8 character set
+    # (today's default) or, on old installations, with none at all.
+    ctype = {"panel": "text/html; charset=UTF-8", "oldpanel": "text/html"}.get(kind)
     answer = _api_kind(kind, action, params, base, user, password, host, port, scheme, now)
     answer.delay = delay
+    if ctype and answer.ctype == "application/json":
+        answer.ctype = ctype
     return answer
 
 
@@ -189,10 +205,10 @@ def _api_kind(kind, action, params, base, user, password, host, port, scheme, no
             del info["user_info"]
         elif kind == "nullinfo":
             info["user_info"] = None
-        return _json(info)
+        return json_answer(info)
     large = kind == "large"
     if kind == "empty":
-        return _json([] if action != "get_series_info" else {"seasons": [], "episodes": {}})
+        return json_answer([] if action != "get_series_info" else {"seasons": [], "episodes": {}})
     if action in ("get_live_categories", "get_vod_categories", "get_series_categories"):
         if large:
             pairs = {"get_live_categories": _large_categories("live", 1, 60),
@@ -203,11 +219,11 @@ def _api_kind(kind, action, params, base, user, password, host, port, scheme, no
                      "get_vod_categories": cat.VOD_CATEGORIES,
                      "get_series_categories": cat.SERIES_CATEGORIES}[action]
         if kind == "badcats":
-            return _json({cid: name for cid, name in pairs})
+            return json_answer({cid: name for cid, name in pairs})
         if kind == "quirks":
-            return _json([{"category_id": int(cid), "category_name": name, "parent_id": 0}
+            return json_answer([{"category_id": int(cid), "category_name": name, "parent_id": 0}
                           for cid, name in pairs])
-        return _json(content.categories(pairs))
+        return json_answer(content.categories(pairs))
     if action == "get_live_streams":
         if kind == "quirks":
             return _stream(_quirks_live(base))
@@ -224,11 +240,61 @@ def _api_kind(kind, action, params, base, user, password, host, port, scheme, no
             return _quirks_series_info(base, sid)
         info = _large_series_info(base, sid) if large else _small_series_info(base, sid)
         # Panels answer unknown series with empty members rather than an error.
-        return _json(info if info is not None else {"seasons": [], "info": [], "episodes": []})
-    return _json([])
+        return json_answer(info if info is not None else {"seasons": [], "info": [], "episodes": []})
+    return json_answer([])
+
+
+def playlist(params, base):
+    """get.php: the account as an M3U playlist with its stream addresses, as
+    panels offer it (type=m3u_plus with attributes, type=m3u without;
+    output=m3u8 for HLS live addresses)."""
+    user = params.get("username", "")
+    password = params.get("password", "")
+    kind = account_kind(user, password)
+    if kind is None or kind in ("stall", "denied"):
+        return Answer(401, "text/plain", b"Unauthorized\n")
+    if kind == "html":
+        return Answer(200, "text/html; charset=utf-8", HTML_PAGE)
+    if kind == "empty":
+        return Answer(200, "audio/x-mpegurl", b"#EXTM3U\n")
+    plus = params.get("type", "m3u_plus") == "m3u_plus"
+    live_ext = "m3u8" if params.get("output") in ("m3u8", "hls") else "ts"
+    large = kind in ("large", "bigslow")
+    prefix = "%s/%%s/%s/%s/" % (base, user, password)
+
+    def entry(name, group, logo, tvg, url):
+        if plus:
+            return '#EXTINF:-1 tvg-id="%s" tvg-name="%s" tvg-logo="%s" group-title="%s",%s\n%s\n' % (
+                tvg, name, logo, group, name, url)
+        return "#EXTINF:-1,%s\n%s\n" % (name, url)
+
+    def lines():
+        yield "#EXTM3U\n" if not plus else '#EXTM3U url-tvg="%s/xmltv.php?username=%s&password=%s"\n' % (
+            base, user, password)
+        live_cats = dict(_large_categories("live", 1, 60) if large else cat.LIVE_CATEGORIES)
+        for item in (_large_live(base) if large else _small_live(base)):
+            yield entry(item["name"], live_cats.get(str(item["category_id"]), ""),
+                        item["stream_icon"], item["epg_channel_id"],
+                        prefix % "live" + "%d.%s" % (item["stream_id"], live_ext))
+        vod_cats = dict(_large_categories("vod", 101, 40) if large else cat.VOD_CATEGORIES)
+        for item in (_large_vod(base) if large else _small_vod(base)):
+            yield entry(item["name"], vod_cats.get(item["category_id"], ""), item["stream_icon"], "",
+                        prefix % "movie" + "%d.%s" % (item["stream_id"],
+                                                      item.get("container_extension", "mp4")))
+        if large:
+            return  # episode lists of 500 series would need 500 look-ups
+        series_cats = dict(cat.SERIES_CATEGORIES)
+        for series in cat.SERIES:
+            sid, sname, cid = series[0], series[1], series[2]
+            for season, ep, eid, _title, ext in cat.small_episodes(series):
+                yield entry("%s S%02dE%02d" % (sname, season, ep), series_cats[cid],
+                            _logo(base, "series", sid), "",
+                            prefix % "series" + "%d.%s" % (eid, ext or "mp4"))
+
+    return Answer(200, "audio/x-mpegurl", content.chunked(lines()))
 
 
 def guide_channels(kind):
-    if kind == "large":
+    if kind in ("large", "bigslow"):
         return content.generated_guide_channels(2000)
     return content.small_guide_channels()

@@ -1,0 +1,239 @@
+#include "guide/epg_service.h"
+
+#include "guide/xmltv_parser.h"
+#include "platform/clock.h"
+#include "platform/http.h"
+#include "platform/log.h"
+
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+namespace korvala {
+
+namespace {
+
+const QString kInvalidUrl = QStringLiteral("Geçersiz EPG URL formatı.");
+const QString kParseFailed =
+    QStringLiteral("EPG verisi parse edilemedi. Geçerli bir XMLTV dosyası olduğundan emin olun.");
+const QString kLoadFailed =
+    QStringLiteral("EPG yüklenirken hata oluştu. İnternet bağlantınızı kontrol edin.");
+
+QString statusMessage(int status) {
+    return QStringLiteral("EPG sunucusu yanıt vermedi (HTTP %1).").arg(status);
+}
+
+QString tooLargeMessage(qint64 bytes) {
+    return QStringLiteral("EPG dosyası çok büyük (>%1 MB). Daha küçük bir EPG kaynağı deneyin.")
+        .arg(bytes / 1048576);
+}
+
+// Error texts of the network layer carry the address, and with it possibly
+// credentials of the source; the guide's log line leaves addresses out.
+QString withoutAddresses(QString text) {
+    static const QRegularExpression address(QStringLiteral("https?://\\S+"));
+    return text.remove(address);
+}
+
+using Programs = QHash<QString, QList<EpgProgram>>;
+
+// Runs on the worker: the parse and the conversion to the shape the queries
+// read, so the interface thread only swaps the result in.
+Programs parseGuide(const QByteArray& body, const QDateTime& now) {
+    const XmlTvGuide parsed = _parseXmlTv(body, now);
+    Programs programs;
+    programs.reserve(parsed.size());
+    for (auto it = parsed.channels().begin(); it != parsed.channels().end(); ++it) {
+        QList<EpgProgram> list;
+        list.reserve(it->size());
+        for (const XmlTvProgramme& p : *it) {
+            list.append(EpgProgram{QString::fromUtf8(p.title), QDateTime::fromMSecsSinceEpoch(p.startMs),
+                                   QDateTime::fromMSecsSinceEpoch(p.endMs), QString::fromUtf8(p.desc)});
+        }
+        programs.insert(it.key(), std::move(list));
+    }
+    return programs;
+}
+
+} // namespace
+
+EpgService::EpgService(HttpClientFactory* factory, const Clock* clock, QObject* parent)
+    : QObject(parent), m_factory(factory), m_clock(clock), m_nam(factory->create(this)) {}
+
+QCoro::Task<> EpgService::loadEpg(QString url) {
+    if (url.isEmpty() || url == m_loadedUrl || m_isLoading)
+        co_return;
+
+    const quint64 generation = m_generation;
+    QPointer<EpgService> self(this);
+    setLoading(true);
+    setLoaded(false);
+    setError(QString());
+    m_programs.clear();
+    // The old guide is gone from here on; keeping its address would make a
+    // later load of that address a silent no-op.
+    m_loadedUrl.clear();
+
+    const QUrl address(url);
+    if (!address.isValid() || address.scheme().isEmpty()) {
+        setError(kInvalidUrl);
+        setLoading(false);
+        co_return;
+    }
+    if (!address.host().isEmpty())
+        m_factory->updateAllowedHosts({address.host()});
+
+    // The network layer would also open file:, qrc: and data: addresses; a
+    // guide address never reads the local disk.
+    const QString scheme = address.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        logLine(QStringLiteral("[EpgService] Yükleme hatası: desteklenmeyen adres şeması ") + scheme);
+        setError(kLoadFailed);
+        setLoading(false);
+        co_return;
+    }
+
+    HttpGetOptions options;
+    options.timeoutMs = m_timeoutMs;
+    options.maxBytes = kMaxBytes;
+    HttpResult result = co_await httpGet(m_nam, address, options);
+    if (!self || generation != m_generation)
+        co_return;
+
+    if (result.timedOut) {
+        logLine(QStringLiteral("[EpgService] Yükleme hatası: istek %1 ms içinde bitmedi").arg(m_timeoutMs));
+        fail(kLoadFailed);
+        co_return;
+    }
+    if (result.status != 0 && result.status != 200) {
+        fail(statusMessage(result.status));
+        co_return;
+    }
+    if (result.tooLarge || result.body.size() > kMaxBytes) {
+        // The declared length tells the real size when the transfer was cut
+        // short; without one, what had arrived by then.
+        const qint64 size =
+            std::max({result.declaredBytes, result.receivedBytes, qint64(result.body.size())});
+        fail(tooLargeMessage(size));
+        co_return;
+    }
+    if (result.error != QNetworkReply::NoError || result.status == 0) {
+        logLine(QStringLiteral("[EpgService] Yükleme hatası: ") + withoutAddresses(result.errorString));
+        fail(kLoadFailed);
+        co_return;
+    }
+
+    Programs programs;
+    try {
+        programs =
+            co_await QtConcurrent::run([](QByteArray body, QDateTime now) { return parseGuide(body, now); },
+                                       std::move(result.body), m_clock->now());
+    } catch (const std::exception& e) {
+        if (!self || generation != m_generation)
+            co_return;
+        logLine(QStringLiteral("[EpgService] Yükleme hatası: ") +
+                withoutAddresses(QString::fromUtf8(e.what())));
+        fail(kLoadFailed);
+        co_return;
+    }
+    if (!self || generation != m_generation)
+        co_return;
+
+    if (programs.isEmpty()) {
+        fail(kParseFailed);
+        co_return;
+    }
+    m_programs = std::move(programs);
+    m_loadedUrl = url;
+    setLoaded(true);
+    setLoading(false);
+}
+
+void EpgService::reset() {
+    ++m_generation;
+    m_programs.clear();
+    m_loadedUrl.clear();
+    setLoaded(false);
+    setLoading(false);
+}
+
+bool EpgService::hasData(const QString& channelId) const {
+    return m_isLoaded && m_programs.contains(channelId);
+}
+
+const QList<EpgProgram>* EpgService::listFor(const QString& channelId) const {
+    if (channelId.isEmpty() || !m_isLoaded)
+        return nullptr;
+    const auto it = m_programs.constFind(channelId);
+    return it == m_programs.constEnd() ? nullptr : &*it;
+}
+
+std::optional<EpgProgram> EpgService::getCurrentProgram(const QString& channelId) const {
+    const QList<EpgProgram>* list = listFor(channelId);
+    if (!list)
+        return std::nullopt;
+    const QDateTime now = m_clock->now();
+    for (const EpgProgram& p : *list) {
+        if (p.start < now && now < p.end)
+            return p;
+    }
+    return std::nullopt;
+}
+
+std::optional<EpgProgram> EpgService::getNextProgram(const QString& channelId) const {
+    const QList<EpgProgram>* list = listFor(channelId);
+    if (!list)
+        return std::nullopt;
+    const QDateTime now = m_clock->now();
+    for (const EpgProgram& p : *list) {
+        if (p.start > now)
+            return p;
+    }
+    return std::nullopt;
+}
+
+QList<EpgProgram> EpgService::getTodayPrograms(const QString& channelId) const {
+    QList<EpgProgram> today;
+    const QList<EpgProgram>* list = listFor(channelId);
+    if (!list)
+        return today;
+    const QDateTime midnight(m_clock->now().toLocalTime().date(), QTime(0, 0));
+    const QDateTime dayEnd = midnight.addSecs(24 * 3600);
+    for (const EpgProgram& p : *list) {
+        if (p.end > midnight && p.start < dayEnd)
+            today.append(p);
+    }
+    return today;
+}
+
+void EpgService::setLoaded(bool value) {
+    if (m_isLoaded == value)
+        return;
+    m_isLoaded = value;
+    emit isLoadedChanged();
+}
+
+void EpgService::setLoading(bool value) {
+    if (m_isLoading == value)
+        return;
+    m_isLoading = value;
+    emit isLoadingChanged();
+}
+
+void EpgService::setError(const QString& value) {
+    if (m_error == value)
+        return;
+    m_error = value;
+    emit errorChanged();
+}
+
+void EpgService::fail(const QString& message) {
+    setError(message);
+    setLoading(false);
+}
+
+} // namespace korvala

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "guide/epg_program.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace korvala {
+
+class Clock;
+class HttpClientFactory;
+
+// The programme guide of the current catalogue, one per process. Loads an
+// XMLTV document, parses it on a worker and answers which programme runs
+// now, next and today on a channel.
+class EpgService : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isLoaded READ isLoaded NOTIFY isLoadedChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
+
+public:
+    static constexpr qint64 kMaxBytes = 50LL * 1048576;
+    static constexpr int kDefaultTimeoutMs = 60000;
+
+    EpgService(HttpClientFactory* factory, const Clock* clock, QObject* parent = nullptr);
+
+    // Loads the guide at url. Returns at once, changing nothing, when url is
+    // empty, already loaded, or a load is running. Never throws; a failure
+    // ends in error().
+    QCoro::Task<> loadEpg(QString url);
+
+    // Forgets the guide (error keeps its text). A load still running is
+    // abandoned: its result is dropped when it arrives.
+    void reset();
+
+    bool hasData(const QString& channelId) const;
+
+    bool isLoaded() const { return m_isLoaded; }
+    bool isLoading() const { return m_isLoading; }
+    QString error() const { return m_error; }
+    QString loadedUrl() const { return m_loadedUrl; }
+
+    // Queries on the loaded guide at the clock's now.
+    std::optional<EpgProgram> getCurrentProgram(const QString& channelId) const;
+    std::optional<EpgProgram> getNextProgram(const QString& channelId) const;
+    QList<EpgProgram> getTodayPrograms(const QString& channelId) const;
+
+    // Limit for the whole download; 60 s unless changed.
+    void setRequestTimeoutMs(int ms) { m_timeoutMs = ms; }
+
+signals:
+    void isLoadedChanged();
+    void isLoadingChanged();
+    void errorChanged();
+
+private:
+    void setLoaded(bool value);
+    void setLoading(bool value);
+    void setError(const QString& value);
+    void fail(const QString& message);
+    const QList<EpgProgram>* listFor(const QString& channelId) const;
+
+    HttpClientFactory* m_factory;
+    const Clock* m_clock;
+    QNetworkAccessManager* m_nam;
+    QHash<QString, QList<EpgProgram>> m_programs;
+    QString m_loadedUrl;
+    QString m_error;
+    bool m_isLoaded = false;
+    bool m_isLoading = false;
+    int m_timeoutMs = kDefaultTimeoutMs;
+    quint64 m_generation = 0; // bumped by reset(); a load from an older one is dropped
+};
+
+} // namespace korvala

@@ -1,0 +1,662 @@
+#include "guide/xmltv_parser.h"
+
+#include <QIODevice>
+
+#include <expat.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace korvala {
+
+namespace {
+
+constexpr size_t kChunk = 64 * 1024;
+
+bool isAsciiSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::optional<int> digits(std::string_view s) {
+    if (s.empty())
+        return std::nullopt;
+    int v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+// Days from 1970-01-01 to y-m-d of the proleptic Gregorian calendar (m in 1..12).
+qint64 daysFromCivil(qint64 y, int m, int d) {
+    y -= m <= 2;
+    const qint64 era = (y >= 0 ? y : y - 399) / 400;
+    const qint64 yoe = y - era * 400;
+    const qint64 doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+// Passes valid UTF-8 through untouched and replaces each maximal invalid
+// subsequence by U+FFFD, the way QStringDecoder does. A sequence cut at the
+// end of one piece is held back until the next piece completes it.
+class Utf8Sanitizer {
+public:
+    template <typename Sink> void feed(const char* data, size_t n, Sink&& sink) {
+        if (m_carryLen > 0) {
+            unsigned char tmp[8];
+            std::memcpy(tmp, m_carry, m_carryLen);
+            const size_t extra = std::min<size_t>(n, 4);
+            std::memcpy(tmp + m_carryLen, data, extra);
+            const size_t total = m_carryLen + extra;
+            const size_t used = scan(tmp, total, false, sink);
+            if (used < size_t(m_carryLen)) {
+                // Still incomplete: only possible when this piece was tiny.
+                const size_t keep = total - used;
+                std::memmove(m_carry, tmp + used, keep);
+                m_carryLen = int(keep);
+                return;
+            }
+            const size_t skip = used - m_carryLen;
+            m_carryLen = 0;
+            data += skip;
+            n -= skip;
+        }
+        const auto* p = reinterpret_cast<const unsigned char*>(data);
+        const size_t used = scan(p, n, false, sink);
+        m_carryLen = int(n - used);
+        std::memcpy(m_carry, p + used, m_carryLen);
+    }
+
+    template <typename Sink> void finish(Sink&& sink) {
+        if (m_carryLen > 0)
+            scan(m_carry, m_carryLen, true, sink);
+        m_carryLen = 0;
+    }
+
+private:
+    static constexpr char kReplacement[] = "\xEF\xBF\xBD";
+
+    // Returns how many bytes were consumed; unless final, a trailing sequence
+    // that is valid so far but incomplete is left unconsumed.
+    template <typename Sink> static size_t scan(const unsigned char* p, size_t n, bool final, Sink& sink) {
+        size_t i = 0;
+        size_t seg = 0;
+        auto bad = [&](size_t from, size_t to) {
+            if (from > seg)
+                sink(reinterpret_cast<const char*>(p + seg), from - seg);
+            sink(kReplacement, 3);
+            seg = to;
+        };
+        while (i < n) {
+            while (i + 8 <= n) {
+                quint64 w;
+                std::memcpy(&w, p + i, 8);
+                if (w & 0x8080808080808080ULL)
+                    break;
+                i += 8;
+            }
+            if (i >= n)
+                break;
+            const unsigned char b = p[i];
+            if (b < 0x80) {
+                ++i;
+                continue;
+            }
+            int need = 0;
+            unsigned char lo = 0x80, hi = 0xBF;
+            if (b >= 0xC2 && b <= 0xDF) {
+                need = 1;
+            } else if (b >= 0xE0 && b <= 0xEF) {
+                need = 2;
+                if (b == 0xE0)
+                    lo = 0xA0;
+                else if (b == 0xED)
+                    hi = 0x9F;
+            } else if (b >= 0xF0 && b <= 0xF4) {
+                need = 3;
+                if (b == 0xF0)
+                    lo = 0x90;
+                else if (b == 0xF4)
+                    hi = 0x8F;
+            } else {
+                bad(i, i + 1);
+                ++i;
+                continue;
+            }
+            size_t j = i + 1;
+            bool ok = true;
+            for (int k = 0; k < need; ++k, ++j) {
+                if (j >= n) {
+                    if (!final) {
+                        if (i > seg)
+                            sink(reinterpret_cast<const char*>(p + seg), i - seg);
+                        return i;
+                    }
+                    ok = false;
+                    break;
+                }
+                const unsigned char c = p[j];
+                if (c < (k == 0 ? lo : 0x80) || c > (k == 0 ? hi : 0xBF)) {
+                    ok = false;
+                    break;
+                }
+            }
+            if (!ok) {
+                bad(i, j);
+                i = j;
+                continue;
+            }
+            i = j;
+        }
+        if (n > seg)
+            sink(reinterpret_cast<const char*>(p + seg), n - seg);
+        return n;
+    }
+
+    unsigned char m_carry[8] = {};
+    int m_carryLen = 0;
+};
+
+// Streaming gzip inflate; several members in a row are read as one stream,
+// and bytes after the last member that do not start a new one are ignored,
+// as gzip itself does.
+class GzipInflater {
+public:
+    GzipInflater() : m_out(kChunk) {
+        std::memset(&m_z, 0, sizeof m_z);
+        m_ok = inflateInit2(&m_z, 15 + 16) == Z_OK;
+        m_inited = m_ok;
+    }
+    ~GzipInflater() {
+        if (m_inited)
+            inflateEnd(&m_z);
+    }
+    GzipInflater(const GzipInflater&) = delete;
+    GzipInflater& operator=(const GzipInflater&) = delete;
+
+    template <typename Sink> void feed(const char* data, size_t n, Sink&& sink) {
+        m_z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+        m_z.avail_in = uInt(n);
+        while (m_ok && !m_ignoreRest && m_z.avail_in > 0) {
+            if (m_memberDone) {
+                if (*m_z.next_in != 0x1f) {
+                    m_ignoreRest = true;
+                    return;
+                }
+                inflateReset(&m_z);
+                m_memberDone = false;
+            }
+            int ret;
+            do {
+                m_z.next_out = reinterpret_cast<Bytef*>(m_out.data());
+                m_z.avail_out = uInt(m_out.size());
+                ret = inflate(&m_z, Z_NO_FLUSH);
+                const size_t produced = m_out.size() - m_z.avail_out;
+                if (produced > 0)
+                    sink(m_out.data(), produced);
+                if (ret == Z_STREAM_END) {
+                    m_memberDone = true;
+                    break;
+                }
+                if (ret != Z_OK && ret != Z_BUF_ERROR) {
+                    m_ok = false;
+                    return;
+                }
+            } while (m_z.avail_out == 0);
+            if (ret == Z_BUF_ERROR && m_z.avail_in > 0) {
+                m_ok = false;
+                return;
+            }
+        }
+    }
+
+    // False when the data was corrupt or ended inside a member.
+    bool finish() const { return m_ok && m_memberDone; }
+
+private:
+    z_stream m_z;
+    std::vector<char> m_out;
+    bool m_ok = false;
+    bool m_inited = false;
+    bool m_memberDone = false;
+    bool m_ignoreRest = false;
+};
+
+struct Channel {
+    QByteArray id;
+    QList<XmlTvProgramme> programmes;
+};
+
+// State of one open <programme> element. Nested programmes are legal XML, so
+// they get a stack like every other element.
+struct OpenProgramme {
+    int depth = 0;
+    bool keep = false;
+    int channel = -1;
+    qint64 startMs = 0;
+    qint64 endMs = 0;
+    bool titleSeen = false;
+    bool descSeen = false;
+    bool hasTitle = false;
+    int captureDepth = -1; // depth of the title or desc element being read
+    std::string* captureInto = nullptr;
+    std::string title;
+    std::string desc;
+};
+
+class Collector {
+public:
+    Collector(qint64 windowStart, qint64 windowEnd) : m_windowStart(windowStart), m_windowEnd(windowEnd) {
+        m_parser = XML_ParserCreate("UTF-8");
+        XML_SetUserData(m_parser, this);
+        XML_SetElementHandler(m_parser, &Collector::onStart, &Collector::onEnd);
+    }
+    ~Collector() { XML_ParserFree(m_parser); }
+    Collector(const Collector&) = delete;
+    Collector& operator=(const Collector&) = delete;
+
+    void feed(const char* data, size_t n) {
+        if (m_failed || n == 0)
+            return;
+        if (m_pending.empty() && n >= m_threshold) {
+            parse(data, n);
+            return;
+        }
+        m_pending.append(data, n);
+        if (m_pending.size() >= m_threshold) {
+            parse(m_pending.data(), m_pending.size());
+            m_pending.clear();
+        }
+    }
+
+    bool finish() {
+        if (!m_failed &&
+            XML_Parse(m_parser, m_pending.data(), int(m_pending.size()), XML_TRUE) == XML_STATUS_ERROR)
+            m_failed = true;
+        m_pending.clear();
+        return !m_failed;
+    }
+
+    bool failed() const { return m_failed; }
+
+    XmlTvGuide takeGuide() {
+        QHash<QString, QList<XmlTvProgramme>> channels;
+        channels.reserve(qsizetype(m_channels.size()));
+        for (Channel& c : m_channels) {
+            if (c.programmes.isEmpty())
+                continue;
+            auto& list = c.programmes;
+            auto byStart = [](const XmlTvProgramme& a, const XmlTvProgramme& b) {
+                return a.startMs < b.startMs;
+            };
+            if (!std::is_sorted(list.begin(), list.end(), byStart))
+                std::stable_sort(list.begin(), list.end(), byStart);
+            channels.insert(QString::fromUtf8(c.id), std::move(list));
+        }
+        m_channels.clear();
+        return XmlTvGuide(std::move(m_text), std::move(channels));
+    }
+
+private:
+    // Expat (before 2.6) scans an unfinished token again from its start on
+    // every call, so a huge comment or attribute fed in fixed pieces costs
+    // quadratic time. While a call reports nothing, the next one waits for
+    // twice as much text; that keeps the total scanning linear.
+    void parse(const char* data, size_t n) {
+        const quint64 before = m_events;
+        if (XML_Parse(m_parser, data, int(n), XML_FALSE) == XML_STATUS_ERROR)
+            m_failed = true;
+        if (m_events == before)
+            m_threshold = std::min<size_t>(m_threshold * 2, size_t(1) << 30);
+        else
+            m_threshold = kChunk;
+    }
+
+    static void XMLCALL onStart(void* self, const XML_Char* name, const XML_Char** atts) {
+        static_cast<Collector*>(self)->start(name, atts);
+    }
+    static void XMLCALL onEnd(void* self, const XML_Char* name) { static_cast<Collector*>(self)->end(name); }
+    static void XMLCALL onText(void* self, const XML_Char* s, int len) {
+        auto* collector = static_cast<Collector*>(self);
+        ++collector->m_events;
+        for (OpenProgramme& p : collector->m_open) {
+            if (p.captureInto)
+                p.captureInto->append(s, size_t(len));
+        }
+    }
+
+    void start(const char* name, const char** atts) {
+        ++m_events;
+        ++m_depth;
+        if (!m_open.empty()) {
+            OpenProgramme& p = m_open.back();
+            if (p.keep && m_depth == p.depth + 1) {
+                if (!p.titleSeen && std::strcmp(name, "title") == 0) {
+                    p.titleSeen = true;
+                    p.hasTitle = true;
+                    beginCapture(p, &p.title);
+                } else if (!p.descSeen && std::strcmp(name, "desc") == 0) {
+                    p.descSeen = true;
+                    beginCapture(p, &p.desc);
+                }
+            }
+        }
+        if (std::strcmp(name, "programme") == 0)
+            openProgramme(atts);
+    }
+
+    void beginCapture(OpenProgramme& p, std::string* into) {
+        p.captureDepth = m_depth;
+        p.captureInto = into;
+        ++m_capturing;
+        XML_SetCharacterDataHandler(m_parser, &Collector::onText);
+    }
+
+    void end(const char* name) {
+        ++m_events;
+        for (OpenProgramme& p : m_open) {
+            if (p.captureDepth == m_depth) {
+                p.captureDepth = -1;
+                p.captureInto = nullptr;
+                if (--m_capturing == 0)
+                    XML_SetCharacterDataHandler(m_parser, nullptr);
+            }
+        }
+        if (!m_open.empty() && m_open.back().depth == m_depth && std::strcmp(name, "programme") == 0)
+            closeProgramme();
+        --m_depth;
+    }
+
+    void openProgramme(const char** atts) {
+        const char* channel = nullptr;
+        const char* start = nullptr;
+        const char* stop = nullptr;
+        for (const char** a = atts; a[0]; a += 2) {
+            if (std::strcmp(a[0], "channel") == 0)
+                channel = a[1];
+            else if (std::strcmp(a[0], "start") == 0)
+                start = a[1];
+            else if (std::strcmp(a[0], "stop") == 0)
+                stop = a[1];
+        }
+        OpenProgramme p;
+        p.depth = m_depth;
+        if (channel && *channel && start && *start && stop && *stop) {
+            const auto s = parseXmlTvTimeMs(start);
+            const auto e = parseXmlTvTimeMs(stop);
+            if (s && e && !(*e < m_windowStart) && !(*s > m_windowEnd)) {
+                p.keep = true;
+                p.startMs = *s;
+                p.endMs = *e;
+                p.channel = channelIndex(channel);
+            }
+        }
+        m_open.push_back(std::move(p));
+    }
+
+    void closeProgramme() {
+        OpenProgramme& p = m_open.back();
+        if (p.keep && p.hasTitle && !p.title.empty()) {
+            XmlTvProgramme out;
+            out.title = m_text->add(p.title);
+            if (!p.desc.empty())
+                out.desc = m_text->add(p.desc);
+            out.startMs = p.startMs;
+            out.endMs = p.endMs;
+            m_channels[size_t(p.channel)].programmes.append(std::move(out));
+        }
+        m_open.pop_back();
+    }
+
+    // Guides list a channel's programmes together, so the last id answers
+    // almost every look-up without hashing or allocating.
+    int channelIndex(const char* id) {
+        if (m_lastChannel >= 0 && m_lastId == id)
+            return m_lastChannel;
+        const QByteArray key(id);
+        auto it = m_index.constFind(key);
+        int index;
+        if (it != m_index.constEnd()) {
+            index = *it;
+        } else {
+            index = int(m_channels.size());
+            m_channels.push_back(Channel{key, {}});
+            m_index.insert(key, index);
+        }
+        m_lastChannel = index;
+        m_lastId = id;
+        return index;
+    }
+
+    XML_Parser m_parser;
+    qint64 m_windowStart;
+    qint64 m_windowEnd;
+    int m_depth = 0;
+    int m_capturing = 0;
+    bool m_failed = false;
+    quint64 m_events = 0;
+    size_t m_threshold = kChunk;
+    std::string m_pending;
+    std::vector<OpenProgramme> m_open;
+    std::vector<Channel> m_channels;
+    std::shared_ptr<XmlTvTextStore> m_text = std::make_shared<XmlTvTextStore>();
+    QHash<QByteArray, int> m_index;
+    int m_lastChannel = -1;
+    std::string m_lastId;
+};
+
+// Raw bytes -> (gunzip) -> (UTF-8 repair) -> XML.
+//
+// Expat rejects malformed UTF-8 itself, so the repair step only runs when a
+// first pass without it failed (or the input cannot be read twice): almost
+// every guide is valid UTF-8 and is then read once, at expat's own speed.
+class XmlTvStream {
+public:
+    XmlTvStream(const QDateTime& now, bool repairUtf8)
+        : m_repair(repairUtf8), m_collector(now.toMSecsSinceEpoch() - kGuideKeepBeforeMs,
+                                            now.toMSecsSinceEpoch() + kGuideKeepAfterMs) {}
+
+    void feed(const char* data, size_t n) {
+        if (n == 0)
+            return;
+        if (m_mode == Mode::Unknown) {
+            // Two bytes decide; a first piece of one byte waits for the next.
+            m_head.append(data, qsizetype(n));
+            if (m_head.size() < 2)
+                return;
+            m_mode = (uchar(m_head[0]) == 0x1f && uchar(m_head[1]) == 0x8b) ? Mode::Gzip : Mode::Plain;
+            const QByteArray head = std::exchange(m_head, {});
+            route(head.constData(), size_t(head.size()));
+            return;
+        }
+        route(data, n);
+    }
+
+    // Nothing when the data was not a complete, well-formed document.
+    std::optional<XmlTvGuide> finish() {
+        if (m_mode == Mode::Unknown && !m_head.isEmpty()) {
+            m_mode = Mode::Plain;
+            const QByteArray head = std::exchange(m_head, {});
+            route(head.constData(), size_t(head.size()));
+        }
+        if (m_mode == Mode::Gzip && !m_gzip.finish())
+            return std::nullopt;
+        if (m_repair)
+            m_utf8.finish(TextSink{&m_collector});
+        if (!m_collector.finish())
+            return std::nullopt;
+        return m_collector.takeGuide();
+    }
+
+    bool failed() const { return m_collector.failed(); }
+
+private:
+    enum class Mode { Unknown, Plain, Gzip };
+
+    struct TextSink {
+        Collector* collector;
+        void operator()(const char* p, size_t n) const { collector->feed(p, n); }
+    };
+
+    void text(const char* data, size_t n) {
+        if (m_repair)
+            m_utf8.feed(data, n, TextSink{&m_collector});
+        else
+            m_collector.feed(data, n);
+    }
+
+    void route(const char* data, size_t n) {
+        if (m_mode == Mode::Gzip)
+            m_gzip.feed(data, n, [this](const char* p, size_t len) { text(p, len); });
+        else
+            text(data, n);
+    }
+
+    bool m_repair;
+    Mode m_mode = Mode::Unknown;
+    QByteArray m_head;
+    GzipInflater m_gzip;
+    Utf8Sanitizer m_utf8;
+    Collector m_collector;
+};
+
+std::optional<XmlTvGuide> parseBytes(const QByteArray& data, const QDateTime& now, bool repairUtf8) {
+    XmlTvStream stream(now, repairUtf8);
+    // Pieces keep the inflater's and the XML reader's buffers small.
+    for (qsizetype at = 0; at < data.size() && !stream.failed(); at += qsizetype(kChunk))
+        stream.feed(data.constData() + at, size_t(std::min<qsizetype>(qsizetype(kChunk), data.size() - at)));
+    return stream.finish();
+}
+
+std::optional<XmlTvGuide> parseDevice(QIODevice* device, const QDateTime& now, bool repairUtf8) {
+    XmlTvStream stream(now, repairUtf8);
+    std::vector<char> buffer(kChunk);
+    while (!stream.failed()) {
+        const qint64 got = device->read(buffer.data(), qint64(buffer.size()));
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0) {
+            if (device->atEnd() || !device->waitForReadyRead(-1))
+                break;
+            continue;
+        }
+        stream.feed(buffer.data(), size_t(got));
+    }
+    return stream.finish();
+}
+
+} // namespace
+
+QByteArrayView XmlTvTextStore::add(std::string_view text) {
+    if (text.empty())
+        return {};
+    char* at;
+    if (text.size() > kBlock / 4) {
+        // Long texts get a block of their own, so no large tail is wasted.
+        m_blocks.push_back(std::make_unique<char[]>(text.size()));
+        at = m_blocks.back().get();
+    } else {
+        if (m_used + text.size() > kBlock) {
+            m_blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlock));
+            m_current = m_blocks.back().get();
+            m_used = 0;
+        }
+        at = m_current + m_used;
+        m_used += text.size();
+    }
+    std::memcpy(at, text.data(), text.size());
+    return QByteArrayView(at, qsizetype(text.size()));
+}
+
+qsizetype XmlTvGuide::programmeCount() const {
+    qsizetype n = 0;
+    for (const auto& list : m_channels)
+        n += list.size();
+    return n;
+}
+
+std::optional<qint64> parseXmlTvTimeMs(std::string_view text) {
+    size_t b = 0, e = text.size();
+    while (b < e && isAsciiSpace(text[b]))
+        ++b;
+    while (e > b && isAsciiSpace(text[e - 1]))
+        --e;
+    text = text.substr(b, e - b);
+    size_t firstEnd = 0;
+    while (firstEnd < text.size() && !isAsciiSpace(text[firstEnd]))
+        ++firstEnd;
+    const std::string_view first = text.substr(0, firstEnd);
+    if (first.size() < 14)
+        return std::nullopt;
+    const auto year = digits(first.substr(0, 4));
+    const auto month = digits(first.substr(4, 2));
+    const auto day = digits(first.substr(6, 2));
+    const auto hour = digits(first.substr(8, 2));
+    const auto minute = digits(first.substr(10, 2));
+    const auto second = digits(first.substr(12, 2));
+    if (!year || !month || !day || !hour || !minute || !second)
+        return std::nullopt;
+
+    // Month 0 or 13 roll over into the neighbouring year, days and hours past
+    // their range into the following ones.
+    qint64 y = *year;
+    int m0 = *month - 1;
+    y += m0 >= 0 ? m0 / 12 : -((11 - m0) / 12);
+    m0 = ((m0 % 12) + 12) % 12;
+    const qint64 days = daysFromCivil(y, m0 + 1, 1) + (*day - 1);
+    qint64 ms = (((days * 24 + *hour) * 60 + *minute) * 60 + *second) * 1000;
+
+    size_t restBegin = firstEnd;
+    while (restBegin < text.size() && isAsciiSpace(text[restBegin]))
+        ++restBegin;
+    if (restBegin < text.size()) {
+        size_t restEnd = restBegin;
+        while (restEnd < text.size() && !isAsciiSpace(text[restEnd]))
+            ++restEnd;
+        std::string zone;
+        for (char c : text.substr(restBegin, restEnd - restBegin)) {
+            if (c != ':')
+                zone += c;
+        }
+        if (zone.size() > 4) {
+            const int sign = zone[0] == '-' ? -1 : 1;
+            const int hours = digits(std::string_view(zone).substr(1, 2)).value_or(0);
+            const int minutes = digits(std::string_view(zone).substr(3, 2)).value_or(0);
+            ms -= qint64(sign) * (hours * 60 + minutes) * 60 * 1000;
+        }
+    }
+    return ms;
+}
+
+std::optional<QDateTime> _parseXmlTvTime(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    const auto ms = parseXmlTvTimeMs(std::string_view(utf8.constData(), size_t(utf8.size())));
+    if (!ms)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC);
+}
+
+XmlTvGuide _parseXmlTv(const QByteArray& data, const QDateTime& now) {
+    if (auto guide = parseBytes(data, now, false))
+        return std::move(*guide);
+    return parseBytes(data, now, true).value_or(XmlTvGuide());
+}
+
+XmlTvGuide parseXmlTvDevice(QIODevice* device, const QDateTime& now) {
+    if (device->isSequential())
+        return parseDevice(device, now, true).value_or(XmlTvGuide());
+    const qint64 start = device->pos();
+    if (auto guide = parseDevice(device, now, false))
+        return std::move(*guide);
+    if (!device->seek(start))
+        return {};
+    return parseDevice(device, now, true).value_or(XmlTvGuide());
+}
+
+} // namespace korvala

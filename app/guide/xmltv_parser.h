@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+class QIODevice;
+
+namespace korvala {
+
+// One programme as the background parse hands it back. The texts are UTF-8
+// views into the text store of the XmlTvGuide that holds the programme: a
+// large guide keeps tens of thousands of descriptions, and one store of
+// large blocks weighs far less than a string object per text.
+struct XmlTvProgramme {
+    qint64 startMs = 0; // milliseconds since 1970-01-01 00:00 UTC
+    qint64 endMs = 0;
+    QByteArrayView title; // never empty
+    QByteArrayView desc;  // empty when the guide has none
+};
+
+// Append-only storage of the guide's texts in large blocks.
+class XmlTvTextStore {
+public:
+    QByteArrayView add(std::string_view text);
+
+private:
+    static constexpr size_t kBlock = 256 * 1024;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    size_t m_used = kBlock; // of the last ordinary block
+    char* m_current = nullptr;
+};
+
+// Channel id -> programmes, each list sorted by start (equal starts keep
+// document order). Copies share the text store, so their views stay valid.
+class XmlTvGuide {
+public:
+    XmlTvGuide() = default;
+    XmlTvGuide(std::shared_ptr<const XmlTvTextStore> text, QHash<QString, QList<XmlTvProgramme>> channels)
+        : m_text(std::move(text)), m_channels(std::move(channels)) {}
+
+    const QHash<QString, QList<XmlTvProgramme>>& channels() const { return m_channels; }
+    QList<XmlTvProgramme> programmes(const QString& channelId) const { return m_channels.value(channelId); }
+    qsizetype size() const { return m_channels.size(); }
+    bool isEmpty() const { return m_channels.isEmpty(); }
+    qsizetype programmeCount() const;
+
+private:
+    std::shared_ptr<const XmlTvTextStore> m_text;
+    QHash<QString, QList<XmlTvProgramme>> m_channels;
+};
+
+// Programmes are kept when they end no earlier than now - 3 h and start no
+// later than now + 48 h.
+inline constexpr qint64 kGuideKeepBeforeMs = 3LL * 3600 * 1000;
+inline constexpr qint64 kGuideKeepAfterMs = 48LL * 3600 * 1000;
+
+// Parses an XMLTV document, plain or gzip-compressed (told apart by the gzip
+// magic bytes, not by any name). Text is read as UTF-8 whatever the document
+// declares; malformed sequences become U+FFFD. A document that is not
+// well-formed XML, or a gzip stream that is cut short or corrupt, gives the
+// empty guide. Pure function: safe on a worker thread.
+XmlTvGuide _parseXmlTv(const QByteArray& data, const QDateTime& now);
+
+// The same parse reading from a device in pieces, so memory follows the
+// programmes kept and not the size of the document. A read error counts as a
+// document that is not well-formed.
+XmlTvGuide parseXmlTvDevice(QIODevice* device, const QDateTime& now);
+
+// "YYYYMMDDhhmmss [+-]hhmm" to the instant it names. Characters after the
+// 14th digit of the first part are ignored; an offset needs more than four
+// characters once colons are removed (a lone "Z" or "+03" leaves the time in
+// UTC). Out-of-range fields roll over (month 13 is January of the next year).
+std::optional<QDateTime> _parseXmlTvTime(const QString& text);
+
+// The same, in milliseconds since 1970 UTC, on raw attribute bytes.
+std::optional<qint64> parseXmlTvTimeMs(std::string_view text);
+
+} // namespace korvala

@@ -1,0 +1,5 @@
+korvala_test(tst_xmltv_parser SOURCES guide/tst_xmltv_parser.cpp LABELS guide)
+target_link_libraries(tst_xmltv_parser PRIVATE ZLIB::ZLIB)
+korvala_test(tst_epg_service SOURCES guide/tst_epg_service.cpp LABELS guide)
+korvala_test(tst_xmltv_tool SOURCES guide/tst_xmltv_tool.cpp LABELS guide tool)
+add_dependencies(tst_xmltv_tool korvala-tool)

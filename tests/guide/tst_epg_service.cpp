@@ -1,0 +1,376 @@
+#include "guide/epg_service.h"
+#include "platform/clock.h"
+#include "platform/http.h"
+#include "support/localhttpserver.h"
+#include "support/testsupport.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+
+#include <qcoro/qcorotask.h>
+
+using namespace korvala;
+using test::HttpRoute;
+
+namespace {
+
+const QDateTime kNow = QDateTime::fromString(QStringLiteral("2024-01-05T18:00:00Z"), Qt::ISODate);
+
+QByteArray readFixture(const QString& name) {
+    QFile f(test::fixturePath(QStringLiteral("xmltv/") + name));
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return f.readAll();
+}
+
+// XMLTV time of a local date and time.
+QByteArray xmltvTime(const QDateTime& t) {
+    return t.toUTC().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + " +0000";
+}
+
+QByteArray programme(const QByteArray& channel, const QDateTime& start, const QDateTime& end,
+                     const QByteArray& title) {
+    return "<programme start=\"" + xmltvTime(start) + "\" stop=\"" + xmltvTime(end) + "\" channel=\"" +
+           channel + "\"><title>" + title + "</title></programme>\n";
+}
+
+const QString kLoadFailed =
+    QStringLiteral("EPG yüklenirken hata oluştu. İnternet bağlantınızı kontrol edin.");
+const QString kParseFailed =
+    QStringLiteral("EPG verisi parse edilemedi. Geçerli bir XMLTV dosyası olduğundan emin olun.");
+
+QStringList titles(const QList<EpgProgram>& list) {
+    QStringList out;
+    for (const EpgProgram& p : list)
+        out << p.title;
+    return out;
+}
+
+QString titleOf(const std::optional<EpgProgram>& p) {
+    return p ? p->title : QString();
+}
+
+} // namespace
+
+class TestEpgService : public QObject {
+    Q_OBJECT
+
+    struct Fixture {
+        test::LocalHttpServer server;
+        HttpClientFactory factory;
+        FixedClock clock{kNow};
+        EpgService service{&factory, &clock};
+
+        Fixture() {
+            server.setRoute(QStringLiteral("/guide.xml"),
+                            HttpRoute::ok(readFixture("guide.xml"), "text/xml"));
+            server.setRoute(QStringLiteral("/guide.xml.gz"),
+                            HttpRoute::ok(readFixture("guide.xml.gz"), "application/octet-stream"));
+        }
+        QString url(const QString& path) const { return server.url(path).toString(); }
+        void load(const QString& address) { QCoro::waitFor(service.loadEpg(address)); }
+    };
+
+private slots:
+    void loadsPlainAndGzip_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("plain") << "/guide.xml";
+        QTest::newRow("gzip, named like plain") << "/data";
+    }
+    void loadsPlainAndGzip() {
+        QFETCH(QString, path);
+        Fixture f;
+        f.server.setRoute(QStringLiteral("/data"), HttpRoute::ok(readFixture("guide.xml.gz"), "text/plain"));
+        QSignalSpy loading(&f.service, &EpgService::isLoadingChanged);
+        QSignalSpy loaded(&f.service, &EpgService::isLoadedChanged);
+        QSignalSpy error(&f.service, &EpgService::errorChanged);
+
+        f.load(f.url(path));
+
+        QVERIFY(f.service.isLoaded());
+        QVERIFY(!f.service.isLoading());
+        QCOMPARE(f.service.error(), QString());
+        QCOMPARE(f.service.loadedUrl(), f.url(path));
+        QCOMPARE(loading.count(), 2); // on, off
+        QCOMPARE(loaded.count(), 1);
+        QCOMPARE(error.count(), 0);
+        QVERIFY(f.service.hasData(QStringLiteral("trt1.tr")));
+        QVERIFY(!f.service.hasData(QStringLiteral("old.tr")));
+        QCOMPARE(titleOf(f.service.getCurrentProgram(QStringLiteral("trt1.tr"))),
+                 QStringLiteral("Akşam Haberleri"));
+        QCOMPARE(f.service.getCurrentProgram(QStringLiteral("trt1.tr"))->desc,
+                 QStringLiteral("Gündem & spor, <canlı>"));
+        QCOMPARE(titleOf(f.service.getNextProgram(QStringLiteral("trt1.tr"))), QStringLiteral("Dizi & Film"));
+
+        QCOMPARE(f.server.requests().size(), 1);
+        QCOMPARE(f.server.requests().first().header("User-Agent"), QByteArray("Mozilla/5.0"));
+        QCOMPARE(f.factory.allowedHosts(), QStringList{QStringLiteral("127.0.0.1")});
+    }
+
+    void loadsAnAddressOnlyOnceUntilReset() {
+        Fixture f;
+        const QString url = f.url(QStringLiteral("/guide.xml"));
+        f.load(url);
+        QVERIFY(f.service.isLoaded());
+        f.load(url);
+        QCOMPARE(f.server.requestCount(QStringLiteral("/guide.xml")), 1);
+
+        f.service.reset();
+        QVERIFY(!f.service.isLoaded());
+        QVERIFY(!f.service.hasData(QStringLiteral("trt1.tr")));
+        QVERIFY(!f.service.getCurrentProgram(QStringLiteral("trt1.tr")));
+        QVERIFY(!f.service.getNextProgram(QStringLiteral("trt1.tr")));
+        QVERIFY(f.service.getTodayPrograms(QStringLiteral("trt1.tr")).isEmpty());
+        QCOMPARE(f.service.loadedUrl(), QString());
+
+        f.load(url);
+        QVERIFY(f.service.isLoaded());
+        QCOMPARE(f.server.requestCount(QStringLiteral("/guide.xml")), 2);
+    }
+
+    void failedAddressIsTriedAgain() {
+        Fixture f;
+        f.server.setRoute(QStringLiteral("/flaky"), HttpRoute::withStatus(503));
+        const QString url = f.url(QStringLiteral("/flaky"));
+        f.load(url);
+        QCOMPARE(f.service.error(), QStringLiteral("EPG sunucusu yanıt vermedi (HTTP 503)."));
+        QVERIFY(!f.service.isLoaded());
+
+        f.server.setRoute(QStringLiteral("/flaky"), HttpRoute::ok(readFixture("guide.xml")));
+        f.load(url);
+        QVERIFY(f.service.isLoaded());
+        QCOMPARE(f.service.error(), QString());
+        QCOMPARE(f.server.requestCount(QStringLiteral("/flaky")), 2);
+    }
+
+    // A failed load of another address drops the old guide; the old address
+    // must then load again rather than count as already loaded.
+    void previousAddressLoadsAgainAfterAFailedSwitch() {
+        Fixture f;
+        const QString good = f.url(QStringLiteral("/guide.xml"));
+        f.load(good);
+        f.load(f.url(QStringLiteral("/missing")));
+        QVERIFY(!f.service.isLoaded());
+        QVERIFY(!f.service.hasData(QStringLiteral("trt1.tr")));
+        f.load(good);
+        QVERIFY(f.service.isLoaded());
+        QCOMPARE(f.server.requestCount(QStringLiteral("/guide.xml")), 2);
+    }
+
+    void reportsFailures_data() {
+        QTest::addColumn<QString>("address"); // a path on the test server, or a whole address
+        QTest::addColumn<HttpRoute>("route");
+        QTest::addColumn<QString>("error");
+
+        const QString tooLarge =
+            QStringLiteral("EPG dosyası çok büyük (>%1 MB). Daha küçük bir EPG kaynağı deneyin.");
+        QTest::newRow("no scheme") << "epg.example/guide.xml" << HttpRoute() << "Geçersiz EPG URL formatı.";
+        QTest::newRow("unparsable") << "http://[::1" << HttpRoute() << "Geçersiz EPG URL formatı.";
+        QTest::newRow("404") << "/x" << HttpRoute::withStatus(404)
+                             << "EPG sunucusu yanıt vermedi (HTTP 404).";
+        QTest::newRow("500 with a guide body") << "/x" << [] {
+            HttpRoute r = HttpRoute::ok(readFixture("guide.xml"));
+            r.status = 500;
+            return r;
+        }() << "EPG sunucusu yanıt vermedi (HTTP 500).";
+        QTest::newRow("60,000,000 bytes") << "/x" << HttpRoute::large(60000000) << tooLarge.arg(57);
+        QTest::newRow("one byte over") << "/x" << HttpRoute::large(52428801) << tooLarge.arg(50);
+        // Without a length the figure is what had arrived when the limit
+        // tripped: "*" stands for any whole number from 50 to 57.
+        QTest::newRow("over, no length given")
+            << "/x" << HttpRoute::large(60000000, false) << tooLarge.arg("*");
+        QTest::newRow("not well-formed") << "/x" << HttpRoute::ok("<tv><programme></tv>") << kParseFailed;
+        QTest::newRow("truncated gzip")
+            << "/x" << HttpRoute::ok(readFixture("guide.xml.gz").left(400)) << kParseFailed;
+        QTest::newRow("empty body") << "/x" << HttpRoute::ok({}) << kParseFailed;
+        QTest::newRow("all outside the window")
+            << "/x"
+            << HttpRoute::ok(
+                   programme("c", kNow.addDays(-3), kNow.addDays(-2), "Eski").prepend("<tv>").append("</tv>"))
+            << kParseFailed;
+    }
+    void reportsFailures() {
+        QFETCH(QString, address);
+        QFETCH(HttpRoute, route);
+        QFETCH(QString, error);
+        Fixture f;
+        f.server.setRoute(QStringLiteral("/x"), route);
+        const QString url = address.startsWith(QLatin1Char('/')) ? f.url(address) : address;
+        QSignalSpy errors(&f.service, &EpgService::errorChanged);
+
+        f.load(url);
+
+        if (const qsizetype star = error.indexOf(QLatin1Char('*')); star >= 0) {
+            const QString actual = f.service.error();
+            QVERIFY2(actual.startsWith(error.left(star)) && actual.endsWith(error.mid(star + 1)),
+                     qPrintable(actual));
+            const int mb = actual.mid(star, actual.size() - error.size() + 1).toInt();
+            QVERIFY2(mb >= 50 && mb <= 57, qPrintable(actual));
+        } else {
+            QCOMPARE(f.service.error(), error);
+        }
+        QCOMPARE(errors.count(), 1);
+        QVERIFY(!f.service.isLoaded());
+        QVERIFY(!f.service.isLoading());
+        QCOMPARE(f.service.loadedUrl(), QString());
+    }
+
+    void acceptsExactlyTheSizeLimit() {
+        Fixture f;
+        QByteArray body = readFixture("guide.xml");
+        body.insert(body.indexOf("<tv "),
+                    "<!--" + QByteArray(EpgService::kMaxBytes - body.size() - 7, 'x') + "-->");
+        QCOMPARE(body.size(), EpgService::kMaxBytes);
+        f.server.setRoute(QStringLiteral("/big"), HttpRoute::ok(body));
+        f.load(f.url(QStringLiteral("/big")));
+        QCOMPARE(f.service.error(), QString());
+        QVERIFY(f.service.isLoaded());
+    }
+
+    // Failures of the request itself end in the generic message and a log
+    // line without any web address.
+    void requestFailuresGiveTheGenericMessage_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("file address is not read") << "file";
+        QTest::newRow("connection refused") << "refused";
+        QTest::newRow("time limit") << "hang";
+    }
+    void requestFailuresGiveTheGenericMessage() {
+        QFETCH(QString, kind);
+        Fixture f;
+        f.service.setRequestTimeoutMs(300);
+        f.server.setRoute(QStringLiteral("/hang"), HttpRoute::hang());
+        QString url;
+        if (kind == QLatin1String("file")) {
+            url = QUrl::fromLocalFile(test::fixturePath(QStringLiteral("xmltv/guide.xml"))).toString();
+        } else if (kind == QLatin1String("refused")) {
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            url = QStringLiteral("http://127.0.0.1:%1/guide.xml?user=secret").arg(closed.serverPort());
+        } else {
+            url = f.url(QStringLiteral("/hang"));
+        }
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral(
+                                             "^\\[EpgService\\] Yükleme hatası: (?!.*https?://)")));
+
+        f.load(url);
+
+        QCOMPARE(f.service.error(), kLoadFailed);
+        QVERIFY(!f.service.isLoaded());
+        QVERIFY(!f.service.isLoading());
+    }
+
+    void ignoresCallsWhileLoading() {
+        Fixture f;
+        HttpRoute slow = HttpRoute::ok(readFixture("guide.xml"));
+        slow.delayMs = 200;
+        f.server.setRoute(QStringLiteral("/slow"), slow);
+        QCoro::Task<> first = f.service.loadEpg(f.url(QStringLiteral("/slow")));
+        QVERIFY(f.service.isLoading());
+        f.load(f.url(QStringLiteral("/guide.xml"))); // returns at once
+        QVERIFY(f.service.isLoading());
+        QCoro::waitFor(std::move(first));
+        QCOMPARE(f.service.loadedUrl(), f.url(QStringLiteral("/slow")));
+        QCOMPARE(f.server.requestCount(QStringLiteral("/guide.xml")), 0);
+    }
+
+    // reset() while a download runs: the late result must not overwrite the
+    // load that started after the reset.
+    void resetDropsALoadInFlight() {
+        Fixture f;
+        HttpRoute slow = HttpRoute::ok(readFixture("guide.xml"));
+        slow.delayMs = 300;
+        f.server.setRoute(QStringLiteral("/slow"), slow);
+        QCoro::Task<> first = f.service.loadEpg(f.url(QStringLiteral("/slow")));
+        f.service.reset();
+        QVERIFY(!f.service.isLoading());
+        f.load(f.url(QStringLiteral("/guide.xml")));
+        QCoro::waitFor(std::move(first));
+        QCOMPARE(f.service.loadedUrl(), f.url(QStringLiteral("/guide.xml")));
+        QVERIFY(f.service.isLoaded());
+        QVERIFY(!f.service.isLoading());
+    }
+
+    void queriesAroundMidnight_data() {
+        QTest::addColumn<QTime>("now");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("next");
+
+        QTest::newRow("00:30, inside the night programme") << QTime(0, 30) << "Gece"
+                                                           << "Sabah";
+        QTest::newRow("09:05, exactly at a start") << QTime(9, 5) << ""
+                                                   << "Gece Yarısı";
+        QTest::newRow("10:00") << QTime(10, 0) << "Sabah"
+                               << "Gece Yarısı";
+        QTest::newRow("10:30, exactly at an end") << QTime(10, 30) << ""
+                                                  << "Gece Yarısı";
+        QTest::newRow("23:45") << QTime(23, 45) << "Gece Yarısı"
+                               << "Yarın";
+    }
+    void queriesAroundMidnight() {
+        QFETCH(QTime, now);
+        QFETCH(QString, current);
+        QFETCH(QString, next);
+        Fixture f;
+        const QDate today(2024, 3, 12);
+        const auto at = [](QDate d, int h, int m) { return QDateTime(d, QTime(h, m)); };
+        const QByteArray guide =
+            "<tv>" + programme("c", at(today.addDays(-1), 23, 0), at(today, 1, 0), "Gece") +
+            programme("c", at(today, 9, 5), at(today, 10, 30), "Sabah") +
+            programme("c", at(today, 23, 30), at(today.addDays(1), 0, 30), "Gece Yarısı") +
+            programme("c", at(today.addDays(1), 0, 0), at(today.addDays(1), 1, 0), "Yarın") + "</tv>";
+        f.server.setRoute(QStringLiteral("/day"), HttpRoute::ok(guide));
+        f.clock.set(at(today, 0, 30)); // the window is fixed at load time
+        f.load(f.url(QStringLiteral("/day")));
+        QVERIFY(f.service.isLoaded());
+
+        f.clock.set(QDateTime(today, now));
+        QCOMPARE(titleOf(f.service.getCurrentProgram(QStringLiteral("c"))), current);
+        QCOMPARE(titleOf(f.service.getNextProgram(QStringLiteral("c"))), next);
+        QCOMPARE(titles(f.service.getTodayPrograms(QStringLiteral("c"))),
+                 (QStringList{"Gece", "Sabah", "Gece Yarısı"}));
+        QVERIFY(f.service.getTodayPrograms(QStringLiteral("unknown")).isEmpty());
+        QVERIFY(!f.service.getCurrentProgram(QString()));
+        QCOMPARE(f.service.getTodayPrograms(QStringLiteral("c")).at(1).timeRange(),
+                 QStringLiteral("09:05 - 10:30"));
+    }
+
+    void notLoadedAnswersNothing() {
+        Fixture f;
+        QVERIFY(!f.service.hasData(QStringLiteral("trt1.tr")));
+        QVERIFY(!f.service.getCurrentProgram(QStringLiteral("trt1.tr")));
+        QVERIFY(!f.service.getNextProgram(QStringLiteral("trt1.tr")));
+        QVERIFY(f.service.getTodayPrograms(QStringLiteral("trt1.tr")).isEmpty());
+        f.load(QString()); // an empty address changes nothing
+        QVERIFY(!f.service.isLoading());
+        QCOMPARE(f.server.requests().size(), 0);
+    }
+
+    void progress_data() {
+        QTest::addColumn<int>("startMin");
+        QTest::addColumn<int>("endMin");
+        QTest::addColumn<int>("nowMin");
+        QTest::addColumn<double>("expected");
+
+        QTest::newRow("before the start") << 10 << 70 << 0 << 0.0;
+        QTest::newRow("at the start") << 10 << 70 << 10 << 0.0;
+        QTest::newRow("half way") << 10 << 70 << 40 << 0.5;
+        QTest::newRow("at the end") << 10 << 70 << 70 << 1.0;
+        QTest::newRow("after the end is 0") << 10 << 70 << 71 << 0.0;
+        QTest::newRow("no duration") << 10 << 10 << 10 << 0.0;
+        QTest::newRow("start after end") << 70 << 10 << 40 << 0.0;
+    }
+    void progress() {
+        QFETCH(int, startMin);
+        QFETCH(int, endMin);
+        QFETCH(int, nowMin);
+        QFETCH(double, expected);
+        EpgProgram p{QStringLiteral("t"), kNow.addSecs(startMin * 60), kNow.addSecs(endMin * 60), {}};
+        QCOMPARE(p.progress(kNow.addSecs(nowMin * 60)), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEpgService)
+#include "tst_epg_service.moc"

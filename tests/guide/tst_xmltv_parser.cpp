@@ -1,0 +1,249 @@
+#include "guide/xmltv_parser.h"
+#include "support/testsupport.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTest>
+
+#include <zlib.h>
+
+using namespace korvala;
+
+namespace {
+
+const QDateTime kNow = QDateTime::fromString(QStringLiteral("2024-01-05T18:00:00Z"), Qt::ISODate);
+
+QByteArray readFixture(const QString& name) {
+    QFile f(test::fixturePath(QStringLiteral("xmltv/") + name));
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return f.readAll();
+}
+
+QByteArray gzip(const QByteArray& data) {
+    z_stream z{};
+    deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(qsizetype(deflateBound(&z, uLong(data.size()))) + 64, Qt::Uninitialized);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(qsizetype(z.total_out));
+    deflateEnd(&z);
+    return out;
+}
+
+// One line per programme: "channel|title|desc|start|end", channels sorted,
+// programmes in list order; a failing comparison shows the whole guide.
+QStringList flatten(const XmlTvGuide& guide) {
+    QStringList ids = guide.channels().keys();
+    ids.sort();
+    QStringList lines;
+    for (const QString& id : ids) {
+        for (const XmlTvProgramme& p : guide.channels().value(id)) {
+            lines << QStringLiteral("%1|%2|%3|%4|%5")
+                         .arg(id, QString::fromUtf8(p.title), QString::fromUtf8(p.desc))
+                         .arg(QDateTime::fromMSecsSinceEpoch(p.startMs, Qt::UTC).toString(Qt::ISODate))
+                         .arg(QDateTime::fromMSecsSinceEpoch(p.endMs, Qt::UTC).toString(Qt::ISODate));
+        }
+    }
+    return lines;
+}
+
+QByteArray tv(const QByteArray& programmes) {
+    return "<?xml version=\"1.0\"?>\n<tv>\n" + programmes + "</tv>\n";
+}
+
+QByteArray programme(const QByteArray& title, const QByteArray& desc = {}, const QByteArray& channel = "c1") {
+    return "<programme start=\"20240105180000 +0000\" stop=\"20240105190000 +0000\" channel=\"" + channel +
+           "\"><title>" + title + "</title>" + (desc.isNull() ? QByteArray() : "<desc>" + desc + "</desc>") +
+           "</programme>\n";
+}
+
+} // namespace
+
+class TestXmlTvParser : public QObject {
+    Q_OBJECT
+
+private slots:
+    void parsesTimes_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected"); // ISO UTC, empty = nothing
+
+        QTest::newRow("offset +0300") << "20240105203000 +0300"
+                                      << "2024-01-05T17:30:00Z";
+        QTest::newRow("no offset is UTC") << "20240105203000"
+                                          << "2024-01-05T20:30:00Z";
+        QTest::newRow("offset with colon") << "20240105203000 +03:00"
+                                           << "2024-01-05T17:30:00Z";
+        QTest::newRow("negative half hour") << "20240105203000 -0130"
+                                            << "2024-01-05T22:00:00Z";
+        QTest::newRow("lone Z ignored") << "20240105203000 Z"
+                                        << "2024-01-05T20:30:00Z";
+        QTest::newRow("short offset ignored") << "20240105203000 +03"
+                                              << "2024-01-05T20:30:00Z";
+        QTest::newRow("zone name ignored") << "20240105203000 GMT+3"
+                                           << "2024-01-05T20:30:00Z";
+        QTest::newRow("surrounding space") << "  20240105203000 \t +0300  "
+                                           << "2024-01-05T17:30:00Z";
+        QTest::newRow("extra digits ignored") << "20240105203000123 +0300"
+                                              << "2024-01-05T17:30:00Z";
+        QTest::newRow("day crosses backwards") << "20240101010000 +0300"
+                                               << "2023-12-31T22:00:00Z";
+        QTest::newRow("month 13 rolls over") << "20241305000000"
+                                             << "2025-01-05T00:00:00Z";
+        QTest::newRow("leap day") << "20240229120000"
+                                  << "2024-02-29T12:00:00Z";
+        QTest::newRow("13 characters") << "2024010520300"
+                                       << "";
+        QTest::newRow("letter in the date") << "2024O105203000 +0300"
+                                            << "";
+        QTest::newRow("signed field") << "2024+105203000"
+                                      << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("only space") << "   "
+                                    << "";
+    }
+    void parsesTimes() {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        const std::optional<QDateTime> t = _parseXmlTvTime(text);
+        if (expected.isEmpty()) {
+            QVERIFY2(!t, qPrintable(t ? t->toString(Qt::ISODate) : QString()));
+        } else {
+            QVERIFY(t.has_value());
+            QCOMPARE(t->toUTC().toString(Qt::ISODate), expected);
+        }
+    }
+
+    void keepsTheWindowAndTheTitleRules() {
+        const QStringList expected = {
+            "show.tr|Gece Filmi||2024-01-05T19:00:00Z|2024-01-05T20:00:00Z",
+            "trt1.tr|Ends exactly at the edge|Kept|2024-01-05T14:30:00Z|2024-01-05T15:00:00Z",
+            "trt1.tr|Written with an offset||2024-01-05T15:00:00Z|2024-01-05T17:00:00Z",
+            "trt1.tr|Akşam Haberleri|Gündem & spor, <canlı>|2024-01-05T17:00:00Z|2024-01-05T18:30:00Z",
+            "trt1.tr|Dizi & Film||2024-01-05T18:30:00Z|2024-01-05T19:30:00Z",
+            "trt1.tr|Starts exactly at the far edge||2024-01-07T18:00:00Z|2024-01-07T19:00:00Z",
+        };
+        QCOMPARE(flatten(_parseXmlTv(readFixture("guide.xml"), kNow)), expected);
+    }
+
+    void gzipAndPlainGiveTheSameGuide() {
+        const QStringList plain = flatten(_parseXmlTv(readFixture("guide.xml"), kNow));
+        QVERIFY(!plain.isEmpty());
+        QCOMPARE(flatten(_parseXmlTv(readFixture("guide.xml.gz"), kNow)), plain);
+        // Several gzip members in a row are one stream, as gzip reads them.
+        const QByteArray xml = readFixture("guide.xml");
+        const qsizetype half = xml.size() / 2;
+        QCOMPARE(flatten(_parseXmlTv(gzip(xml.left(half)) + gzip(xml.mid(half)), kNow)), plain);
+        QFile file(test::fixturePath(QStringLiteral("xmltv/guide.xml.gz")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(flatten(parseXmlTvDevice(&file, kNow)), plain);
+    }
+
+    void brokenDocumentsGiveNothing_data() {
+        QTest::addColumn<QByteArray>("data");
+        const QByteArray good = tv(programme("Haber"));
+        const QByteArray zipped = gzip(good);
+        QByteArray corrupt = zipped;
+        corrupt[corrupt.size() / 2] = char(corrupt[corrupt.size() / 2] ^ 0x55);
+
+        QTest::newRow("unclosed element") << QByteArray(good).replace("</title>", "");
+        QTest::newRow("document cut short") << good.left(good.size() - 8);
+        QTest::newRow("junk after the root") << good + "<tv></tv>";
+        QTest::newRow("undefined entity") << QByteArray(good).replace("Haber", "Haber &nbsp;");
+        QTest::newRow("control character") << QByteArray(good).replace("Haber", "Ha\x01"
+                                                                                "ber");
+        QTest::newRow("truncated gzip") << zipped.left(zipped.size() - 12);
+        QTest::newRow("corrupt gzip") << corrupt;
+        QTest::newRow("gzip magic only") << QByteArray("\x1f\x8b");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("plain text") << QByteArray("EPG not available\n");
+        QTest::newRow("json") << QByteArray("{\"programme\": []}");
+    }
+    void brokenDocumentsGiveNothing() {
+        QFETCH(QByteArray, data);
+        QVERIFY(_parseXmlTv(tv(programme("Haber")), kNow).size() == 1); // the intact form parses
+        QCOMPARE(flatten(_parseXmlTv(data, kNow)), QStringList());
+    }
+
+    void oddButWellFormedInput_data() {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("invalid UTF-8 replaced")
+            << tv(programme("Ka\xffnal \xc3", "\xe2\x82 ok"))
+            << QStringList{QString::fromUtf8("c1|Ka\xef\xbf\xbdnal \xef\xbf\xbd|\xef\xbf\xbd ok|"
+                                             "2024-01-05T18:00:00Z|2024-01-05T19:00:00Z")};
+        QTest::newRow("byte order mark")
+            << "\xef\xbb\xbf" + tv(programme("Haber"))
+            << QStringList{"c1|Haber||2024-01-05T18:00:00Z|2024-01-05T19:00:00Z"};
+        QTest::newRow("declared Latin-1 still read as UTF-8")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><tv>" + programme("\xc5\x9e") +
+                          "</tv>")
+            << QStringList{QString::fromUtf8("c1|\xc5\x9e||2024-01-05T18:00:00Z|2024-01-05T19:00:00Z")};
+        QTest::newRow("start after stop kept as given")
+            << tv("<programme start=\"20240105190000\" stop=\"20240105180000\" channel=\"c1\">"
+                  "<title>Ters</title></programme>")
+            << QStringList{"c1|Ters||2024-01-05T19:00:00Z|2024-01-05T18:00:00Z"};
+        QTest::newRow("unknown zone taken as UTC")
+            << tv("<programme start=\"20240105190000 EST\" stop=\"20240105200000 CEST\" channel=\"c1\">"
+                  "<title>Zone</title></programme>")
+            << QStringList{"c1|Zone||2024-01-05T19:00:00Z|2024-01-05T20:00:00Z"};
+        QTest::newRow("programmes under other elements")
+            << tv("<group><programme start=\"20240105190000\" stop=\"20240105200000\" channel=\"c1\">"
+                  "<x><title>Deep title is no child</title></x><title>Child</title></programme></group>")
+            << QStringList{"c1|Child||2024-01-05T19:00:00Z|2024-01-05T20:00:00Z"};
+        QTest::newRow("title text includes inner elements")
+            << tv(programme("Film <b>gece</b> yarısı"))
+            << QStringList{"c1|Film gece yarısı||2024-01-05T18:00:00Z|2024-01-05T19:00:00Z"};
+        QTest::newRow("stable order for equal starts")
+            << tv(programme("A", {}, "c1") + programme("B", {}, "c2") + programme("C", {}, "c1"))
+            << QStringList{"c1|A||2024-01-05T18:00:00Z|2024-01-05T19:00:00Z",
+                           "c1|C||2024-01-05T18:00:00Z|2024-01-05T19:00:00Z",
+                           "c2|B||2024-01-05T18:00:00Z|2024-01-05T19:00:00Z"};
+    }
+    void oddButWellFormedInput() {
+        QFETCH(QByteArray, data);
+        QFETCH(QStringList, expected);
+        QCOMPARE(flatten(_parseXmlTv(data, kNow)), expected);
+        QCOMPARE(flatten(_parseXmlTv(gzip(data), kNow)), expected);
+    }
+
+    // Texts far longer than the reading pieces, with multi-byte characters
+    // cut at every possible place, arrive whole: plain, gzip and from a device.
+    void longTextsSurvivePieceBoundaries() {
+        // The stray byte sends the whole document through the UTF-8 repair.
+        QByteArray desc = "x\xff";
+        while (desc.size() < 3 * 1024 * 1024)
+            desc += "ğüşİÖç€𝄞 &amp; ";
+        const QByteArray title = QByteArray("Ş").repeated(200000);
+        // Single tokens of many megabytes (a comment, an attribute) besides
+        // long texts: all must pass without cost growing with their square.
+        const QByteArray doc =
+            tv("<!--" + QByteArray("c").repeated(8 << 20) + "-->" + "<channel id=\"c1\" note=\"" +
+               QByteArray("a").repeated(8 << 20) + "\"><display-name>" + QByteArray("z").repeated(8 << 20) +
+               "</display-name></channel>" + programme(title, desc));
+        const QString expectedDesc =
+            QString::fromUtf8(desc).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+
+        const QByteArray zipped = gzip(doc);
+        QBuffer device;
+        device.setData(doc);
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        for (const XmlTvGuide& guide :
+             {_parseXmlTv(doc, kNow), _parseXmlTv(zipped, kNow), parseXmlTvDevice(&device, kNow)}) {
+            QCOMPARE(guide.size(), 1);
+            const QList<XmlTvProgramme> list = guide.programmes(QStringLiteral("c1"));
+            QCOMPARE(list.size(), 1);
+            const XmlTvProgramme& p = list.first();
+            QCOMPARE(p.title.toByteArray(), title);
+            QVERIFY(QString::fromUtf8(p.desc) == expectedDesc);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestXmlTvParser)
+#include "tst_xmltv_parser.moc"

@@ -1,0 +1,87 @@
+#include "support/testsupport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run {
+    int status = -1;
+    QByteArray out;
+};
+
+Run tool(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(KORVALA_BUILD_DIR "/korvala-tool"), QStringList{QStringLiteral("xmltv")} + args);
+    p.waitForFinished(60000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput()};
+}
+
+const QString kNow = QStringLiteral("2024-01-05T21:00:00+03:00");
+
+} // namespace
+
+class TestXmltvTool : public QObject {
+    Q_OBJECT
+
+private slots:
+    void printsTheGuideAsJson_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("plain") << "xmltv/guide.xml";
+        QTest::newRow("gzip") << "xmltv/guide.xml.gz";
+    }
+    void printsTheGuideAsJson() {
+        QFETCH(QString, file);
+        const Run run = tool({QStringLiteral("--now"), kNow, korvala::test::fixturePath(file)});
+        QCOMPARE(run.status, 0);
+        QJsonParseError error;
+        const QJsonObject json = QJsonDocument::fromJson(run.out, &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(json.value("channels").toInt(), 2);
+        QCOMPARE(json.value("programmes").toInt(), 6);
+        const QJsonObject by = json.value("byChannel").toObject();
+        QCOMPARE(by.keys(), (QStringList{"show.tr", "trt1.tr"}));
+        const QJsonArray trt = by.value("trt1.tr").toArray();
+        QCOMPARE(trt.size(), 5);
+        const QJsonObject third = trt.at(2).toObject();
+        QCOMPARE(third.value("title").toString(), QStringLiteral("Akşam Haberleri"));
+        QCOMPARE(third.value("desc").toString(), QStringLiteral("Gündem & spor, <canlı>"));
+        QCOMPARE(third.value("start").toInteger(), 1704474000000); // 2024-01-05 17:00 UTC
+        QCOMPARE(third.value("end").toInteger(), 1704479400000);
+    }
+
+    void summaryAndFailures() {
+        const QString guide = korvala::test::fixturePath(QStringLiteral("xmltv/guide.xml"));
+        Run run = tool({QStringLiteral("--summary"), QStringLiteral("--now"), kNow, guide});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(QJsonDocument::fromJson(run.out).object(),
+                 (QJsonObject{{"channels", 2}, {"programmes", 6}}));
+
+        // Far from the guide's days nothing is kept: counts of zero, status 1.
+        run = tool({QStringLiteral("--summary"), QStringLiteral("--now"),
+                    QStringLiteral("2030-01-01T00:00:00Z"), guide});
+        QCOMPARE(run.status, 1);
+        QCOMPARE(QJsonDocument::fromJson(run.out).object(),
+                 (QJsonObject{{"channels", 0}, {"programmes", 0}}));
+
+        QTemporaryDir dir;
+        const QString broken = dir.filePath(QStringLiteral("broken.xml"));
+        QFile f(broken);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(
+            "<tv><programme start=\"20240105180000\" stop=\"20240105190000\" channel=\"c\"><title>x</title>");
+        f.close();
+        QCOMPARE(tool({QStringLiteral("--now"), kNow, broken}).status, 1);
+
+        QCOMPARE(tool({QStringLiteral("--now"), QStringLiteral("yesterday"), guide}).status, 2);
+        QCOMPARE(tool({dir.filePath(QStringLiteral("missing.xml"))}).status, 2);
+        QCOMPARE(tool({}).status, 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestXmltvTool)
+#include "tst_xmltv_tool.moc"

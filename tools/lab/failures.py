@@ -1,0 +1,138 @@
+"""Failure routes of the lab: error statuses, late, slow, missing and
+truncated answers, HTML where data is expected."""
+
+import re
+import select
+import socket
+import ssl
+import time
+import urllib.parse
+
+import xtream
+
+MAX_DELAY = 600.0
+
+
+class FailureRoutes:
+    """Mixed into the request handler."""
+
+    def wait_for_client_close(self, limit=None):
+        """Sends nothing until the client gives up, the lab stops or the limit
+        passes."""
+        self.close_connection = True
+        self.wfile.flush()
+        deadline = None if limit is None else time.time() + limit
+        sock = self.connection
+        while not self.lab.stop.is_set():
+            if deadline is not None and time.time() >= deadline:
+                return
+            try:
+                ready, _, _ = select.select([sock], [], [], 0.25)
+                if ready and not sock.recv(4096):
+                    return
+            except (OSError, ValueError, ssl.SSLError):
+                return
+
+    def status(self, params, code):
+        code = int(code)
+        if not 200 <= code <= 599 or code in (204, 304):
+            return self.send_text(400, "unsupported status\n")
+        self.send_text(code, "HTTP %d from the lab\n" % code)
+
+    def delay(self, params, seconds, rest):
+        if self.lab.stop.wait(min(float(seconds), MAX_DELAY)):
+            return
+        self.route(rest, params)
+
+    def trickle(self, params, seconds, rest):
+        """Serves rest with its body spread evenly over the given seconds."""
+        head, body = self.capture(rest, params)
+        real = self.wfile
+        real.write(head + b"\r\n\r\n")
+        real.flush()
+        total = min(float(seconds), MAX_DELAY)
+        pieces = max(1, min(len(body), int(total * 10)))
+        size = -(-len(body) // pieces) if body else 0
+        for i in range(pieces):
+            if self.lab.stop.wait(total / pieces):
+                return
+            real.write(body[i * size:(i + 1) * size])
+            real.flush()
+
+    def hang(self, params, part):
+        if part == "/headers":
+            self.send_response(200)
+            self.send_header("Content-Type", "audio/x-mpegurl")
+            self.send_header("Content-Length", "100000")
+            self.end_headers()
+        self.wait_for_client_close()
+
+    def cut(self, params, rest):
+        """Announces the whole body, sends half of it and closes."""
+        head, body = self.capture(rest, params)
+        if re.search(rb"(?i)\r\nTransfer-Encoding: chunked", head):
+            body = _dechunk(body)
+        head = re.sub(rb"(?i)\r\n(Transfer-Encoding|Content-Length|Connection): [^\r]*", b"",
+                      head)
+        self.wfile.write(head + b"\r\nContent-Length: %d\r\nConnection: close\r\n\r\n"
+                         % len(body))
+        self.wfile.write(body[: len(body) // 2])
+        self.wfile.flush()
+        self.close_connection = True
+        try:
+            self.connection.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+
+    def capture(self, rest, params):
+        """Runs the route for rest into memory; returns (head, body)."""
+        real = self.wfile
+        buf = _Capture()
+        self.wfile = buf
+        try:
+            self.route(rest, params)
+        finally:
+            self.wfile = real
+        head, _, body = bytes(buf.data).partition(b"\r\n\r\n")
+        return head, body
+
+    def html(self, params, rest):
+        self.send_body(200, "text/html; charset=utf-8", xtream.HTML_PAGE)
+
+    def redirect(self, params, rest):
+        query = urllib.parse.urlsplit(self.path).query
+        target = rest + ("?" + query if query else "")
+        self.send_response(302)
+        self.send_header("Location", target)
+        self.send_header("Content-Length", "0")
+        self.end_headers()
+
+
+class _Capture:
+    """Stands in for the socket while a response is built in memory; endless
+    answers (live streams) are cut off at the limit."""
+
+    LIMIT = 32 * 1024 * 1024
+
+    def __init__(self):
+        self.data = bytearray()
+
+    def write(self, b):
+        if len(self.data) + len(b) > self.LIMIT:
+            raise BrokenPipeError("response too large to hold")
+        self.data += b
+
+    def flush(self):
+        pass
+
+
+def _dechunk(body):
+    out = bytearray()
+    while body:
+        line, _, rest = body.partition(b"\r\n")
+        n = int(line.split(b";")[0] or b"0", 16)
+        if n == 0:
+            break
+        out += rest[:n]
+        body = rest[n + 2:]
+    return bytes(out)
