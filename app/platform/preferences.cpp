@@ -2,6 +2,7 @@
 
 #include "platform/log.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -50,7 +51,8 @@ void Preferences::load() {
     if (!file.exists())
         return;
     if (!file.open(QIODevice::ReadOnly)) {
-        logLine(kTag, QStringLiteral("Tercih dosyası okunamadı: %1 (%2)").arg(filePath(), file.errorString()));
+        logLine(kTag,
+                QStringLiteral("Tercih dosyası okunamadı: %1 (%2)").arg(filePath(), file.errorString()));
         return;
     }
     const QByteArray bytes = file.readAll();
@@ -178,8 +180,13 @@ bool Preferences::flush() {
 
 QString Preferences::keepAside(const QString& label, const QByteArray& content) {
     QDir().mkpath(m_dataDir);
-    const QString path = m_dataDir + QLatin1Char('/') + label + QStringLiteral(".unreadable-") + stamp() +
+    // Named by content, so the same text read again is kept once.
+    const QString digest =
+        QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex().left(12));
+    const QString path = m_dataDir + QLatin1Char('/') + label + QStringLiteral(".unreadable-") + digest +
                          QStringLiteral(".txt");
+    if (QFile::exists(path))
+        return path;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return {};

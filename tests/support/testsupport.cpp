@@ -1,6 +1,7 @@
 #include "support/testsupport.h"
 
 #include <QDir>
+#include <QQuickItem>
 
 namespace korvala::test {
 
@@ -13,6 +14,19 @@ TempDataDir::~TempDataDir() {
         qunsetenv("KORVALA_DATA_DIR");
     else
         qputenv("KORVALA_DATA_DIR", m_oldEnv);
+}
+
+QQuickItem* findItem(QQuickItem* root, const QString& name) {
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    const auto children = root->childItems();
+    for (QQuickItem* child : children) {
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
 }
 
 QString fixturePath(const QString& name) {

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+class QQuickItem;
+
 namespace korvala::test {
 
 // A fresh data folder for one test, removed afterwards. KORVALA_DATA_DIR
@@ -19,6 +21,10 @@ private:
     QTemporaryDir m_dir;
     QByteArray m_oldEnv;
 };
+
+// The first item named `name` in the visual tree below root (popups
+// included: they live under the window's overlay), or null.
+QQuickItem* findItem(QQuickItem* root, const QString& name);
 
 // Source-tree path of a test fixture: tests/fixtures/<name>.
 QString fixturePath(const QString& name);

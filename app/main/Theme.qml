@@ -1,0 +1,31 @@
+pragma Singleton
+import QtQuick
+
+// Colours and sizes of the one dark theme.
+QtObject {
+    readonly property color background: "#0F172A"
+    readonly property color surface: "#1E293B"
+    readonly property color surfaceHigh: "#334155"
+    readonly property color amber: "#FFC107"
+    readonly property color focusFill: Qt.rgba(1.0, 0.757, 0.027, 0.25)
+    readonly property color error: "#E53935"
+    readonly property color success: "#43A047"
+    readonly property color text: "#F8FAFC"
+    readonly property color textMuted: "#94A3B8"
+    readonly property int themeAnimationMs: 200
+
+    readonly property FontLoader iconLoader: FontLoader {
+        source: "qrc:/qt/qml/Korvala/fonts/MaterialIcons-Regular.ttf"
+    }
+    readonly property string iconFont: iconLoader.name
+
+    // Material Icons code points used across the screens.
+    readonly property var icons: ({
+        "lock": 0xe897, "backspace": 0xe14a, "arrow_back": 0xe5c4, "visibility": 0xe8f4,
+        "visibility_off": 0xe8f5, "search": 0xe8b6, "settings": 0xe8b8, "person": 0xe7fd,
+        "live_tv": 0xe639, "local_movies": 0xe54d, "video_library": 0xe04a, "qr_code": 0xef6b,
+        "delete": 0xe872, "edit": 0xe3c9, "grid_view": 0xe9b0, "favorite": 0xe87d,
+        "history": 0xe889, "folder_open": 0xe2c8, "play_arrow": 0xe037, "error_outline": 0xe001,
+        "refresh": 0xe5d5, "logout": 0xe9ba, "account_circle": 0xe853, "tv": 0xe333
+    })
+}

@@ -1,0 +1,79 @@
+import QtQuick
+import QtQuick.Controls
+import Korvala
+
+// One profile of the chooser: a round badge in the profile's colour with its
+// icon, a lock when it has a PIN, and the name below.
+AbstractButton {
+    id: tile
+
+    property string name
+    property color profileColor: Theme.amber
+    property string glyph
+    property bool isCurrent: false
+    property bool hasPin: false
+
+    width: 120
+    height: 150
+    focusPolicy: Qt.StrongFocus
+
+    background: Rectangle {
+        radius: 16
+        color: tile.activeFocus ? Theme.focusFill : (tile.hovered ? Qt.rgba(1, 1, 1, 0.05) : "transparent")
+        border.width: tile.activeFocus ? 2 : 0
+        border.color: Theme.amber
+        Behavior on color { ColorAnimation { duration: 150 } }
+    }
+
+    contentItem: Item {
+        Rectangle {
+            id: badge
+            objectName: "badge"
+            width: 88
+            height: 88
+            radius: 44
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 10
+            color: Qt.rgba(tile.profileColor.r, tile.profileColor.g, tile.profileColor.b, 0.15)
+            border.width: tile.isCurrent ? 2.5 : 1.5
+            border.color: tile.isCurrent ? tile.profileColor
+                                         : Qt.rgba(tile.profileColor.r, tile.profileColor.g, tile.profileColor.b, 0.4)
+            Text {
+                anchors.centerIn: parent
+                text: tile.glyph
+                font.family: Theme.iconFont
+                font.pixelSize: 44
+                color: tile.profileColor
+            }
+            Rectangle {
+                objectName: "lockBadge"
+                visible: tile.hasPin
+                width: 26
+                height: 26
+                radius: 13
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                color: Theme.background
+                border.color: tile.profileColor
+                border.width: 1.5
+                Icon {
+                    anchors.centerIn: parent
+                    name: "lock"
+                    size: 15
+                    color: tile.profileColor
+                }
+            }
+        }
+        Label {
+            anchors.top: badge.bottom
+            anchors.topMargin: 12
+            width: parent.width
+            text: tile.name
+            color: Theme.text
+            font.pixelSize: 15
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            horizontalAlignment: Text.AlignHCenter
+        }
+    }
+}

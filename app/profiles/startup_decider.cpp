@@ -1,0 +1,146 @@
+#include "profiles/startup_decider.h"
+
+#include "browse/dashboard_screen.h"
+#include "main/app_context.h"
+#include "main/app_dialogs.h"
+#include "main/dialog_host.h"
+#include "main/navigator.h"
+#include "main/pin_prompt.h"
+#include "platform/http.h"
+#include "platform/preferences.h"
+#include "profiles/welcome_screen.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QTimer>
+
+namespace korvala {
+
+StartupDecider::StartupDecider(AppContext* context) : Screen(context) {
+    _checkProfiles();
+    // Route once the decider is on the stack.
+    connect(
+        this, &Screen::isCurrentChanged, this,
+        [this] {
+            if (isCurrent())
+                QTimer::singleShot(0, this, &StartupDecider::openChoice);
+        },
+        Qt::SingleShotConnection);
+}
+
+QUrl StartupDecider::view() const {
+    return moduleUrl("profiles/StartupDeciderView.qml");
+}
+
+void StartupDecider::_checkProfiles() {
+    Preferences& prefs = context()->preferences();
+    m_activeUrl = readActiveProfileUrl(prefs);
+    m_profiles = readProfiles(prefs).profiles;
+    _syncAllowedHosts(context()->http(), m_profiles);
+    if (!m_profiles.isEmpty()) {
+        const QString current = currentUrl();
+        const ProfileRecord* chosen = &m_profiles.first();
+        for (const ProfileRecord& p : std::as_const(m_profiles)) {
+            if (p.url == current) {
+                chosen = &p;
+                break;
+            }
+        }
+        if (chosen->hasPin()) {
+            m_needsPin = true;
+            m_pinProfile = *chosen;
+        }
+    }
+    m_loading = false;
+    emit decided();
+}
+
+QString StartupDecider::currentUrl() const {
+    if (!m_activeUrl.isEmpty())
+        return m_activeUrl;
+    return m_profiles.isEmpty() ? QString() : m_profiles.first().url;
+}
+
+StartupDecider::Choice StartupDecider::choice() const {
+    if (m_loading)
+        return Loading;
+    if (m_profiles.isEmpty())
+        return Editor;
+    if (!m_needsPin || !m_pinProfile)
+        return Dashboard;
+    return Chooser;
+}
+
+void StartupDecider::openChoice() {
+    if (!isCurrent())
+        return;
+    switch (choice()) {
+    case Editor:
+        context()->navigator()->replace(new WelcomeScreen(context()));
+        break;
+    case Dashboard:
+        context()->navigator()->replace(new DashboardScreen(context(), currentUrl()));
+        break;
+    case Loading:
+    case Chooser:
+        break;
+    }
+}
+
+QVariantList StartupDecider::tiles() const {
+    QVariantList out;
+    const QString current = currentUrl();
+    for (const ProfileRecord& p : m_profiles) {
+        const unsigned rgb = _profileColor(p);
+        out.append(QVariantMap{
+            {QStringLiteral("name"), p.name},
+            {QStringLiteral("color"), QColor::fromRgb(QRgb(0xFF000000u | rgb))},
+            {QStringLiteral("icon"), QString(QChar(_profileIcon(p).codePoint))},
+            {QStringLiteral("isCurrent"), p.url == current},
+            {QStringLiteral("hasPin"), p.hasPin()},
+        });
+    }
+    return out;
+}
+
+void StartupDecider::selectProfile(int index) {
+    if (index < 0 || index >= m_profiles.size())
+        return;
+    _selectStartupProfile(m_profiles.at(index));
+}
+
+QCoro::Task<> StartupDecider::_selectStartupProfile(ProfileRecord profile) {
+    if (!profile.hasPin()) {
+        co_await _switchToProfile(profile.url);
+        co_return;
+    }
+    QPointer<StartupDecider> self(this);
+    AppContext* ctx = context();
+    const auto pin = co_await _showPinPromptSheet(ctx, ctx->t(QStringLiteral("pin_prompt_title")));
+    if (!self || !self->isCurrent() || !pin || pin->isEmpty())
+        co_return;
+    if (_hashPin(*pin) == profile.pin)
+        co_await self->_switchToProfile(profile.url);
+    else
+        ctx->dialogs()->showSnackBar(ctx->t(QStringLiteral("pin_wrong")), true);
+}
+
+QCoro::Task<> StartupDecider::_switchToProfile(QString url) {
+    Preferences& prefs = context()->preferences();
+    writeActiveProfileUrl(prefs, url);
+    prefs.flush();
+    if (!isCurrent())
+        co_return;
+    context()->navigator()->clearAndPush(new DashboardScreen(context(), url));
+}
+
+void StartupDecider::goBack() {
+    QPointer<StartupDecider> self(this);
+    AppContext* ctx = context();
+    [](QPointer<StartupDecider> self, AppContext* ctx) -> QCoro::Task<> {
+        if (co_await _confirmExitApp(ctx) && self)
+            ctx->quitApp();
+    }(self, ctx);
+}
+
+} // namespace korvala

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "main/screen.h"
+#include "profiles/profile_store.h"
+
+#include <QVariantList>
+
+#include <qcoro/qcorotask.h>
+
+namespace korvala {
+
+// The first screen: reads the stored profiles and opens the profile editor
+// (no profile), the dashboard of the active profile (no PIN needed), or the
+// profile chooser with the PIN keypad.
+class StartupDecider : public Screen {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Opened by the application")
+    Q_PROPERTY(bool loading READ loading NOTIFY decided)
+    Q_PROPERTY(Choice choice READ choice NOTIFY decided)
+    Q_PROPERTY(QVariantList tiles READ tiles NOTIFY decided)
+    Q_PROPERTY(bool needsPin READ needsPin NOTIFY decided)
+public:
+    enum Choice { Loading, Editor, Dashboard, Chooser };
+    Q_ENUM(Choice)
+
+    explicit StartupDecider(AppContext* context);
+
+    QUrl view() const override;
+    void goBack() override;
+
+    bool loading() const { return m_loading; }
+    Choice choice() const;
+    bool needsPin() const { return m_needsPin; }
+    const QList<ProfileRecord>& profiles() const { return m_profiles; }
+    QString activeUrl() const { return m_activeUrl; }
+    // The active address, else the first profile's.
+    QString currentUrl() const;
+    // One entry per profile for the chooser's tiles.
+    QVariantList tiles() const;
+
+    Q_INVOKABLE void selectProfile(int index);
+    QCoro::Task<> _selectStartupProfile(ProfileRecord profile);
+    QCoro::Task<> _switchToProfile(QString url);
+
+signals:
+    void decided();
+
+private:
+    void _checkProfiles();
+    void openChoice();
+
+    bool m_loading = true;
+    QList<ProfileRecord> m_profiles;
+    QString m_activeUrl;
+    bool m_needsPin = false;
+    std::optional<ProfileRecord> m_pinProfile;
+};
+
+} // namespace korvala

@@ -1,0 +1,2 @@
+korvala_test(tst_app_view SOURCES main/tst_app_view.cpp LABELS main DISPLAY)
+korvala_test(tst_controls SOURCES main/tst_controls.cpp LABELS main DISPLAY)

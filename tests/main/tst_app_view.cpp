@@ -1,0 +1,171 @@
+// The real interface in a real window: keys in, focus, texts and screenshots out.
+#include "main/app_context.h"
+#include "main/application.h"
+#include "main/dialog_host.h"
+#include "main/navigator.h"
+#include "main/pin_prompt.h"
+#include "platform/preferences.h"
+#include "profiles/profile_store.h"
+#include "profiles/startup_decider.h"
+#include "support/testsupport.h"
+
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace korvala;
+
+namespace {
+
+const QString kPin = "4321";
+
+class AppWindow {
+public:
+    explicit AppWindow(const QList<ProfileRecord>& profiles, const QString& active) {
+        {
+            Preferences prefs(dir.path());
+            writeProfiles(prefs, profiles);
+            writeActiveProfileUrl(prefs, active);
+        }
+        view.setGeometry(10, 10, 1280, 720);
+        AppOptions options;
+        options.dataDir = dir.path();
+        context = createApplication(&view, options);
+        view.show();
+    }
+    QQuickItem* item(const char* name) const { return test::findItem(view.contentItem(), name); }
+    QObject* object(const char* name) const { return item(name); }
+    QString focusedName() const {
+        QQuickItem* f = view.activeFocusItem();
+        return f ? f->objectName() : QString();
+    }
+    void key(Qt::Key k, int times = 1) {
+        for (int i = 0; i < times; ++i)
+            QTest::keyClick(&view, k);
+    }
+    void screenshot(const QString& name) {
+        QTest::qWait(120); // let animations settle
+        QVERIFY(view.grabWindow().save(test::screenshotDir() + "/" + name));
+    }
+
+    test::TempDataDir dir;
+    QQuickView view;
+    AppContext* context = nullptr;
+};
+
+QList<ProfileRecord> twoProfiles() {
+    return {{"Aile", "http://aile.example/list.m3u", "61858", "43A047", "", {}},
+            {"Benim İPTV", "http://benim.example/get.php", "57388", "E53935", _hashPin(kPin), {}}};
+}
+
+} // namespace
+
+class TestAppView : public QObject {
+    Q_OBJECT
+private slots:
+    void chooserAndPinKeypadByKeys();
+    void physicalKeysAndDismissal();
+    void exitDialog();
+    void standInsShowWhatTheyWereGiven();
+};
+
+void TestAppView::chooserAndPinKeypadByKeys() {
+    AppWindow w(twoProfiles(), "http://benim.example/get.php");
+    QVERIFY(w.context);
+    QVERIFY(QTest::qWaitForWindowExposed(&w.view));
+    QTRY_VERIFY(w.item("profileTile1"));
+    QCOMPARE(w.object("chooserTitle")->property("text").toString(), "Profilinizi Seçin");
+    QVERIFY(test::findItem(w.item("profileTile1"), "lockBadge")->isVisible());
+    QVERIFY(!test::findItem(w.item("profileTile0"), "lockBadge")->isVisible());
+    QCOMPARE(test::findItem(w.item("profileTile1"), "badge")->property("border").value<QObject*>()
+                 ->property("width").toReal(), 2.5);
+    w.screenshot("chooser.png");
+
+    // Arrows reach the tiles, Enter opens the keypad of the protected profile.
+    w.key(Qt::Key_Right);
+    QCOMPARE(w.focusedName(), "profileTile0");
+    w.key(Qt::Key_Right);
+    QCOMPARE(w.focusedName(), "profileTile1");
+    w.key(Qt::Key_Return);
+    QTRY_COMPARE(w.context->dialogs()->openCount(), 1);
+    QTRY_COMPARE(w.focusedName(), "pinKey1");
+    w.screenshot("pin_keypad.png");
+
+    // A wrong PIN: the keypad closes by itself and a red message says so.
+    w.key(Qt::Key_Return, 4);
+    QTRY_COMPARE(w.context->dialogs()->openCount(), 0);
+    QTRY_COMPARE(w.object("snackBarText")->property("text").toString(), "Hatalı PIN");
+    QVERIFY(w.context->navigator()->currentAs<StartupDecider>());
+    w.screenshot("chooser_wrong_pin.png");
+
+    // The right PIN, walked on the keypad with the arrows: 4 3 2 1.
+    QTRY_COMPARE(w.focusedName(), "profileTile1");
+    w.key(Qt::Key_Return);
+    QTRY_COMPARE(w.focusedName(), "pinKey1");
+    w.key(Qt::Key_Down);
+    QCOMPARE(w.focusedName(), "pinKey4");
+    w.key(Qt::Key_Return);
+    w.key(Qt::Key_Up);
+    w.key(Qt::Key_Right, 2);
+    QCOMPARE(w.focusedName(), "pinKey3");
+    w.key(Qt::Key_Return);
+    w.key(Qt::Key_Left);
+    w.key(Qt::Key_Return);
+    w.key(Qt::Key_Left);
+    QCOMPARE(w.focusedName(), "pinKey1");
+    w.key(Qt::Key_Return);
+    QTRY_VERIFY(w.item("standInName"));
+    QCOMPARE(w.object("standInName")->property("text").toString(), "DashboardScreen");
+    QCOMPARE(w.object("standInArguments")->property("text").toString(), "http://benim.example/get.php");
+    QCOMPARE(readActiveProfileUrl(w.context->preferences()), "http://benim.example/get.php");
+}
+
+void TestAppView::physicalKeysAndDismissal() {
+    AppWindow w(twoProfiles(), "http://benim.example/get.php");
+    QVERIFY(QTest::qWaitForWindowExposed(&w.view));
+    w.key(Qt::Key_Right, 2);
+    w.key(Qt::Key_Return);
+    QTRY_COMPARE(w.focusedName(), "pinKey1");
+    QTest::keyClick(&w.view, Qt::Key_1);
+    QTest::keyClick(&w.view, Qt::Key_2);
+    w.key(Qt::Key_Backspace);
+    auto* pin = qobject_cast<PinPrompt*>(w.context->dialogs()->stateOf(w.context->dialogs()->openIds().value(0)));
+    QVERIFY(pin);
+    QCOMPARE(pin->digits(), "1");
+    w.key(Qt::Key_Escape); // dismiss: nothing happens, no message
+    QTRY_COMPARE(w.context->dialogs()->openCount(), 0);
+    QVERIFY(!w.item("snackBar")->isVisible());
+    QVERIFY(w.context->navigator()->currentAs<StartupDecider>());
+}
+
+void TestAppView::exitDialog() {
+    AppWindow w(twoProfiles(), "http://benim.example/get.php");
+    QVERIFY(QTest::qWaitForWindowExposed(&w.view));
+    QSignalSpy quit(w.context, &AppContext::quitRequested);
+
+    w.key(Qt::Key_Escape);
+    QTRY_COMPARE(w.focusedName(), "confirmNo");
+    w.screenshot("exit_dialog.png");
+    w.key(Qt::Key_Return);
+    QTRY_COMPARE(w.context->dialogs()->openCount(), 0);
+    QCOMPARE(quit.count(), 0);
+    QVERIFY(w.context->navigator()->currentAs<StartupDecider>());
+
+    w.key(Qt::Key_Escape);
+    QTRY_COMPARE(w.focusedName(), "confirmNo");
+    w.key(Qt::Key_Right);
+    QCOMPARE(w.focusedName(), "confirmYes");
+    w.key(Qt::Key_Return);
+    QTRY_COMPARE(quit.count(), 1);
+}
+
+void TestAppView::standInsShowWhatTheyWereGiven() {
+    AppWindow w({}, "");
+    QVERIFY(QTest::qWaitForWindowExposed(&w.view));
+    QTRY_VERIFY(w.item("standInName"));
+    QCOMPARE(w.object("standInName")->property("text").toString(), "WelcomeScreen");
+}
+
+QTEST_MAIN(TestAppView)
+#include "tst_app_view.moc"

@@ -1,0 +1,166 @@
+#include "platform/http.h"
+#include "platform/install_settings.h"
+#include "platform/preferences.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace korvala;
+
+class TestPreferences : public QObject {
+    Q_OBJECT
+private slots:
+    void typedValuesSurviveARestart();
+    void severalChangesMakeOneWrite();
+    void wrongTypeReadsAsMissing();
+    void corruptFileIsMovedAsideNotOverwritten_data();
+    void corruptFileIsMovedAsideNotOverwritten();
+    void keepAsideStoresTextOnce();
+    void dataDirFollowsEnvironment();
+    void installSettingsOverride();
+    void certificateRule_data();
+    void certificateRule();
+};
+
+void TestPreferences::typedValuesSurviveARestart() {
+    test::TempDataDir dir;
+    {
+        Preferences prefs(dir.path());
+        prefs.setString("s", QStringLiteral("Çağrı ğüşiöç"));
+        prefs.setStringList("l", {"a", "b"});
+        prefs.setInt("i", 1234567890123);
+        prefs.setBool("b", false);
+        prefs.setString("gone", "x");
+        prefs.remove("gone");
+    } // written on destruction at the latest
+    Preferences again(dir.path());
+    QCOMPARE(again.getString("s"), QStringLiteral("Çağrı ğüşiöç"));
+    QCOMPARE(again.getStringList("l"), QStringList({"a", "b"}));
+    QCOMPARE(again.getInt("i"), 1234567890123);
+    QCOMPARE(again.getBool("b"), false);
+    QVERIFY(!again.contains("gone"));
+    QVERIFY(!again.getString("missing").has_value());
+}
+
+void TestPreferences::severalChangesMakeOneWrite() {
+    test::TempDataDir dir;
+    Preferences prefs(dir.path());
+    prefs.setString("a", "1");
+    prefs.setString("b", "2");
+    QVERIFY(!QFile::exists(prefs.filePath())); // nothing until the event loop turns
+    QTRY_VERIFY(QFile::exists(prefs.filePath()));
+    Preferences reader(dir.path());
+    QCOMPARE(reader.stringOr("a"), "1");
+    QCOMPARE(reader.stringOr("b"), "2");
+}
+
+void TestPreferences::wrongTypeReadsAsMissing() {
+    test::TempDataDir dir;
+    Preferences prefs(dir.path());
+    prefs.setString("k", "text");
+    QVERIFY(!prefs.getInt("k").has_value());
+    QVERIFY(!prefs.getBool("k").has_value());
+    QVERIFY(!prefs.getStringList("k").has_value());
+    QCOMPARE(prefs.boolOr("k", true), true);
+}
+
+void TestPreferences::corruptFileIsMovedAsideNotOverwritten_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("truncated") << QByteArray(R"({"app_lang": "de", "iptv_prof)");
+    QTest::newRow("array") << QByteArray(R"(["not", "an", "object"])");
+    QTest::newRow("binary") << QByteArray("\x00\xff\xfe garbage", 12);
+}
+
+void TestPreferences::corruptFileIsMovedAsideNotOverwritten() {
+    QFETCH(QByteArray, content);
+    test::TempDataDir dir;
+    QFile other(dir.file("keep-me.txt"));
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.write("untouched");
+    other.close();
+    QFile bad(dir.file("preferences.json"));
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write(content);
+    bad.close();
+
+    QTest::ignoreMessage(QtDebugMsg,
+                         QRegularExpression("^\\[Prefs\\] Bozuk tercih dosyası kenara alındı: .*"));
+    Preferences prefs(dir.path());
+    QVERIFY(prefs.keys().isEmpty());
+    QVERIFY(!prefs.movedAsidePath().isEmpty());
+    QFile aside(prefs.movedAsidePath());
+    QVERIFY(aside.open(QIODevice::ReadOnly));
+    QCOMPARE(aside.readAll(), content);
+
+    prefs.setString("app_lang", "en");
+    QVERIFY(prefs.flush());
+    Preferences again(dir.path());
+    QCOMPARE(again.stringOr("app_lang"), "en");
+    QFile kept(dir.file("keep-me.txt"));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("untouched"));
+}
+
+void TestPreferences::keepAsideStoresTextOnce() {
+    test::TempDataDir dir;
+    Preferences prefs(dir.path());
+    const QString first = prefs.keepAside("iptv_profiles", "{broken");
+    const QString second = prefs.keepAside("iptv_profiles", "{broken");
+    QVERIFY(!first.isEmpty());
+    QCOMPARE(second, first);
+    QCOMPARE(QDir(dir.path()).entryList({"iptv_profiles.unreadable-*"}).size(), 1);
+}
+
+void TestPreferences::dataDirFollowsEnvironment() {
+    test::TempDataDir dir;
+    QCOMPARE(Preferences::defaultDataDir(), QDir::cleanPath(dir.path()));
+}
+
+void TestPreferences::installSettingsOverride() {
+    test::TempDataDir dir;
+    QFile ini(dir.file("korvala-install.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[install]\nscramble_key=0102030405060708\nqr_challenge_word=abc\n");
+    ini.close();
+    const InstallSettings s = InstallSettings::load(dir.path());
+    QCOMPARE(s.scrambleKey, QByteArray::fromHex("0102030405060708"));
+    QCOMPARE(s.qrChallengeWord, "abc");
+
+    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write("[install]\nscramble_key=zz\n");
+    ini.close();
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^\\[Install\\] scramble_key.*"));
+    QCOMPARE(InstallSettings::load(dir.path()).scrambleKey, InstallSettings::defaults().scrambleKey);
+}
+
+void TestPreferences::certificateRule_data() {
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("log");
+    QTest::newRow("allowed host, own port") << "iptv.example" << 8443 << true << "";
+    QTest::newRow("allowed host, 443") << "iptv.example" << 443 << false
+                                       << "[SSL] Sertifika reddi: iptv.example:443 — güvenli standart port";
+    QTest::newRow("other host") << "image.example" << 8443 << false
+                                << "[SSL] Sertifika reddi: image.example:8443 — izin verilmeyen sunucu";
+}
+
+void TestPreferences::certificateRule() {
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    QFETCH(bool, accepted);
+    QFETCH(QString, log);
+    HttpClientFactory http;
+    http.updateAllowedHosts({"old.example"});
+    http.updateAllowedHosts({"iptv.example"}); // replaces, never adds
+    QVERIFY(!http.allowedHosts().contains("old.example"));
+    if (!log.isEmpty())
+        QTest::ignoreMessage(QtDebugMsg, log.toUtf8().constData());
+    QCOMPARE(http.acceptBadCertificate(host, port), accepted);
+}
+
+QTEST_GUILESS_MAIN(TestPreferences)
+#include "tst_preferences.moc"

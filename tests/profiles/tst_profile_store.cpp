@@ -1,0 +1,184 @@
+#include "platform/http.h"
+#include "platform/preferences.h"
+#include "profiles/profile_store.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QTest>
+
+using namespace korvala;
+
+class TestProfileStore : public QObject {
+    Q_OBJECT
+private slots:
+    void scramblingRoundTrips_data();
+    void scramblingRoundTrips();
+    void scrambledValuesAreNotPlainText();
+    void alreadyScrambledValues();
+    void valuesThatDoNotUnscramble_data();
+    void valuesThatDoNotUnscramble();
+    void pinDigest();
+    void colourAndIcon_data();
+    void colourAndIcon();
+    void profileListRoundTrip();
+    void profileListThatIsNotAnArray_data();
+    void profileListThatIsNotAnArray();
+    void pinPresence();
+    void trustedHostsFromProfiles();
+};
+
+void TestProfileStore::scramblingRoundTrips_data() {
+    QTest::addColumn<QString>("plain");
+    QTest::newRow("empty") << "";
+    QTest::newRow("http") << "http://example.com:8080/get.php?username=ali&password=gizli";
+    QTest::newRow("xtream") << "xtream://http://srv.example:8080:::kullanıcı:::p@ss:::word";
+    QTest::newRow("turkish, longer than the key") << "Çok güzel şarkılar — ĞÜŞİÖÇ ığüşiöç";
+    QTest::newRow("emoji") << "📺 canlı yayın";
+    QTest::newRow("looks scrambled") << "enc://aGVsbG8=";
+}
+
+void TestProfileStore::scramblingRoundTrips() {
+    QFETCH(QString, plain);
+    QCOMPARE(_decodeUrl(_encodeUrl(plain)), plain);
+    if (!plain.startsWith("enc://"))
+        QCOMPARE(_decodeStreamUrl(_encodeStreamUrl(plain)), plain);
+}
+
+void TestProfileStore::scrambledValuesAreNotPlainText() {
+    const QString plain = "http://host.example/get.php?username=secretuser&password=secretpass";
+    const QString stored = _encodeUrl(plain);
+    QVERIFY(stored.startsWith("enc://"));
+    QVERIFY(!stored.contains("secret"));
+    // Standard Base64 with padding after the prefix.
+    QVERIFY(
+        QByteArray::fromBase64Encoding(stored.mid(6).toLatin1(), QByteArray::AbortOnBase64DecodingErrors));
+}
+
+void TestProfileStore::alreadyScrambledValues() {
+    const QString once = _encodeUrl("http://a.example");
+    const QString twice = _encodeUrl(once);
+    QVERIFY(twice != once); // profile addresses always scramble
+    QCOMPARE(_decodeUrl(twice), once);
+    QCOMPARE(_encodeStreamUrl(once), once); // stream addresses are left alone
+    QCOMPARE(_decodeUrl("http://plain.example/x.m3u"), "http://plain.example/x.m3u");
+}
+
+void TestProfileStore::valuesThatDoNotUnscramble_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("not base64") << "enc://this is *not* base64!";
+    QTest::newRow("not utf-8 after the key")
+        << "enc://" + QString::fromLatin1(QByteArray("\xff\xfe\xfd\xfc").toBase64());
+    QTest::newRow("non-latin text") << "enc://ğğğğ";
+}
+
+void TestProfileStore::valuesThatDoNotUnscramble() {
+    QFETCH(QString, stored);
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^\\[Auth\\] URL decode hatası: .+"));
+    QCOMPARE(_decodeUrl(stored), stored);
+    QCOMPARE(_decodeStreamUrl(stored), stored); // silent: any log line would fail the test
+}
+
+void TestProfileStore::pinDigest() {
+    QCOMPARE(_hashPin("1234"), "03ac674216f3e15c761ee1a5e255f067953623c8b388b4459e13f978d7c846f4");
+    QCOMPARE(_hashPin("0000").size(), 64);
+}
+
+void TestProfileStore::colourAndIcon_data() {
+    QTest::addColumn<QString>("color");
+    QTest::addColumn<QString>("iconCode");
+    QTest::addColumn<uint>("rgb");
+    QTest::addColumn<int>("colorIdx");
+    QTest::addColumn<QString>("iconName");
+    QTest::addColumn<int>("iconIdx");
+    QTest::newRow("missing") << ""
+                             << "" << 0xFFC107u << 0 << "tv" << 0;
+    QTest::newRow("second colour, lower case, #") << "#e53935"
+                                                  << "57388" << 0xE53935u << 1 << "movie" << 1;
+    QTest::newRow("five digits") << "E5393"
+                                 << "abc" << 0xFFC107u << 0 << "tv" << 0;
+    QTest::newRow("outside the table") << "123456"
+                                       << "61858" << 0x123456u << 0 << "family_restroom" << 2;
+    QTest::newRow("not hex") << "GGGGGG"
+                             << "59311" << 0xFFC107u << 0 << "workspace_premium" << 7;
+    QTest::newRow("unknown code point") << "EC407A"
+                                        << "1" << 0xEC407Au << 7 << "tv" << 0;
+}
+
+void TestProfileStore::colourAndIcon() {
+    QFETCH(QString, color);
+    QFETCH(QString, iconCode);
+    ProfileRecord p;
+    p.color = color;
+    p.iconCode = iconCode;
+    QTEST(_profileColor(p), "rgb");
+    QTEST(_profileColorIdx(p), "colorIdx");
+    QTEST(QString::fromLatin1(_profileIcon(p).name), "iconName");
+    QTEST(_profileIconIdx(p), "iconIdx");
+}
+
+void TestProfileStore::profileListRoundTrip() {
+    test::TempDataDir dir;
+    Preferences prefs(dir.path());
+    ProfileRecord a{"Ev", "http://a.example/list.m3u", "58163", "E53935", _hashPin("1234"), {}};
+    ProfileRecord b{"Çocuk", "xtream://http://b.example:8080:::u:::p", "", "", "", {{"future", "kept"}}};
+    writeProfiles(prefs, {a, b});
+    const QString stored = prefs.stringOr(kProfilesKey);
+    QVERIFY(!stored.contains("a.example"));    // addresses are stored scrambled
+    QVERIFY(!stored.contains("\"pin\":\"\"")); // no empty pin field
+    const ProfileList read = readProfiles(prefs);
+    QVERIFY(!read.unreadable);
+    QCOMPARE(read.profiles, QList<ProfileRecord>({a, b}));
+
+    writeActiveProfileUrl(prefs, b.url);
+    QVERIFY(prefs.stringOr(kActiveProfileKey).startsWith("enc://"));
+    QCOMPARE(readActiveProfileUrl(prefs), b.url);
+}
+
+void TestProfileStore::profileListThatIsNotAnArray_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("broken json") << "[{\"name\": \"Ev\", \"url\": ";
+    QTest::newRow("object") << "{\"name\": \"Ev\"}";
+}
+
+void TestProfileStore::profileListThatIsNotAnArray() {
+    QFETCH(QString, stored);
+    test::TempDataDir dir;
+    Preferences prefs(dir.path());
+    prefs.setString(kProfilesKey, stored);
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^\\[Auth\\] iptv_profiles okunamadı .*"));
+    const ProfileList read = readProfiles(prefs);
+    QVERIFY(read.unreadable);
+    QVERIFY(read.profiles.isEmpty());
+    QFile kept(read.keptAsidePath);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(kept.readAll()), stored);
+}
+
+void TestProfileStore::pinPresence() {
+    test::TempDataDir dir;
+    Preferences prefs(dir.path());
+    prefs.setString(kProfilesKey, R"([{"name":"A","url":"http://a"},{"name":"B","url":"http://b","pin":""},)"
+                                  R"({"url":"http://c","pin":"abc"},{"name":"D"}])");
+    const ProfileList read = readProfiles(prefs);
+    QCOMPARE(read.profiles.size(), 4);
+    QVERIFY(!read.profiles[0].hasPin());
+    QVERIFY(!read.profiles[1].hasPin());
+    QVERIFY(read.profiles[2].hasPin());
+    QCOMPARE(read.profiles[2].name, ""); // missing fields read as empty
+    QCOMPARE(read.profiles[3].url, "");
+}
+
+void TestProfileStore::trustedHostsFromProfiles() {
+    HttpClientFactory http;
+    http.updateAllowedHosts({"guide.example"});
+    _syncAllowedHosts(http, {{"m3u", "https://list.example:8443/a.m3u", {}, {}, {}, {}},
+                             {"x", "xtream://https://panel.example:2083:::u:::p", {}, {}, {}, {}},
+                             {"file", "file:///home/u/list.m3u", {}, {}, {}, {}},
+                             {"junk", "::not a url::", {}, {}, {}, {}}});
+    QStringList hosts = http.allowedHosts();
+    hosts.sort();
+    QCOMPARE(hosts, QStringList({"list.example", "panel.example"}));
+}
+
+QTEST_GUILESS_MAIN(TestProfileStore)
+#include "tst_profile_store.moc"
