@@ -27,6 +27,8 @@ enum TypeCode : quint8 { TypeAsText = 0, TypeLive, TypeMovie, TypeSeries };
 
 // Most playlists repeat the title as the guide name; such an entry stores it once.
 constexpr quint8 kTvgNameIsName = 1;
+// Text of 64 KiB or more: the slot ends are 32-bit and stored before the text.
+constexpr quint8 kWideEnds = 2;
 
 using Extras = QList<std::pair<QString, QString>>; // sorted by key
 
@@ -68,6 +70,27 @@ struct SharedPrefix {
     }
 };
 
+// A category, shared by all entries of one playlist group.
+struct SharedCategory {
+    std::atomic<int> ref{1};
+    QString text;
+
+    static SharedCategory* create(const QString& text) {
+        auto* c = new SharedCategory;
+        c->text = text;
+        return c;
+    }
+    static SharedCategory* retain(SharedCategory* c) {
+        if (c)
+            c->ref.fetch_add(1, std::memory_order_relaxed);
+        return c;
+    }
+    static void release(SharedCategory* c) {
+        if (c && c->ref.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete c;
+    }
+};
+
 constexpr int kUrlSlot = 3;
 constexpr int kLogoSlot = 4;
 constexpr qsizetype kShortestPrefix = 12;
@@ -81,20 +104,31 @@ struct EntryData {
     quint16 present = 0;
     quint8 typeCode = TypeAsText;
     quint8 flags = 0;
-    QString category;
+    SharedCategory* category = nullptr;
     Extras* extras = nullptr;
     ArenaBlock* block = nullptr;                  // null: allocated on its own
     SharedPrefix* prefix[2] = {nullptr, nullptr}; // of the url and the logo
-    quint32 ends[kSlotCount] = {};
+    quint16 ends[kSlotCount] = {};                // unless kWideEnds
 
-    const char* text() const { return reinterpret_cast<const char*>(this + 1); }
-    char* text() { return reinterpret_cast<char*>(this + 1); }
+    static constexpr size_t kWideSize = sizeof(quint32) * kSlotCount;
+    char* tail() { return reinterpret_cast<char*>(this + 1); }
+    const char* tail() const { return reinterpret_cast<const char*>(this + 1); }
+    const char* text() const { return (flags & kWideEnds) ? tail() + kWideSize : tail(); }
+    char* text() { return (flags & kWideEnds) ? tail() + kWideSize : tail(); }
+    quint32 endOf(int s) const {
+        if (!(flags & kWideEnds))
+            return ends[s];
+        quint32 end;
+        std::memcpy(&end, tail() + sizeof(quint32) * size_t(s), sizeof end);
+        return end;
+    }
     QByteArrayView slot(int s) const {
         if (s == kTvgNameSlot && (flags & kTvgNameIsName))
             s = kNameSlot;
-        const quint32 begin = s == 0 ? 0 : ends[s - 1];
-        return QByteArrayView(text() + begin, qsizetype(ends[s] - begin));
+        const quint32 begin = s == 0 ? 0 : endOf(s - 1);
+        return QByteArrayView(text() + begin, qsizetype(endOf(s) - begin));
     }
+    QString categoryText() const { return category ? category->text : QString(); }
     ChannelEntry::Utf8Text pieces(int s) const {
         const SharedPrefix* p = (s == kUrlSlot || s == kLogoSlot) ? prefix[s - kUrlSlot] : nullptr;
         if (!p)
@@ -117,18 +151,23 @@ struct EntryData {
         qsizetype total = 0;
         for (const QByteArrayView& v : parts)
             total += v.size();
-        const size_t bytes = sizeof(EntryData) + size_t(total);
+        const bool wide = total > 0xFFFF;
+        const size_t bytes = sizeof(EntryData) + (wide ? kWideSize : 0) + size_t(total);
         ArenaBlock* block = nullptr;
         void* memory =
             arena && bytes <= kLargestArenaEntry ? arena->allocate(bytes, &block) : ::operator new(bytes);
         auto* d = new (memory) EntryData;
         d->block = block;
+        d->flags = wide ? kWideEnds : 0;
         quint32 end = 0;
         for (int s = 0; s < kSlotCount; ++s) {
             if (!parts[s].isEmpty())
                 std::memcpy(d->text() + end, parts[s].data(), size_t(parts[s].size()));
             end += quint32(parts[s].size());
-            d->ends[s] = end;
+            if (wide)
+                std::memcpy(d->tail() + sizeof(quint32) * size_t(s), &end, sizeof end);
+            else
+                d->ends[s] = quint16(end);
         }
         return d;
     }
@@ -136,6 +175,7 @@ struct EntryData {
     static void release(EntryData* d) {
         if (d && d->ref.fetch_sub(1, std::memory_order_acq_rel) == 1) {
             delete d->extras;
+            SharedCategory::release(d->category);
             SharedPrefix::release(d->prefix[0]);
             SharedPrefix::release(d->prefix[1]);
             ArenaBlock* block = d->block;
@@ -161,12 +201,35 @@ struct EntryArena::Prefixes {
     };
     std::unordered_map<std::string_view, detail::SharedPrefix*, Hash, std::equal_to<>> table;
     detail::SharedPrefix* last[2] = {nullptr, nullptr};
+    // Keyed by the text's address: the parser hands over the same QString for
+    // every entry of a category, and the shared copy keeps that address valid.
+    std::unordered_map<const QChar*, detail::SharedCategory*> categories;
+    detail::SharedCategory* lastCategory = nullptr;
 
     ~Prefixes() {
         for (auto& kv : table)
             detail::SharedPrefix::release(kv.second);
+        for (auto& kv : categories)
+            detail::SharedCategory::release(kv.second);
     }
 };
+
+detail::SharedCategory* EntryArena::sharedCategory(const QString& text) {
+    if (text.isEmpty())
+        return nullptr;
+    if (!m_prefixes)
+        m_prefixes = std::make_unique<Prefixes>();
+    detail::SharedCategory*& last = m_prefixes->lastCategory;
+    if (!last || last->text.constData() != text.constData() || last->text.size() != text.size()) {
+        detail::SharedCategory*& slot = m_prefixes->categories[text.constData()];
+        if (!slot || slot->text.size() != text.size() || slot->text != text) {
+            detail::SharedCategory::release(slot);
+            slot = detail::SharedCategory::create(text);
+        }
+        last = slot;
+    }
+    return detail::SharedCategory::retain(last);
+}
 
 EntryArena::~EntryArena() {
     if (m_block)
@@ -357,7 +420,7 @@ QString ChannelEntry::value(Field field) const {
     if (!has(field))
         return {};
     if (field == Field::Category)
-        return d->category;
+        return d->categoryText();
     if (field == Field::Type) {
         switch (d->typeCode) {
         case detail::TypeLive:
@@ -406,7 +469,8 @@ void ChannelEntry::apply(const Change* changes, qsizetype count) {
     QByteArrayView parts[kSlotCount];
     quint8 typeCode = d ? d->typeCode : quint8(detail::TypeAsText);
     quint16 present = d ? d->present : 0;
-    QString category = d ? d->category : QString();
+    QString category;
+    bool categoryChanged = false;
     if (d)
         d->fullParts(parts, storage);
     for (const Change* c = changes; c != changes + count; ++c) {
@@ -417,6 +481,7 @@ void ChannelEntry::apply(const Change* changes, qsizetype count) {
             present &= quint16(~bit(c->field));
         if (c->field == Field::Category) {
             category = c->value ? *c->value : QString();
+            categoryChanged = true;
             continue;
         }
         if (c->field == Field::Type)
@@ -430,7 +495,10 @@ void ChannelEntry::apply(const Change* changes, qsizetype count) {
     EntryData* n = EntryData::create(parts);
     n->typeCode = typeCode;
     n->present = present;
-    n->category = category;
+    if (categoryChanged)
+        n->category = category.isEmpty() ? nullptr : detail::SharedCategory::create(category);
+    else if (d)
+        n->category = detail::SharedCategory::retain(d->category);
     if (d && d->extras)
         n->extras = new detail::Extras(*d->extras);
     EntryData::release(std::exchange(d, n));
@@ -469,7 +537,7 @@ void ChannelEntry::setExtra(const QString& key, const QString* value) {
         EntryData* n = EntryData::create(parts);
         n->present = d->present;
         n->typeCode = d->typeCode;
-        n->category = d->category;
+        n->category = detail::SharedCategory::retain(d->category);
         if (d->extras)
             n->extras = new detail::Extras(*d->extras);
         EntryData::release(std::exchange(d, n));
@@ -588,7 +656,7 @@ ChannelEntry ChannelEntry::fromVariantMap(const QVariantMap& map) {
     EntryData* d = EntryData::create(parts);
     d->present = present;
     d->typeCode = typeCode;
-    d->category = category;
+    d->category = category.isEmpty() ? nullptr : detail::SharedCategory::create(category);
     if (!extras.isEmpty())
         d->extras = new detail::Extras(std::move(extras));
     return ChannelEntry(d);
@@ -626,8 +694,10 @@ ChannelEntry ChannelEntry::fromUtf8(const Utf8Fields& f, EntryArena* arena) {
     d->prefix[0] = prefixes[0];
     d->prefix[1] = prefixes[1];
     d->typeCode = typeCode;
-    d->flags = sameNames ? detail::kTvgNameIsName : 0;
-    d->category = f.category;
+    if (sameNames)
+        d->flags |= detail::kTvgNameIsName;
+    d->category = arena ? arena->sharedCategory(f.category)
+                        : (f.category.isEmpty() ? nullptr : detail::SharedCategory::create(f.category));
     for (Field field : kBaseFields)
         d->present |= bit(field);
     return ChannelEntry(d);
@@ -644,7 +714,7 @@ bool operator==(const ChannelEntry& a, const ChannelEntry& b) {
         const auto f = ChannelEntry::Field(i);
         if (!a.has(f))
             continue;
-        if (f == ChannelEntry::Field::Category ? a.d->category != b.d->category
+        if (f == ChannelEntry::Field::Category ? a.d->categoryText() != b.d->categoryText()
                                                : !a.utf8(f).equals(b.utf8(f)))
             return false;
     }

@@ -18,6 +18,7 @@ namespace detail {
 struct EntryData;
 struct ArenaBlock;
 struct SharedPrefix;
+struct SharedCategory;
 } // namespace detail
 
 // Lets a bulk builder (the playlist parser) place its entries in large shared
@@ -39,6 +40,7 @@ private:
     struct Prefixes;
     void* allocate(size_t bytes, detail::ArenaBlock** owner);
     detail::SharedPrefix* sharedPrefix(QByteArrayView text, int kind);
+    detail::SharedCategory* sharedCategory(const QString& text); // a new reference
     detail::ArenaBlock* m_block = nullptr;
     std::unique_ptr<Prefixes> m_prefixes;
 };
@@ -46,8 +48,8 @@ private:
 // One catalogue item: behaves like a map from field name to string value.
 //
 // The ten fields the program knows are stored by name in one compact block
-// (UTF-8 text, one allocation per entry); the category is an implicitly shared
-// QString so that the thousands of entries of one group share one copy; any
+// (UTF-8 text, one allocation per entry); the category is shared, so that the
+// thousands of entries of one group hold one copy of its name; any
 // other field (as read back from a stored favourite or history record) is kept
 // as well. Copies are cheap and safe across threads: the block is shared and
 // copied only when one copy is changed.

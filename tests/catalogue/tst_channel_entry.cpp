@@ -45,6 +45,7 @@ private slots:
     void storedRecordsRoundTrip();
     void parsedEntriesOutliveTheirCatalogue();
     void equalityComparesContent();
+    void longFieldsKeepTheirText();
 };
 
 void TestChannelEntry::readsLikeAMap_data() {
@@ -189,6 +190,28 @@ void TestChannelEntry::equalityComparesContent() {
     without.remove(Field::TvgId);
     QVERIFY(without != parsed); // absent and empty differ
     QCOMPARE(ChannelEntry(), ChannelEntry::fromJsonObject({}));
+}
+
+void TestChannelEntry::longFieldsKeepTheirText() {
+    // Past 64 KiB an entry switches to another layout; a line of several
+    // megabytes must still come through whole.
+    const QByteArray title(3 * 1024 * 1024, 'T');
+    const QByteArray logo = "http://l/" + QByteArray(70 * 1024, 'L');
+    const Catalogue c = _parseM3U("#EXTINF:-1 tvg-logo=\"" + logo + "\" group-title=\"G\"," + title +
+                                  "\nhttp://h/1.ts\n#EXTINF:-1,short\nhttp://h/2.ts\n");
+    QCOMPARE(c.channels.size(), 2);
+    ChannelEntry e = c.channels.first();
+    QCOMPARE(e.name().size(), title.size());
+    QCOMPARE(e.logo().toUtf8(), logo);
+    QCOMPARE(e.url(), u"http://h/1.ts"_qs);
+    QCOMPARE(e.category(), u"G"_qs);
+    e.setValue(Field::Season, u"2"_qs);
+    QCOMPARE(e.name().toUtf8(), title);
+    QCOMPARE(e.value(Field::Season), u"2"_qs);
+    e.setValue(Field::Name, u"kısa"_qs);
+    QCOMPARE(e.name(), u"kısa"_qs);
+    QCOMPARE(e.logo().toUtf8(), logo);
+    QCOMPARE(c.channels.last().name(), u"short"_qs);
 }
 
 QTEST_GUILESS_MAIN(TestChannelEntry)
