@@ -1,5 +1,6 @@
 #include "main/app_context.h"
 
+#include "guide/epg_service.h"
 #include "main/dialog_host.h"
 #include "main/navigator.h"
 #include "platform/clock.h"
@@ -28,6 +29,7 @@ AppContext::AppContext(const AppOptions& options, QObject* parent)
     const QString dataDir = options.dataDir.isEmpty() ? Preferences::defaultDataDir() : options.dataDir;
     m_prefs = new Preferences(dataDir, this);
     m_http = new HttpClientFactory(this);
+    m_epg = new EpgService(m_http, m_clock, this);
     m_i18n = new Localisation(this);
     m_i18n->setAppLanguage(
         m_prefs->stringOr(QLatin1String(Localisation::kLanguageKey), QStringLiteral("tr")));

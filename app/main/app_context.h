@@ -15,6 +15,7 @@ class QJSEngine;
 namespace korvala {
 
 class Clock;
+class EpgService;
 class HttpClientFactory;
 class Localisation;
 class Preferences;
@@ -56,6 +57,8 @@ public:
     HttpClientFactory& http() const { return *m_http; }
     const Clock& clock() const { return *m_clock; }
     Localisation& localisation() const { return *m_i18n; }
+    // The programme guide of the current catalogue, one per process.
+    EpgService& epg() const { return *m_epg; }
     Navigator* navigator() const { return m_navigator; }
     DialogHost* dialogs() const { return m_dialogs; }
 
@@ -82,6 +85,7 @@ private:
     Preferences* m_prefs = nullptr;
     HttpClientFactory* m_http = nullptr;
     Localisation* m_i18n = nullptr;
+    EpgService* m_epg = nullptr;
     Navigator* m_navigator = nullptr;
     DialogHost* m_dialogs = nullptr;
 };
