@@ -12,10 +12,16 @@ class WelcomeScreen : public Screen {
     Q_PROPERTY(QString screenName READ screenName CONSTANT)
     Q_PROPERTY(QString argumentsText READ argumentsText CONSTANT)
 public:
-    explicit WelcomeScreen(AppContext* context) : Screen(context) {}
+    // A new profile, or (editUrl given) the stored profile with that address.
+    explicit WelcomeScreen(AppContext* context, QString editUrl = {})
+        : Screen(context), m_editUrl(std::move(editUrl)) {}
     QUrl view() const override { return moduleUrl("main/StandInView.qml"); }
     QString screenName() const { return QStringLiteral("WelcomeScreen"); }
-    QString argumentsText() const { return QStringLiteral("(yeni profil)"); }
+    QString argumentsText() const { return m_editUrl.isEmpty() ? QStringLiteral("(yeni profil)") : m_editUrl; }
+    QString editUrl() const { return m_editUrl; }
+
+private:
+    QString m_editUrl;
 };
 
 } // namespace korvala
