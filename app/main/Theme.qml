@@ -26,6 +26,9 @@ QtObject {
         "live_tv": 0xe639, "local_movies": 0xe54d, "video_library": 0xe04a, "qr_code": 0xef6b,
         "delete": 0xe872, "edit": 0xe3c9, "grid_view": 0xe9b0, "favorite": 0xe87d,
         "history": 0xe889, "folder_open": 0xe2c8, "play_arrow": 0xe037, "error_outline": 0xe001,
-        "refresh": 0xe5d5, "logout": 0xe9ba, "account_circle": 0xe853, "tv": 0xe333
+        "refresh": 0xe5d5, "logout": 0xe9ba, "account_circle": 0xe853, "tv": 0xe333,
+        "link": 0xe157, "dns": 0xe875, "chevron_right": 0xe5cc, "lock_open": 0xe898, "check": 0xe5ca,
+        "play_circle": 0xe1c4, "wifi_off": 0xe648, "swap_horiz": 0xe8d4, "collections_bookmark": 0xe431,
+        "movie": 0xe02c, "check_circle": 0xe86c, "close": 0xe5cd
     })
 }

@@ -2,7 +2,15 @@ target_sources(app_core PRIVATE
   profiles/profile_store.h profiles/profile_store.cpp)
 target_sources(app PRIVATE
   profiles/startup_decider.h profiles/startup_decider.cpp
-  profiles/welcome_screen.h)
+  profiles/welcome_screen.h profiles/welcome_screen.cpp
+  profiles/personalization.h profiles/personalization.cpp
+  profiles/qr_setup_screen.h)
 qt_target_qml_sources(app QML_FILES
   profiles/StartupDeciderView.qml
-  profiles/ProfileTile.qml)
+  profiles/ProfileTile.qml
+  profiles/WelcomeView.qml
+  profiles/EditorField.qml
+  profiles/TvField.qml
+  profiles/PersonalizationSheet.qml
+  profiles/SingleStreamSheet.qml
+  profiles/M3uFileDialog.qml)

@@ -1,4 +1,5 @@
 // The real interface in a real window: keys in, focus, texts and screenshots out.
+#include "browse/dashboard_screen.h"
 #include "main/app_context.h"
 #include "main/application.h"
 #include "main/dialog_host.h"
@@ -40,6 +41,10 @@ public:
         QQuickItem* f = view.activeFocusItem();
         return f ? f->objectName() : QString();
     }
+    void type(const QString& text) {
+        for (const QChar c : text)
+            QTest::keyClick(&view, c.toLatin1());
+    }
     void key(Qt::Key k, int times = 1) {
         for (int i = 0; i < times; ++i)
             QTest::keyClick(&view, k);
@@ -67,7 +72,7 @@ private slots:
     void chooserAndPinKeypadByKeys();
     void physicalKeysAndDismissal();
     void exitDialog();
-    void standInsShowWhatTheyWereGiven();
+    void firstRunThroughTheEditor();
 };
 
 void TestAppView::chooserAndPinKeypadByKeys() {
@@ -160,11 +165,29 @@ void TestAppView::exitDialog() {
     QTRY_COMPARE(quit.count(), 1);
 }
 
-void TestAppView::standInsShowWhatTheyWereGiven() {
+void TestAppView::firstRunThroughTheEditor() {
     AppWindow w({}, "");
     QVERIFY(QTest::qWaitForWindowExposed(&w.view));
-    QTRY_VERIFY(w.item("standInName"));
-    QCOMPARE(w.object("standInName")->property("text").toString(), "WelcomeScreen");
+    QTRY_VERIFY(w.item("nameField"));
+    w.item("nameField")->forceActiveFocus();
+    w.type("Ev");
+    w.key(Qt::Key_Return);
+    QCOMPARE(w.focusedName(), "linkField");
+    w.type("http://127.0.0.1:9/list.m3u");
+    w.screenshot("editor.png");
+    w.key(Qt::Key_Return); // saving a new profile asks for its look first
+    QTRY_COMPARE(w.context->dialogs()->openCount(), 1);
+    QTRY_VERIFY(w.item("iconTile0") && w.item("iconTile0")->hasActiveFocus());
+    w.key(Qt::Key_Right, 2);
+    w.key(Qt::Key_Return);
+    w.screenshot("personalize.png");
+    w.key(Qt::Key_Escape); // dismissed: saved with the choice so far
+    QTRY_VERIFY(w.context->navigator()->currentAs<DashboardScreen>());
+    const QList<ProfileRecord> stored = readProfiles(w.context->preferences()).profiles;
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.first().name, "Ev");
+    QCOMPARE(stored.first().url, "http://127.0.0.1:9/list.m3u");
+    QCOMPARE(stored.first().iconCode, "58163"); // the dialog's choices count only when saved
 }
 
 QTEST_MAIN(TestAppView)

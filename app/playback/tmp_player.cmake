@@ -1,0 +1,1 @@
+target_sources(app PRIVATE playback/fullscreen_player_screen.h)

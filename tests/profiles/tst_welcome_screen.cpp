@@ -1,0 +1,302 @@
+#include "browse/dashboard_screen.h"
+#include "main/app_context.h"
+#include "main/dialog_host.h"
+#include "main/navigator.h"
+#include "main/pin_prompt.h"
+#include "platform/http.h"
+#include "platform/preferences.h"
+#include "playback/fullscreen_player_screen.h"
+#include "profiles/personalization.h"
+#include "profiles/profile_store.h"
+#include "profiles/welcome_screen.h"
+#include "support/testsupport.h"
+
+#include <QSignalSpy>
+#include <QTimer>
+#include <QTest>
+
+using namespace korvala;
+
+namespace {
+
+// A context with the editor open, and a scripted answer for each dialog.
+struct Editor {
+    test::TempDataDir dir;
+    std::unique_ptr<AppContext> context;
+    WelcomeScreen* screen = nullptr;
+    QStringList shown;   // dialogs in the order they opened
+    QStringList snacks;
+    // How the personalisation dialog answers: change the state, then save or cancel.
+    std::function<void(PersonalizationState*)> personalize = [](PersonalizationState* s) { s->save(); };
+    std::function<QVariant()> singleStream = [] { return QVariant(); };
+    QString pinDigits;
+
+    explicit Editor(const QList<ProfileRecord>& stored = {}, const QString& editUrl = {}, bool tv = false) {
+        if (!stored.isEmpty()) {
+            Preferences prefs(dir.path());
+            writeProfiles(prefs, stored);
+        }
+        AppOptions options;
+        options.dataDir = dir.path();
+        options.tvMode = tv;
+        context = std::make_unique<AppContext>(options);
+        DialogHost* dialogs = context->dialogs();
+        QObject::connect(dialogs, &DialogHost::snackBarRequested, [this](const QString& t, bool) { snacks << t; });
+        QObject::connect(dialogs, &DialogHost::openRequested, [this, dialogs](int id, const QUrl& c, const QVariantMap&) {
+            const QString name = c.fileName();
+            shown << name;
+            QObject* state = dialogs->stateOf(id);
+            if (name == "PersonalizationSheet.qml") {
+                personalize(qobject_cast<PersonalizationState*>(state));
+            } else if (name == "PinPromptDialog.qml") {
+                for (const QChar c : pinDigits)
+                    qobject_cast<PinPrompt*>(state)->addDigit(QString(c));
+                if (pinDigits.size() < 4)
+                    dialogs->finish(id, QVariant());
+            } else if (name == "SingleStreamSheet.qml") {
+                dialogs->finish(id, singleStream());
+            }
+        });
+        screen = new WelcomeScreen(context.get(), editUrl);
+        context->navigator()->push(screen);
+    }
+    QList<ProfileRecord> stored() const { return readProfiles(context->preferences()).profiles; }
+    DashboardScreen* dashboard() const { return context->navigator()->currentAs<DashboardScreen>(); }
+};
+
+ProfileRecord record(const QString& name, const QString& url, const QString& color = {}, const QString& pin = {}) {
+    return ProfileRecord{name, url, QString::number(0xe02c), color, pin, {}};
+}
+
+} // namespace
+
+class TestWelcomeScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void validation_data();
+    void validation();
+    void newProfileIsSavedAfterPersonalisation_data();
+    void newProfileIsSavedAfterPersonalisation();
+    void editingKeepsOrRemovesThePin();
+    void editingAProfileThatIsGone();
+    void editingPrefillsXtreamFields();
+    void pinChangeNeedsFourDigits();
+    void singleStream_data();
+    void singleStream();
+    void pickedFileBecomesAFileAddress();
+    void enterMovesThroughTheFields();
+};
+
+void TestWelcomeScreen::validation_data() {
+    QTest::addColumn<bool>("xtream");
+    QTest::addColumn<QStringList>("texts"); // name, link, server, user, password
+    QTest::addColumn<QString>("message");   // empty: nothing shown
+    QTest::addColumn<QString>("source");    // empty: nothing saved
+    QTest::newRow("no name") << false << QStringList{"  ", "http://a.example/l.m3u", "", "", ""}
+                             << "Lütfen bir profil adı girin." << "";
+    QTest::newRow("empty link") << false << QStringList{"Ev", "  ", "", "", ""} << "" << "";
+    QTest::newRow("ftp link") << false << QStringList{"Ev", "ftp://a.example/l.m3u", "", "", ""}
+                              << "Geçersiz M3U URL" << "";
+    QTest::newRow("link without scheme") << false << QStringList{"Ev", "a.example/l.m3u", "", "", ""}
+                                         << "Geçersiz M3U URL" << "";
+    QTest::newRow("file link") << false << QStringList{"Ev", "file:///home/u/l.m3u", "", "", ""} << ""
+                               << "file:///home/u/l.m3u";
+    QTest::newRow("capital scheme") << false << QStringList{"Ev", " HTTPS://A.example/l.m3u ", "", "", ""} << ""
+                                    << "HTTPS://A.example/l.m3u";
+    QTest::newRow("xtream, missing password") << true << QStringList{"X", "", "http://s.example", "u", " "} << ""
+                                              << "";
+    QTest::newRow("xtream, host and port only") << true << QStringList{"X", "", "s.example:8080", "u", "p"}
+                                                << "Geçersiz sunucu URL" << "";
+    QTest::newRow("xtream, trailing slashes") << true
+                                              << QStringList{"X", "", " http://s.example:8080/// ", " u ", " p:::q "}
+                                              << "" << "xtream://http://s.example:8080:::u:::p:::q";
+}
+
+void TestWelcomeScreen::validation() {
+    QFETCH(bool, xtream);
+    QFETCH(QStringList, texts);
+    QFETCH(QString, message);
+    QFETCH(QString, source);
+    Editor e;
+    e.screen->setXtreamMode(xtream);
+    e.screen->setNameText(texts[0]);
+    e.screen->setLinkText(texts[1]);
+    e.screen->setServerText(texts[2]);
+    e.screen->setUserText(texts[3]);
+    e.screen->setPasswordText(texts[4]);
+    e.screen->saveAndContinue();
+    if (source.isEmpty()) {
+        QTest::qWait(20);
+        QVERIFY(e.stored().isEmpty());
+        QVERIFY(e.shown.isEmpty());
+        QCOMPARE(e.snacks.join("|").left(message.size()), message);
+        QCOMPARE(e.snacks.isEmpty(), message.isEmpty());
+        return;
+    }
+    QTRY_VERIFY(e.dashboard());
+    QCOMPARE(e.dashboard()->profileUrl(), source); // the dashboard gets the plain address
+    QCOMPARE(e.stored().size(), 1);
+    QCOMPARE(e.stored().first().url, source);
+    QVERIFY(!e.context->preferences().stringOr(kProfilesKey).contains("s.example")); // scrambled on disk
+    QCOMPARE(readActiveProfileUrl(e.context->preferences()), source);
+}
+
+void TestWelcomeScreen::newProfileIsSavedAfterPersonalisation_data() {
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<QString>("iconCode");
+    QTest::addColumn<QString>("color");
+    QTest::addColumn<bool>("withPin");
+    QTest::newRow("cancelled: the current choice") << true << "58163" << "FFC107" << false;
+    QTest::newRow("saved: icon, colour and PIN") << false << "59944" << "1E88E5" << true;
+}
+
+void TestWelcomeScreen::newProfileIsSavedAfterPersonalisation() {
+    QFETCH(bool, cancel);
+    Editor e({record("Old", "http://old.example/a.m3u")});
+    e.pinDigits = "2468";
+    e.personalize = [&](PersonalizationState* s) {
+        QCOMPARE(s->iconIndex(), 0); // pre-set with the current choice
+        s->selectIcon(4);
+        s->selectColor(3);
+        s->changePin(); // the keypad closes 150 ms after the fourth digit
+        QTimer::singleShot(400, s, [s, cancel] {
+            QVERIFY(s->hasPin());
+            cancel ? s->cancel() : s->save();
+        });
+    };
+    e.screen->setNameText(" Yeni ");
+    e.screen->setLinkText("https://new.example:8443/get.php");
+    e.screen->saveAndContinue();
+    QTRY_VERIFY(e.dashboard());
+    QCOMPARE(e.shown.first(), "PersonalizationSheet.qml");
+    const QList<ProfileRecord> stored = e.stored();
+    QCOMPARE(stored.size(), 2); // appended
+    const ProfileRecord& p = stored.last();
+    QCOMPARE(p.name, "Yeni");
+    QTEST(p.iconCode, "iconCode");
+    QTEST(p.color, "color");
+    QFETCH(bool, withPin);
+    QCOMPARE(p.pin, withPin ? _hashPin("2468") : QString());
+    QVERIFY(e.context->http().allowedHosts().contains("new.example")); // trusted after saving
+}
+
+void TestWelcomeScreen::editingKeepsOrRemovesThePin() {
+    const QString digest = _hashPin("1357");
+    for (bool remove : {false, true}) {
+        Editor e({record("A", "http://a.example/1.m3u"), record("B", "http://b.example/2.m3u", "ABCDEF", digest)},
+                 "http://b.example/2.m3u");
+        QVERIFY(e.screen->editing());
+        QCOMPARE(e.screen->nameText(), "B");
+        QCOMPARE(e.screen->colorIndex(), 0); // a colour outside the table falls back to amber
+        QVERIFY(e.screen->hasPin());
+        if (remove) {
+            e.personalize = [](PersonalizationState* s) {
+                s->removePin();
+                s->save();
+            };
+            e.screen->personalize();
+        }
+        e.screen->setLinkText("http://b.example/3.m3u");
+        e.screen->saveAndContinue();
+        QTRY_VERIFY(e.dashboard());
+        QCOMPARE(e.shown.count("PersonalizationSheet.qml"), remove ? 1 : 0); // not asked again when editing
+        const QList<ProfileRecord> stored = e.stored();
+        QCOMPARE(stored.size(), 2);
+        QCOMPARE(stored[1].url, "http://b.example/3.m3u"); // replaced in place
+        QCOMPARE(stored[1].color, "FFC107");
+        QCOMPARE(stored[1].pin, remove ? QString() : digest);
+        QVERIFY(!e.context->preferences().stringOr(kProfilesKey).contains(remove ? "\"pin\"" : "nothing-to-find"));
+    }
+}
+
+void TestWelcomeScreen::editingAProfileThatIsGone() {
+    Editor e({record("A", "http://a.example/1.m3u")}, "http://gone.example/x.m3u");
+    QCOMPARE(e.screen->linkText(), "http://gone.example/x.m3u");
+    e.screen->setNameText("Back");
+    e.screen->saveAndContinue();
+    QTRY_VERIFY(e.dashboard());
+    QCOMPARE(e.stored().size(), 2);
+    QCOMPARE(e.stored().last().name, "Back");
+}
+
+void TestWelcomeScreen::editingPrefillsXtreamFields() {
+    Editor e({record("X", "xtream://http://s.example:8080:::ali:::gizli")}, "xtream://http://s.example:8080:::ali:::gizli");
+    QVERIFY(e.screen->xtreamMode());
+    QCOMPARE(e.screen->serverText(), "http://s.example:8080");
+    QCOMPARE(e.screen->userText(), "ali");
+    QCOMPARE(e.screen->passwordText(), "gizli");
+    QCOMPARE(e.screen->linkText(), "");
+    e.screen->setXtreamMode(false); // switching tabs keeps every text
+    e.screen->setXtreamMode(true);
+    QCOMPARE(e.screen->userText(), "ali");
+}
+
+void TestWelcomeScreen::pinChangeNeedsFourDigits() {
+    Editor e;
+    e.pinDigits = "123"; // and cancel
+    PersonalizationState state(e.context.get(), {});
+    state.changePin();
+    QTest::qWait(20);
+    QVERIFY(!state.hasPin());
+    e.pinDigits = "9876";
+    state.changePin();
+    QTRY_VERIFY(state.hasPin());
+    QCOMPARE(state.values().pin, "9876");
+    QCOMPARE(state.values().pinIsDigest, false);
+}
+
+void TestWelcomeScreen::singleStream_data() {
+    QTest::addColumn<QVariant>("typed");
+    QTest::addColumn<bool>("plays");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("http") << QVariant(" https://cdn.example:8443/live/a.m3u8 ") << true << false;
+    QTest::newRow("file") << QVariant("file:///tmp/a.ts") << false << true;
+    QTest::newRow("no scheme") << QVariant("cdn.example/a.m3u8") << false << true;
+    QTest::newRow("cancelled") << QVariant() << false << false;
+}
+
+void TestWelcomeScreen::singleStream() {
+    QFETCH(QVariant, typed);
+    QFETCH(bool, plays);
+    QFETCH(bool, refused);
+    Editor e;
+    e.context->http().updateAllowedHosts({"profile.example"});
+    e.singleStream = [typed] { return typed; };
+    e.screen->showSingleStreamDialog();
+    QTest::qWait(20);
+    auto* player = e.context->navigator()->currentAs<FullscreenPlayerScreen>();
+    QCOMPARE(player != nullptr, plays);
+    QCOMPARE(e.snacks, refused ? QStringList{e.context->t("invalid_m3u_url")} : QStringList{});
+    QVERIFY(e.stored().isEmpty());
+    if (!plays)
+        return;
+    QCOMPARE(player->playList().size(), 1);
+    const ChannelEntry entry = player->playList().first();
+    QCOMPARE(entry.url(), "https://cdn.example:8443/live/a.m3u8");
+    QCOMPARE(entry.type(), "Live");
+    QCOMPARE(entry.name(), "Tek Stream");
+    QCOMPARE(entry.category(), "Tek Stream");
+    QCOMPARE(e.context->http().allowedHosts(), QStringList{"cdn.example"}); // replaces the set
+}
+
+void TestWelcomeScreen::pickedFileBecomesAFileAddress() {
+    Editor e;
+    e.screen->_applyPickedFile("/home/kullanıcı/Listem #1.m3u");
+    QCOMPARE(e.screen->linkText(), "file:///home/kullan%C4%B1c%C4%B1/Listem%20%231.m3u");
+    e.screen->_applyPickedFile(""); // a closed dialog changes nothing
+    QCOMPARE(e.screen->linkText(), "file:///home/kullan%C4%B1c%C4%B1/Listem%20%231.m3u");
+}
+
+void TestWelcomeScreen::enterMovesThroughTheFields() {
+    Editor e;
+    QCOMPARE(e.screen->nextField(WelcomeScreen::NameField), int(WelcomeScreen::LinkField));
+    QCOMPARE(e.screen->nextField(WelcomeScreen::LinkField), int(WelcomeScreen::SaveButton));
+    e.screen->setXtreamMode(true);
+    QCOMPARE(e.screen->nextField(WelcomeScreen::NameField), int(WelcomeScreen::ServerField));
+    QCOMPARE(e.screen->nextField(WelcomeScreen::ServerField), int(WelcomeScreen::UserField));
+    QCOMPARE(e.screen->nextField(WelcomeScreen::UserField), int(WelcomeScreen::PasswordField));
+    QCOMPARE(e.screen->nextField(WelcomeScreen::PasswordField), int(WelcomeScreen::SaveButton));
+}
+
+QTEST_GUILESS_MAIN(TestWelcomeScreen)
+#include "tst_welcome_screen.moc"
