@@ -1,6 +1,8 @@
 #include "main/application.h"
 
+#include "main/demo_source.h"
 #include "main/navigator.h"
+#include "platform/preferences.h"
 #include "platform/http.h"
 #include "platform/install_settings.h"
 #include "platform/log.h"
@@ -102,7 +104,16 @@ AppContext* createApplication(QQuickView* view, const AppOptions& options) {
     std::setlocale(LC_NUMERIC, "C");
     InstallSettings::setCurrent(InstallSettings::load(QCoreApplication::applicationDirPath()));
 
-    auto* context = new AppContext(options, view);
+    AppOptions effective = options;
+    if (options.demo) {
+        // The demo keeps its own data folder, so it never touches real profiles.
+        if (effective.dataDir.isEmpty())
+            effective.dataDir = Preferences::defaultDataDir() + QStringLiteral("/demo");
+        auto* demo = new DemoSource(view);
+        if (demo->start(effective.dataDir + QStringLiteral("/lab")))
+            demo->storeProfiles(effective.dataDir);
+    }
+    auto* context = new AppContext(effective, view);
     prepareEngine(view->engine(), context);
     detectTvMode(*context);
     QObject::connect(context, &AppContext::quitRequested, view->engine(), &QQmlEngine::quit, Qt::QueuedConnection);

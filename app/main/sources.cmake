@@ -7,7 +7,11 @@ target_sources(app PRIVATE
   main/navigator.h main/navigator.cpp
   main/dialog_host.h main/dialog_host.cpp
   main/pin_prompt.h main/pin_prompt.cpp
-  main/app_dialogs.h main/app_dialogs.cpp)
+  main/app_dialogs.h main/app_dialogs.cpp
+  main/demo_source.h main/demo_source.cpp)
+# --demo starts the local lab from the source tree (KORVALA_LAB_SCRIPT overrides it).
+set_source_files_properties(main/demo_source.cpp PROPERTIES
+  COMPILE_DEFINITIONS "KORVALA_LAB_SCRIPT=\"${CMAKE_SOURCE_DIR}/tools/lab/lab.py\"")
 
 set_source_files_properties(main/Theme.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
 qt_target_qml_sources(app QML_FILES
