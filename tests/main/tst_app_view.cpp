@@ -10,6 +10,8 @@
 #include "profiles/startup_decider.h"
 #include "support/testsupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
@@ -73,6 +75,7 @@ private slots:
     void physicalKeysAndDismissal();
     void exitDialog();
     void firstRunThroughTheEditor();
+    void startsDespiteDamagedPreferences();
 };
 
 void TestAppView::chooserAndPinKeypadByKeys() {
@@ -188,6 +191,27 @@ void TestAppView::firstRunThroughTheEditor() {
     QCOMPARE(stored.first().name, "Ev");
     QCOMPARE(stored.first().url, "http://127.0.0.1:9/list.m3u");
     QCOMPARE(stored.first().iconCode, "58163"); // the dialog's choices count only when saved
+}
+
+void TestAppView::startsDespiteDamagedPreferences() {
+    test::TempDataDir dir;
+    QFile bad(dir.file("preferences.json"));
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("{\"iptv_profiles\": \"[{\\\"name\\\": ");
+    bad.close();
+    QQuickView view;
+    AppOptions options;
+    options.dataDir = dir.path();
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^\\[Prefs\\] Bozuk tercih dosyası kenara alındı: .*"));
+    AppContext* context = createApplication(&view, options);
+    QVERIFY(context);
+    view.show();
+    QTRY_VERIFY(test::findItem(view.contentItem(), "nameField")); // the editor, as for a first start
+    const QStringList aside = QDir(dir.path()).entryList({"preferences.json.corrupt-*"});
+    QCOMPARE(aside.size(), 1);
+    QFile kept(dir.file(aside.first()));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QVERIFY(kept.readAll().startsWith("{\"iptv_profiles\""));
 }
 
 QTEST_MAIN(TestAppView)
