@@ -385,6 +385,10 @@ void M3uParser::feed(QByteArrayView bytes) {
         d->pending.remove(0, d->scan(d->pending, false));
 }
 
+qsizetype M3uParser::consume(QByteArrayView text, bool atEnd) {
+    return atEnd ? (d->scan(text, true), text.size()) : d->scan(text, false);
+}
+
 Catalogue M3uParser::finish(QByteArrayView lastBytes) {
     if (d->pending.isEmpty()) {
         d->scan(lastBytes, true);

@@ -45,6 +45,11 @@ public:
     M3uParser& operator=(const M3uParser&) = delete;
 
     void feed(QByteArrayView bytes);
+    // For a reader that keeps its own buffer (and so saves copying every
+    // byte once more): parses what it can of `text` and returns how many bytes
+    // are done with. The caller keeps the rest, appends more to it and calls
+    // again; with atEnd, everything is used. Use either this or feed().
+    qsizetype consume(QByteArrayView text, bool atEnd);
     // Parses what is left, with lastBytes as the end of the text, and hands over
     // the result.
     Catalogue finish(QByteArrayView lastBytes = {});
