@@ -53,15 +53,15 @@ struct SharedPrefix {
     std::atomic<int> ref{1};
     quint32 size = 0;
     const char* bytes() const { return reinterpret_cast<const char*>(this + 1); }
+    char* bytes() { return reinterpret_cast<char*>(this + 1); }
 
     static SharedPrefix* create(QByteArrayView text) {
         void* memory = ::operator new(sizeof(SharedPrefix) + size_t(text.size()));
         auto* p = new (memory) SharedPrefix;
         p->size = quint32(text.size());
-        std::memcpy(textOf(p), text.data(), size_t(text.size()));
+        std::memcpy(p->bytes(), text.data(), size_t(text.size()));
         return p;
     }
-    static char* textOf(SharedPrefix* p) { return reinterpret_cast<char*>(p + 1); }
     static void release(SharedPrefix* p) {
         if (p && p->ref.fetch_sub(1, std::memory_order_acq_rel) == 1) {
             p->~SharedPrefix();
