@@ -504,6 +504,13 @@ void ChannelEntry::apply(const Change* changes, qsizetype count) {
     EntryData::release(std::exchange(d, n));
 }
 
+ChannelEntry ChannelEntry::standalone() const {
+    ChannelEntry copy = *this;
+    if (copy.d)
+        copy.apply(nullptr, 0);
+    return copy;
+}
+
 void ChannelEntry::setValue(Field field, const QString& value) {
     const Change change{field, &value};
     apply(&change, 1);

@@ -146,6 +146,12 @@ public:
     static ChannelEntry fromJsonObject(const QJsonObject& object);
     static ChannelEntry fromVariantMap(const QVariantMap& map);
 
+    // A copy that owns its memory. A parsed entry shares its block with its
+    // neighbours in the catalogue and keeps that block alive; a holder that
+    // outlives the catalogue (a list of favourites, say) can keep a standalone
+    // copy instead.
+    ChannelEntry standalone() const;
+
     // Same present fields with the same values.
     friend bool operator==(const ChannelEntry& a, const ChannelEntry& b);
     friend bool operator!=(const ChannelEntry& a, const ChannelEntry& b) { return !(a == b); }

@@ -28,7 +28,7 @@ QString _determineType(const QString& typeTitle, const QString& foldedCategory, 
 // What a parse skipped, for the playlist doctor.
 struct M3uParseStats {
     qint64 extinfLines = 0;       // #EXTINF lines the scan looked at
-    qint64 withoutAddress = 0;    // no address line within the four lines after #EXTINF
+    qint64 withoutAddress = 0;    // no address line in the four after #EXTINF, or another #EXTINF first
     qint64 unsupportedScheme = 0; // address with a scheme the player does not open
 };
 

@@ -105,7 +105,7 @@ void TestM3uTool::summary() {
     QCOMPARE(lines.at(2), u"Live: 4"_qs);
     QCOMPARE(lines.at(3), u"Movie: 2"_qs);
     QCOMPARE(lines.at(4), u"Series: 2"_qs);
-    QVERIFY(lines.contains(u"dropped, no address within four lines: 1"_qs));
+    QVERIFY(lines.contains(u"dropped, no address line after #EXTINF: 1"_qs));
     QVERIFY(lines.contains(u"dropped, unsupported address scheme: 1"_qs));
 }
 

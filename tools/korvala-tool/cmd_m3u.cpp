@@ -81,7 +81,7 @@ void printSummary(const Catalogue& catalogue, const M3uParseStats& stats) {
     std::printf("Live: %lld\nMovie: %lld\nSeries: %lld\n", static_cast<long long>(live),
                 static_cast<long long>(movie), static_cast<long long>(series));
     std::printf("#EXTINF lines: %lld\n", static_cast<long long>(stats.extinfLines));
-    std::printf("dropped, no address within four lines: %lld\n",
+    std::printf("dropped, no address line after #EXTINF: %lld\n",
                 static_cast<long long>(stats.withoutAddress));
     std::printf("dropped, unsupported address scheme: %lld\n",
                 static_cast<long long>(stats.unsupportedScheme));
