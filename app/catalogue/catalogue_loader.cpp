@@ -215,6 +215,7 @@ QCoro::Task<> CatalogueLoader::fetchPlaylist(QString url, quint64 generation) {
         HttpGetOptions options;
         options.timeoutMs = m_limits.playlistMs;
         options.headers = kPlaylistHeaders;
+        options.maxBytes = m_limits.playlistMaxBytes;
         HttpResult result = co_await httpGet(m_nam, address, options);
         if (!self || !current(generation))
             co_return;
@@ -222,6 +223,11 @@ QCoro::Task<> CatalogueLoader::fetchPlaylist(QString url, quint64 generation) {
             logLine(QStringLiteral("[M3U] Sunucu hatası: HTTP ") + QString::number(result.status));
             fail(QStringLiteral("HTTP ") + QString::number(result.status) + QStringLiteral(" — ") +
                  m_services.texts->t(QStringLiteral("connection_error")));
+            co_return;
+        }
+        if (result.tooLarge) {
+            failWith({LoadError::Kind::Other,
+                      QStringLiteral("Liste %1 bayttan büyük: ").arg(m_limits.playlistMaxBytes) + url});
             co_return;
         }
         if (!result.ok() || result.status == 0) {

@@ -32,6 +32,9 @@ struct LoaderServices {
 // Time limits, injectable so tests need not wait for the real ones.
 struct LoaderLimits {
     int playlistMs = 45000;
+    // An address that streams without end (a channel typed in as a playlist)
+    // would otherwise fill memory until the time limit.
+    qint64 playlistMaxBytes = 1LL << 30;
     int xtreamLoginMs = 15000;
     int xtreamCategoriesMs = 15000;
     int xtreamListMs = 30000;

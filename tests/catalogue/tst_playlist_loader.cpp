@@ -3,6 +3,7 @@
 #include "loader_env.h"
 
 #include "support/labserver.h"
+#include "support/localhttpserver.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -47,10 +48,13 @@ private slots:
 
 private:
     LabServer m_lab;
+    test::LocalHttpServer m_local;
 };
 
 void TestPlaylistLoader::initTestCase() {
     QVERIFY2(m_lab.start(), qPrintable(m_lab.errorString()));
+    // An answer without end, as a live channel typed in as a playlist gives.
+    m_local.setRoute(QStringLiteral("/endless"), test::HttpRoute::large(64LL << 20, false));
 }
 
 void TestPlaylistLoader::loads_data() {
@@ -160,6 +164,11 @@ void TestPlaylistLoader::failures_data() {
         << QStringLiteral("ftp://127.0.0.1/list.m3u") << kFormat
         << QStringList{QStringLiteral("[M3U] Yükleme hatası: Geçersiz adres: ftp://127.0.0.1/list.m3u")}
         << QString() << false;
+    const QString endless = m_local.url(QStringLiteral("/endless")).toString();
+    QTest::newRow("answer past the size limit")
+        << endless << kConnectionError
+        << QStringList{QStringLiteral("[M3U] Yükleme hatası: Liste 1048576 bayttan büyük: ") + endless}
+        << QString() << false;
     const QString missing = QUrl::fromLocalFile(m_lab.localFile(QStringLiteral("missing.m3u"))).toString();
     QTest::newRow("missing file") << missing << kConnectionError << QStringList()
                                   << QStringLiteral("^\\[M3U\\] Yükleme hatası: .+missing\\.m3u$") << false;
@@ -175,6 +184,7 @@ void TestPlaylistLoader::failures() {
     LoaderEnv env;
     LoaderLimits limits;
     limits.playlistMs = 500;
+    limits.playlistMaxBytes = 1 << 20;
     limits.settleFirstMs = limits.settleSecondMs = 0;
     env.loader.setLimits(limits);
     env.trustProfiles({m_lab.https(QStringLiteral("/m3u/small.m3u")).toString()});
