@@ -37,12 +37,12 @@ public:
 private:
     friend struct detail::EntryData;
     friend class ChannelEntry;
-    struct Prefixes;
+    struct SharedTexts;
     void* allocate(size_t bytes, detail::ArenaBlock** owner);
     detail::SharedPrefix* sharedPrefix(QByteArrayView text, int kind);
     detail::SharedCategory* sharedCategory(const QString& text); // a new reference
     detail::ArenaBlock* m_block = nullptr;
-    std::unique_ptr<Prefixes> m_prefixes;
+    std::unique_ptr<SharedTexts> m_shared;
 };
 
 // One catalogue item: behaves like a map from field name to string value.
