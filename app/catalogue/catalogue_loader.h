@@ -2,16 +2,21 @@
 
 #include "catalogue/channel_entry.h"
 
+#include <QHash>
+#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
+class QNetworkAccessManager;
+
 namespace korvala {
 
 class EpgService;
 class HttpClientFactory;
+struct HttpResult;
 class Localisation;
 class Preferences;
 
@@ -19,18 +24,22 @@ class Preferences;
 // services, korvala-tool its own.
 struct LoaderServices {
     HttpClientFactory* http = nullptr;
-    Preferences* preferences = nullptr;     // "epg_url_override"
-    const Localisation* texts = nullptr;    // t() for the user messages
-    EpgService* epg = nullptr;              // may be null: no guide load
+    Preferences* preferences = nullptr;  // "epg_url_override"
+    const Localisation* texts = nullptr; // t() for the user messages
+    EpgService* epg = nullptr;           // may be null: no guide load
 };
 
 // Time limits, injectable so tests need not wait for the real ones.
 struct LoaderLimits {
     int playlistMs = 45000;
+    // An address that streams without end (a channel typed in as a playlist)
+    // would otherwise fill memory until the time limit.
+    qint64 playlistMaxBytes = 1LL << 30;
     int xtreamLoginMs = 15000;
+    int xtreamCategoriesMs = 15000;
     int xtreamListMs = 30000;
     int xtreamEpisodesMs = 15000;
-    int settleFirstMs = 400;  // pauses around the orientation request after a load
+    int settleFirstMs = 400; // pauses around the orientation request after a load
     int settleSecondMs = 300;
 };
 
@@ -79,9 +88,27 @@ signals:
     void finished();
 
 private:
-    // (implementation detail: the M3U and Xtream Codes sequences)
+    // A run is current while its generation equals m_generation; a newer
+    // start or the loader's end makes it drop its results silently.
+    bool current(quint64 generation) const { return generation == m_generation; }
+    QCoro::Task<> fetchPlaylist(QString url, quint64 generation);
+    QCoro::Task<> _fetchXtream(QString url, quint64 generation);
+    // One series' episodes, appended as soon as its answer arrives.
+    QCoro::Task<> fetchEpisodes(QString server, QString user, QString password, QJsonObject series,
+                                QHash<QString, QString> categories, quint64 generation);
+    void reset();
+    void setProgress(double value);
+    void addEntries(const QList<ChannelEntry>& entries);
+    void fail(const QString& message);
+    // The pauses around the orientation request, then loading = false.
+    QCoro::Task<bool> settle(quint64 generation);
+    // Starts the guide load without waiting for it; override wins.
+    void startGuide(const QString& announced);
+
     LoaderServices m_services;
     LoaderLimits m_limits;
+    QNetworkAccessManager* m_nam = nullptr;
+    quint64 m_generation = 0;
     bool m_loading = true;
     QString m_errorMessage;
     double m_loadProgress = 0;
@@ -91,13 +118,25 @@ private:
     Catalogue m_catalogue;
 };
 
+// Why a load failed, in the terms the user message is chosen by.
+struct LoadError {
+    enum class Kind { Certificate, Timeout, Network, Format, Other };
+    Kind kind = Kind::Other;
+    QString text; // for the log (sanitised there) and the network message
+
+    // The failure of a request that ended without an HTTP status. Time-outs
+    // carry the address so the log says which request ran out (masked there).
+    static LoadError fromHttp(const HttpResult& result, const QString& address);
+};
+
 // The user message for a failed load (rules in order: certificate, time-out,
 // network, format, anything else).
-struct LoadError;
 QString _buildErrorMsg(const LoadError& error, const Localisation& texts);
 
 // Masks the user name and password of Xtream Codes style addresses anywhere
-// in the text, so credentials never reach a log line.
+// in the text, so credentials never reach a log line: stream addresses
+// (server/live/user/password/...), short ones (server/user/password/1...) and
+// "username=" / "password=" query values of API and playlist addresses.
 QString sanitizeUrlForLog(const QString& text);
 
 } // namespace korvala

@@ -1,274 +1,16 @@
 #include "catalogue/channel_entry.h"
 
+#include "catalogue/entry_storage.h"
+
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QVarLengthArray>
 
 #include <algorithm>
-#include <atomic>
-#include <cstring>
-#include <new>
-#include <string_view>
-#include <unordered_map>
 
 namespace korvala {
 
-namespace detail {
-
-// Every field but Category lives in the text block behind the header; Type
-// needs no text for its three usual values.
-constexpr int kSlotCount = 9;
-constexpr int kNoSlot = -1;
-constexpr int kSlotOf[ChannelEntry::kFieldCount] = {0, 1, 2, 3, 4, kNoSlot, 5, 6, 7, 8};
-constexpr int kNameSlot = 0;
-constexpr int kTvgNameSlot = 1;
-
-enum TypeCode : quint8 { TypeAsText = 0, TypeLive, TypeMovie, TypeSeries };
-
-// Most playlists repeat the title as the guide name; such an entry stores it once.
-constexpr quint8 kTvgNameIsName = 1;
-// Text of 64 KiB or more: the slot ends are 32-bit and stored before the text.
-constexpr quint8 kWideEnds = 2;
-
-using Extras = QList<std::pair<QString, QString>>; // sorted by key
-
-// A large block that holds many entries; it goes when its last entry goes.
-struct ArenaBlock {
-    std::atomic<qint64> refs{1};
-    size_t used = 0;
-    size_t capacity = 0;
-    char* data() { return reinterpret_cast<char*>(this + 1); }
-
-    static void release(ArenaBlock* b) {
-        if (b->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-            b->~ArenaBlock();
-            ::operator delete(b);
-        }
-    }
-};
-
-// The start of an address up to its last "/", shared by every entry that has it:
-// a provider's stream addresses differ only after the credentials.
-struct SharedPrefix {
-    std::atomic<int> ref{1};
-    quint32 size = 0;
-    const char* bytes() const { return reinterpret_cast<const char*>(this + 1); }
-
-    static SharedPrefix* create(QByteArrayView text) {
-        void* memory = ::operator new(sizeof(SharedPrefix) + size_t(text.size()));
-        auto* p = new (memory) SharedPrefix;
-        p->size = quint32(text.size());
-        std::memcpy(textOf(p), text.data(), size_t(text.size()));
-        return p;
-    }
-    static char* textOf(SharedPrefix* p) { return reinterpret_cast<char*>(p + 1); }
-    static void release(SharedPrefix* p) {
-        if (p && p->ref.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-            p->~SharedPrefix();
-            ::operator delete(p);
-        }
-    }
-};
-
-// A category, shared by all entries of one playlist group.
-struct SharedCategory {
-    std::atomic<int> ref{1};
-    QString text;
-
-    static SharedCategory* create(const QString& text) {
-        auto* c = new SharedCategory;
-        c->text = text;
-        return c;
-    }
-    static SharedCategory* retain(SharedCategory* c) {
-        if (c)
-            c->ref.fetch_add(1, std::memory_order_relaxed);
-        return c;
-    }
-    static void release(SharedCategory* c) {
-        if (c && c->ref.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            delete c;
-    }
-};
-
-constexpr int kUrlSlot = 3;
-constexpr int kLogoSlot = 4;
-constexpr qsizetype kShortestPrefix = 12;
-constexpr size_t kMostPrefixes = 4096;
-
-constexpr size_t kBlockSize = size_t(1) << 20;
-constexpr size_t kLargestArenaEntry = 16 * 1024;
-
-struct EntryData {
-    std::atomic<int> ref{1};
-    quint16 present = 0;
-    quint8 typeCode = TypeAsText;
-    quint8 flags = 0;
-    SharedCategory* category = nullptr;
-    Extras* extras = nullptr;
-    ArenaBlock* block = nullptr;                  // null: allocated on its own
-    SharedPrefix* prefix[2] = {nullptr, nullptr}; // of the url and the logo
-    quint16 ends[kSlotCount] = {};                // unless kWideEnds
-
-    static constexpr size_t kWideSize = sizeof(quint32) * kSlotCount;
-    char* tail() { return reinterpret_cast<char*>(this + 1); }
-    const char* tail() const { return reinterpret_cast<const char*>(this + 1); }
-    const char* text() const { return (flags & kWideEnds) ? tail() + kWideSize : tail(); }
-    char* text() { return (flags & kWideEnds) ? tail() + kWideSize : tail(); }
-    quint32 endOf(int s) const {
-        if (!(flags & kWideEnds))
-            return ends[s];
-        quint32 end;
-        std::memcpy(&end, tail() + sizeof(quint32) * size_t(s), sizeof end);
-        return end;
-    }
-    QByteArrayView slot(int s) const {
-        if (s == kTvgNameSlot && (flags & kTvgNameIsName))
-            s = kNameSlot;
-        const quint32 begin = s == 0 ? 0 : endOf(s - 1);
-        return QByteArrayView(text() + begin, qsizetype(endOf(s) - begin));
-    }
-    QString categoryText() const { return category ? category->text : QString(); }
-    ChannelEntry::Utf8Text pieces(int s) const {
-        const SharedPrefix* p = (s == kUrlSlot || s == kLogoSlot) ? prefix[s - kUrlSlot] : nullptr;
-        if (!p)
-            return {{}, slot(s)};
-        return {QByteArrayView(p->bytes(), p->size), slot(s)};
-    }
-    // Every slot's full text; prefixed ones are joined into `storage`.
-    void fullParts(QByteArrayView (&parts)[kSlotCount], QByteArray (&storage)[2]) const {
-        for (int s = 0; s < kSlotCount; ++s)
-            parts[s] = slot(s);
-        for (int k = 0; k < 2; ++k) {
-            if (prefix[k]) {
-                storage[k] = pieces(kUrlSlot + k).toByteArray();
-                parts[kUrlSlot + k] = storage[k];
-            }
-        }
-    }
-
-    static EntryData* create(const QByteArrayView (&parts)[kSlotCount], EntryArena* arena = nullptr) {
-        qsizetype total = 0;
-        for (const QByteArrayView& v : parts)
-            total += v.size();
-        const bool wide = total > 0xFFFF;
-        const size_t bytes = sizeof(EntryData) + (wide ? kWideSize : 0) + size_t(total);
-        ArenaBlock* block = nullptr;
-        void* memory =
-            arena && bytes <= kLargestArenaEntry ? arena->allocate(bytes, &block) : ::operator new(bytes);
-        auto* d = new (memory) EntryData;
-        d->block = block;
-        d->flags = wide ? kWideEnds : 0;
-        quint32 end = 0;
-        for (int s = 0; s < kSlotCount; ++s) {
-            if (!parts[s].isEmpty())
-                std::memcpy(d->text() + end, parts[s].data(), size_t(parts[s].size()));
-            end += quint32(parts[s].size());
-            if (wide)
-                std::memcpy(d->tail() + sizeof(quint32) * size_t(s), &end, sizeof end);
-            else
-                d->ends[s] = quint16(end);
-        }
-        return d;
-    }
-
-    static void release(EntryData* d) {
-        if (d && d->ref.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-            delete d->extras;
-            SharedCategory::release(d->category);
-            SharedPrefix::release(d->prefix[0]);
-            SharedPrefix::release(d->prefix[1]);
-            ArenaBlock* block = d->block;
-            d->~EntryData();
-            if (block)
-                ArenaBlock::release(block);
-            else
-                ::operator delete(d);
-        }
-    }
-};
-
-} // namespace detail
-
 using detail::EntryData;
-
-EntryArena::EntryArena() = default;
-
-struct EntryArena::Prefixes {
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-    };
-    std::unordered_map<std::string_view, detail::SharedPrefix*, Hash, std::equal_to<>> table;
-    detail::SharedPrefix* last[2] = {nullptr, nullptr};
-    // Keyed by the text's address: the parser hands over the same QString for
-    // every entry of a category, and the shared copy keeps that address valid.
-    std::unordered_map<const QChar*, detail::SharedCategory*> categories;
-    detail::SharedCategory* lastCategory = nullptr;
-
-    ~Prefixes() {
-        for (auto& kv : table)
-            detail::SharedPrefix::release(kv.second);
-        for (auto& kv : categories)
-            detail::SharedCategory::release(kv.second);
-    }
-};
-
-detail::SharedCategory* EntryArena::sharedCategory(const QString& text) {
-    if (text.isEmpty())
-        return nullptr;
-    if (!m_prefixes)
-        m_prefixes = std::make_unique<Prefixes>();
-    detail::SharedCategory*& last = m_prefixes->lastCategory;
-    if (!last || last->text.constData() != text.constData() || last->text.size() != text.size()) {
-        detail::SharedCategory*& slot = m_prefixes->categories[text.constData()];
-        if (!slot || slot->text.size() != text.size() || slot->text != text) {
-            detail::SharedCategory::release(slot);
-            slot = detail::SharedCategory::create(text);
-        }
-        last = slot;
-    }
-    return detail::SharedCategory::retain(last);
-}
-
-EntryArena::~EntryArena() {
-    if (m_block)
-        detail::ArenaBlock::release(m_block);
-}
-
-detail::SharedPrefix* EntryArena::sharedPrefix(QByteArrayView text, int kind) {
-    if (!m_prefixes)
-        m_prefixes = std::make_unique<Prefixes>();
-    detail::SharedPrefix*& last = m_prefixes->last[kind];
-    if (last && QByteArrayView(last->bytes(), last->size) == text)
-        return last;
-    const std::string_view key(text.data(), size_t(text.size()));
-    auto it = m_prefixes->table.find(key);
-    if (it == m_prefixes->table.end()) {
-        if (m_prefixes->table.size() >= detail::kMostPrefixes)
-            return nullptr; // addresses without a common start: sharing would only cost
-        detail::SharedPrefix* p = detail::SharedPrefix::create(text);
-        it = m_prefixes->table.emplace(std::string_view(p->bytes(), p->size), p).first;
-    }
-    last = it->second;
-    return last;
-}
-
-void* EntryArena::allocate(size_t bytes, detail::ArenaBlock** owner) {
-    bytes = (bytes + alignof(EntryData) - 1) & ~(alignof(EntryData) - 1);
-    if (!m_block || m_block->used + bytes > m_block->capacity) {
-        if (m_block)
-            detail::ArenaBlock::release(m_block);
-        void* memory = ::operator new(sizeof(detail::ArenaBlock) + detail::kBlockSize);
-        m_block = new (memory) detail::ArenaBlock;
-        m_block->capacity = detail::kBlockSize;
-    }
-    void* p = m_block->data() + m_block->used;
-    m_block->used += bytes;
-    m_block->refs.fetch_add(1, std::memory_order_relaxed);
-    *owner = m_block;
-    return p;
-}
 using detail::kSlotCount;
 using detail::kSlotOf;
 
@@ -502,6 +244,13 @@ void ChannelEntry::apply(const Change* changes, qsizetype count) {
     if (d && d->extras)
         n->extras = new detail::Extras(*d->extras);
     EntryData::release(std::exchange(d, n));
+}
+
+ChannelEntry ChannelEntry::standalone() const {
+    ChannelEntry copy = *this;
+    if (copy.d)
+        copy.apply(nullptr, 0);
+    return copy;
 }
 
 void ChannelEntry::setValue(Field field, const QString& value) {

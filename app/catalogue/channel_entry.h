@@ -37,12 +37,12 @@ public:
 private:
     friend struct detail::EntryData;
     friend class ChannelEntry;
-    struct Prefixes;
+    struct SharedTexts;
     void* allocate(size_t bytes, detail::ArenaBlock** owner);
     detail::SharedPrefix* sharedPrefix(QByteArrayView text, int kind);
     detail::SharedCategory* sharedCategory(const QString& text); // a new reference
     detail::ArenaBlock* m_block = nullptr;
-    std::unique_ptr<Prefixes> m_prefixes;
+    std::unique_ptr<SharedTexts> m_shared;
 };
 
 // One catalogue item: behaves like a map from field name to string value.
@@ -145,6 +145,12 @@ public:
     // objects are skipped.
     static ChannelEntry fromJsonObject(const QJsonObject& object);
     static ChannelEntry fromVariantMap(const QVariantMap& map);
+
+    // A copy that owns its memory. A parsed entry shares its block with its
+    // neighbours in the catalogue and keeps that block alive; a holder that
+    // outlives the catalogue (a list of favourites, say) can keep a standalone
+    // copy instead.
+    ChannelEntry standalone() const;
 
     // Same present fields with the same values.
     friend bool operator==(const ChannelEntry& a, const ChannelEntry& b);

@@ -138,16 +138,18 @@ bool isAccepted(QByteArrayView address) {
     return false;
 }
 
-bool asciiVodExtension(QByteArrayView lower) {
+// _reVodExt on the lower-cased address, for an ASCII address: the extension is
+// compared without regard to case instead.
+bool asciiVodExtension(QByteArrayView address) {
     static constexpr QByteArrayView kExt[] = {"mkv", "mp4", "avi", "mov", "m4v"};
-    for (qsizetype i = lower.indexOf('.'); i >= 0; i = lower.indexOf('.', i + 1)) {
-        if (lower.size() - i < 4)
+    for (qsizetype i = address.indexOf('.'); i >= 0; i = address.indexOf('.', i + 1)) {
+        if (address.size() - i < 4)
             return false;
-        const QByteArrayView ext = lower.sliced(i + 1, 3);
+        const QByteArrayView ext = address.sliced(i + 1, 3);
         bool known = false;
         for (QByteArrayView e : kExt)
             known = known || startsWithAsciiNoCase(ext, e);
-        if (known && (i + 4 == lower.size() || lower[i + 4] == '?'))
+        if (known && (i + 4 == address.size() || address[i + 4] == '?'))
             return true;
     }
     return false;
@@ -383,6 +385,10 @@ void M3uParser::feed(QByteArrayView bytes) {
     d->pending.append(bytes);
     if (newLine)
         d->pending.remove(0, d->scan(d->pending, false));
+}
+
+qsizetype M3uParser::consume(QByteArrayView text, bool atEnd) {
+    return atEnd ? (d->scan(text, true), text.size()) : d->scan(text, false);
 }
 
 Catalogue M3uParser::finish(QByteArrayView lastBytes) {

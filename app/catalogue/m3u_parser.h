@@ -28,7 +28,7 @@ QString _determineType(const QString& typeTitle, const QString& foldedCategory, 
 // What a parse skipped, for the playlist doctor.
 struct M3uParseStats {
     qint64 extinfLines = 0;       // #EXTINF lines the scan looked at
-    qint64 withoutAddress = 0;    // no address line within the four lines after #EXTINF
+    qint64 withoutAddress = 0;    // no address line in the four after #EXTINF, or another #EXTINF first
     qint64 unsupportedScheme = 0; // address with a scheme the player does not open
 };
 
@@ -45,6 +45,11 @@ public:
     M3uParser& operator=(const M3uParser&) = delete;
 
     void feed(QByteArrayView bytes);
+    // For a reader that keeps its own buffer (and so saves copying every
+    // byte once more): parses what it can of `text` and returns how many bytes
+    // are done with. The caller keeps the rest, appends more to it and calls
+    // again; with atEnd, everything is used. Use either this or feed().
+    qsizetype consume(QByteArrayView text, bool atEnd);
     // Parses what is left, with lastBytes as the end of the text, and hands over
     // the result.
     Catalogue finish(QByteArrayView lastBytes = {});

@@ -27,6 +27,7 @@ OUT = os.path.join(REPO, "bench", "out")
 NPM_DIR = os.path.join(SCRATCH, "npm")
 START = "2026-01-10T00:00:00+00:00"
 NOW = "2026-01-13T12:00:00Z"  # three and a half days into the seven
+FAR = "2030-01-01T00:00:00Z"  # no programme near it
 DAYS = 7
 
 
@@ -82,7 +83,7 @@ def measure(cmd, timeout, shell=False):
         fields = tf.read().split()
         wall, peak = (float(fields[-2]), int(fields[-1])) if len(fields) >= 2 else (None, None)
         out = r.stdout.decode(errors="replace").strip()
-        if r.returncode not in (0,):
+        if r.returncode != 0 and not (r.returncode == 1 and '"programmes":0' in r.stdout.decode(errors="replace")):
             err = r.stderr.decode(errors="replace").strip().splitlines()
             return None, peak, "failed (status %d%s)" % (r.returncode, ": " + err[-1][:80] if err else "")
         return wall, peak, out
@@ -114,6 +115,9 @@ def main():
             is_gz = path.endswith(".gz")
             cases = [
                 ("korvala-tool", [tool, "xmltv", "--summary", "--now", NOW, path], args.runs, False),
+                # The same file read with nothing kept: memory that follows the file
+                # rather than the programmes would show here.
+                ("korvala, 0 kept", [tool, "xmltv", "--summary", "--now", FAR, path], args.runs, False),
                 ("expat floor", [floor, path], args.runs, False),
                 ("zcat" if is_gz else "cat", f"{'zcat' if is_gz else 'cat'} '{path}' > /dev/null", args.runs, True),
             ]

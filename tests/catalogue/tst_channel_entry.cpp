@@ -129,6 +129,9 @@ void TestChannelEntry::changingACopyLeavesTheOriginal() {
     QCOMPARE(original.type(), u"Series"_qs);
     QCOMPARE(original.url(), u"http://iptv.example.net:8080/series/user/pass/1.mp4"_qs);
     QCOMPARE(c.channels.first(), original);
+    const ChannelEntry own = original.standalone();
+    QCOMPARE(own, original);
+    QCOMPARE(own.url(), original.url());
 }
 
 void TestChannelEntry::storedRecordsRoundTrip_data() {

@@ -1,11 +1,13 @@
 // korvala-tool m3u, run as a user runs it, on a small playlist with a
 // byte-order mark, CRLF, direction marks and characters that JSON escapes.
+#include "catalogue/m3u_parser.h"
 #include "support/testsupport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -37,6 +39,7 @@ private slots:
     void printsEveryField_data();
     void printsEveryField();
     void summary();
+    void readsLargeFilesInPieces();
     void errors_data();
     void errors();
 };
@@ -102,8 +105,33 @@ void TestM3uTool::summary() {
     QCOMPARE(lines.at(2), u"Live: 4"_qs);
     QCOMPARE(lines.at(3), u"Movie: 2"_qs);
     QCOMPARE(lines.at(4), u"Series: 2"_qs);
-    QVERIFY(lines.contains(u"dropped, no address within four lines: 1"_qs));
+    QVERIFY(lines.contains(u"dropped, no address line after #EXTINF: 1"_qs));
     QVERIFY(lines.contains(u"dropped, unsupported address scheme: 1"_qs));
+}
+
+void TestM3uTool::readsLargeFilesInPieces() {
+    // Several read pieces, items cut at every possible place, and one line
+    // longer than a piece.
+    QByteArray playlist = "\xEF\xBB\xBF#EXTM3U url-tvg=\"http://g/x.xml\"\r\n";
+    for (int i = 0; i < 30000; ++i) {
+        playlist += "#EXTINF:-1 tvg-id=\"c" + QByteArray::number(i) + "\" group-title=\"Grup " +
+                    QByteArray::number(i % 7) + "\",Kanal " + QByteArray::number(i) + "\r\n";
+        if (i % 5 == 0)
+            playlist += "#EXTVLCOPT:http-user-agent=x\r\n";
+        if (i == 12345)
+            playlist += "#" + QByteArray(1536 * 1024, 'x') + "\r\n";
+        playlist += "http://h.example/live/u/p/" + QByteArray::number(i) + (i % 3 ? ".ts" : ".mp4") + "\r\n";
+    }
+    QTemporaryDir dir;
+    QFile file(dir.filePath(u"big.m3u"_qs));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(playlist);
+    file.close();
+    const Run r = runTool({u"m3u"_qs, file.fileName()});
+    QCOMPARE(r.status, 0);
+    const QJsonObject root = QJsonDocument::fromJson(r.out).object();
+    QCOMPARE(root, korvala::_parseM3U(playlist).toJsonObject());
+    QCOMPARE(root.value(u"channels").toArray().size(), 30000);
 }
 
 void TestM3uTool::errors_data() {

@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <cstring>
 
 using korvala::Catalogue;
 using korvala::ChannelEntry;
@@ -17,7 +18,7 @@ using Field = korvala::ChannelEntry::Field;
 
 namespace {
 
-constexpr qint64 kChunk = 4 << 20;
+constexpr qsizetype kChunk = 1 << 20;
 
 int fail(const QString& text, int status) {
     std::fprintf(stderr, "korvala-tool m3u: %s\n", qPrintable(text));
@@ -80,7 +81,7 @@ void printSummary(const Catalogue& catalogue, const M3uParseStats& stats) {
     std::printf("Live: %lld\nMovie: %lld\nSeries: %lld\n", static_cast<long long>(live),
                 static_cast<long long>(movie), static_cast<long long>(series));
     std::printf("#EXTINF lines: %lld\n", static_cast<long long>(stats.extinfLines));
-    std::printf("dropped, no address within four lines: %lld\n",
+    std::printf("dropped, no address line after #EXTINF: %lld\n",
                 static_cast<long long>(stats.withoutAddress));
     std::printf("dropped, unsupported address scheme: %lld\n",
                 static_cast<long long>(stats.unsupportedScheme));
@@ -107,17 +108,27 @@ int runM3uCommand(const QStringList& args) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()), 1);
-    // The file is read in pieces: the parser never needs the whole text at once.
+    // The file is read in pieces: the parser never needs the whole text at
+    // once. What it cannot finish yet (the start of an item whose address is
+    // still to come) moves to the front of the buffer and the next piece is
+    // read behind it.
     M3uParser parser;
-    QByteArray chunk(kChunk, Qt::Uninitialized);
+    QByteArray buffer(kChunk, Qt::Uninitialized);
+    qsizetype kept = 0;
     for (;;) {
-        const qint64 n = file.read(chunk.data(), kChunk);
+        if (buffer.size() - kept < kChunk / 2)
+            buffer.resize(buffer.size() * 2); // one line longer than a piece
+        const qint64 n = file.read(buffer.data() + kept, buffer.size() - kept);
         if (n < 0)
             return fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()), 1);
         if (n == 0)
             break;
-        parser.feed(QByteArrayView(chunk.constData(), n));
+        kept += n;
+        const qsizetype used = parser.consume(QByteArrayView(buffer.constData(), kept), false);
+        std::memmove(buffer.data(), buffer.constData() + used, size_t(kept - used));
+        kept -= used;
     }
+    parser.consume(QByteArrayView(buffer.constData(), kept), true);
     const Catalogue catalogue = parser.finish();
     if (summary)
         printSummary(catalogue, parser.stats());

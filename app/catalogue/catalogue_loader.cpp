@@ -1,0 +1,264 @@
+#include "catalogue/catalogue_loader.h"
+
+#include "catalogue/m3u_parser.h"
+#include "guide/epg_service.h"
+#include "platform/http.h"
+#include "platform/log.h"
+#include "platform/preferences.h"
+#include "settings/localisation.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
+
+namespace korvala {
+
+namespace {
+
+// Sent with every playlist download: some panels answer other agents with an
+// error page.
+const QList<QPair<QByteArray, QByteArray>> kPlaylistHeaders = {
+    {"User-Agent", "Mozilla/5.0 (Linux; Android 9; TV) AppleWebKit/537.36 (KHTML, like Gecko) "
+                   "Chrome/91.0.4472.101 Safari/537.36"},
+    {"Accept", "*/*"},
+    {"Connection", "keep-alive"},
+};
+
+struct FileRead {
+    QByteArray bytes;
+    QString error; // empty when read
+};
+
+FileRead readWholeFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {{}, file.errorString() + QStringLiteral(": ") + path};
+    FileRead read;
+    read.bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        read.error = file.errorString() + QStringLiteral(": ") + path;
+    return read;
+}
+
+} // namespace
+
+LoadError LoadError::fromHttp(const HttpResult& result, const QString& address) {
+    if (result.timedOut)
+        return {Kind::Timeout, QStringLiteral("İstek zaman aşımına uğradı: ") + address};
+    const auto error = result.error;
+    if (error == QNetworkReply::SslHandshakeFailedError)
+        return {Kind::Certificate, result.errorString};
+    if (error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::ProtocolInvalidOperationError)
+        return {Kind::Format, result.errorString};
+    if (error == QNetworkReply::TimeoutError)
+        return {Kind::Timeout, result.errorString};
+    // Qt numbers connection-level failures below 100 and proxy failures
+    // below 200; a cancel that was not our time-out is neither.
+    if (error != QNetworkReply::OperationCanceledError && error > QNetworkReply::NoError && error < 200)
+        return {Kind::Network, result.errorString};
+    return {Kind::Other, result.errorString};
+}
+
+QString _buildErrorMsg(const LoadError& error, const Localisation& texts) {
+    if (error.kind == LoadError::Kind::Certificate || error.text.contains(QLatin1String("CERTIFICATE")) ||
+        error.text.contains(QLatin1String("HANDSHAKE")))
+        return QStringLiteral(
+            "SSL sertifika hatası. IPTV sunucunuzun URL'sini kontrol edin (http:// deneyin).");
+    switch (error.kind) {
+    case LoadError::Kind::Timeout:
+        return QStringLiteral("Bağlantı zaman aşımı. Sunucu yanıt vermiyor, daha sonra tekrar deneyin.");
+    case LoadError::Kind::Network:
+        return QStringLiteral("Sunucuya ulaşılamıyor. İnternet bağlantınızı ve URL'yi kontrol edin.\n(") +
+               error.text + QLatin1Char(')');
+    case LoadError::Kind::Format:
+        return QStringLiteral("Geçersiz URL formatı. URL'yi kontrol edin.");
+    default:
+        return texts.t(QStringLiteral("connection_error"));
+    }
+}
+
+QString sanitizeUrlForLog(const QString& text) {
+    static const QRegularExpression stream(
+        QStringLiteral(R"((https?://[^/]+/(?:live|movie|series))/[^/]+/[^/]+/(.+))"));
+    static const QRegularExpression shortForm(QStringLiteral(R"((https?://[^/]+)/[^/]+/[^/]+/([0-9].*))"));
+    // API and get.php addresses carry the credentials in the query.
+    static const QRegularExpression query(QStringLiteral(R"(([?&](?:username|password)=)[^&#\s]*)"));
+    QString masked = text;
+    masked.replace(stream, QStringLiteral("\\1/***/***//\\2"));
+    masked.replace(shortForm, QStringLiteral("\\1/***/***//\\2"));
+    masked.replace(query, QStringLiteral("\\1***"));
+    return masked;
+}
+
+CatalogueLoader::CatalogueLoader(LoaderServices services, QObject* parent)
+    : QObject(parent), m_services(services) {
+    if (m_services.http)
+        m_nam = m_services.http->create(this);
+}
+
+CatalogueLoader::~CatalogueLoader() = default;
+
+void CatalogueLoader::reset() {
+    m_loading = true;
+    m_errorMessage.clear();
+    m_loadProgress = 0;
+    m_liveCount = m_movieCount = m_seriesCount = 0;
+    m_catalogue = Catalogue();
+    emit changed();
+}
+
+void CatalogueLoader::setProgress(double value) {
+    m_loadProgress = value;
+    emit changed();
+}
+
+void CatalogueLoader::addEntries(const QList<ChannelEntry>& entries) {
+    using Field = ChannelEntry::Field;
+    for (const ChannelEntry& entry : entries) {
+        const ChannelEntry::Utf8Text type = entry.utf8(Field::Type);
+        if (type.equals("Live"))
+            ++m_liveCount;
+        else if (type.equals("Movie"))
+            ++m_movieCount;
+        else
+            ++m_seriesCount;
+    }
+    // The first list is taken as it is (shared), not copied entry by entry.
+    if (m_catalogue.channels.isEmpty())
+        m_catalogue.channels = entries;
+    else
+        m_catalogue.channels.append(entries);
+}
+
+void CatalogueLoader::fail(const QString& message) {
+    m_loading = false;
+    m_errorMessage = message;
+    emit changed();
+    emit finished();
+}
+
+QCoro::Task<bool> CatalogueLoader::settle(quint64 generation) {
+    QPointer<CatalogueLoader> self(this);
+    // The orientation requests between the pauses have no effect on a desktop;
+    // the pauses stay so the full ring is seen before the view changes.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(m_limits.settleFirstMs));
+    if (!self || !current(generation))
+        co_return false;
+    co_await QCoro::sleepFor(std::chrono::milliseconds(m_limits.settleSecondMs));
+    if (!self || !current(generation))
+        co_return false;
+    m_loading = false;
+    emit changed();
+    emit finished();
+    co_return true;
+}
+
+void CatalogueLoader::startGuide(const QString& announced) {
+    if (!m_services.epg)
+        return;
+    QString address;
+    if (m_services.preferences)
+        address = m_services.preferences->stringOr(QStringLiteral("epg_url_override"));
+    if (address.isEmpty())
+        address = announced;
+    if (address.isEmpty())
+        return;
+    // Not awaited: the guide reports through its own service, and a guide
+    // failure never turns a loaded catalogue into a failed one.
+    QCoro::Task<> guide = m_services.epg->loadEpg(address);
+    Q_UNUSED(guide);
+}
+
+QCoro::Task<> CatalogueLoader::_fetchM3UOnce(QString url) {
+    const quint64 generation = ++m_generation;
+    reset();
+    if (url.startsWith(QLatin1String("xtream://")))
+        co_await _fetchXtream(std::move(url), generation);
+    else
+        co_await fetchPlaylist(std::move(url), generation);
+}
+
+QCoro::Task<> CatalogueLoader::fetchPlaylist(QString url, quint64 generation) {
+    QPointer<CatalogueLoader> self(this);
+    auto failWith = [this](const LoadError& error) {
+        logLine(QStringLiteral("[M3U] Yükleme hatası: ") + sanitizeUrlForLog(error.text));
+        fail(_buildErrorMsg(error, *m_services.texts));
+    };
+
+    QByteArray bytes;
+    if (url.startsWith(QLatin1String("file://"))) {
+        // Read on a worker: a large file on a slow disk must not freeze the view.
+        const QString path = QUrl(url).toLocalFile();
+        FileRead read = co_await QtConcurrent::run(readWholeFile, path);
+        if (!self || !current(generation))
+            co_return;
+        if (!read.error.isEmpty()) {
+            failWith({LoadError::Kind::Other, read.error});
+            co_return;
+        }
+        bytes = std::move(read.bytes);
+    } else {
+        const QUrl address(url, QUrl::StrictMode);
+        const QString scheme = address.scheme().toLower();
+        if (!address.isValid() || address.host().isEmpty() ||
+            (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+            failWith({LoadError::Kind::Format, QStringLiteral("Geçersiz adres: ") + url});
+            co_return;
+        }
+        HttpGetOptions options;
+        options.timeoutMs = m_limits.playlistMs;
+        options.headers = kPlaylistHeaders;
+        options.maxBytes = m_limits.playlistMaxBytes;
+        HttpResult result = co_await httpGet(m_nam, address, options);
+        if (!self || !current(generation))
+            co_return;
+        if (!result.timedOut && result.status != 0 && result.status != 200) {
+            logLine(QStringLiteral("[M3U] Sunucu hatası: HTTP ") + QString::number(result.status));
+            fail(QStringLiteral("HTTP ") + QString::number(result.status) + QStringLiteral(" — ") +
+                 m_services.texts->t(QStringLiteral("connection_error")));
+            co_return;
+        }
+        if (result.tooLarge) {
+            failWith({LoadError::Kind::Other,
+                      QStringLiteral("Liste %1 bayttan büyük: ").arg(m_limits.playlistMaxBytes) + url});
+            co_return;
+        }
+        if (!result.ok() || result.status == 0) {
+            failWith(LoadError::fromHttp(result, url));
+            co_return;
+        }
+        // The parser decodes UTF-8 with replacement whatever the answer names:
+        // playlists are UTF-8 by convention even when served as Latin-1.
+        bytes = std::move(result.body);
+    }
+    setProgress(0.1);
+
+    Catalogue catalogue;
+    try {
+        catalogue =
+            co_await QtConcurrent::run([](QByteArray text) { return _parseM3U(text); }, std::move(bytes));
+    } catch (...) {
+        if (!self || !current(generation))
+            co_return;
+        failWith({LoadError::Kind::Other, QStringLiteral("Liste ayrıştırılamadı")});
+        co_return;
+    }
+    if (!self || !current(generation))
+        co_return;
+    m_catalogue.epgUrl = catalogue.epgUrl;
+    addEntries(catalogue.channels);
+    setProgress(1.0);
+
+    if (!co_await settle(generation))
+        co_return;
+    startGuide(m_catalogue.epgUrl);
+}
+
+} // namespace korvala

@@ -1,0 +1,87 @@
+#pragma once
+
+// The Xtream Codes player API: account addresses, answer decoding and the
+// catalogue items made from the answers. The load sequence itself is
+// CatalogueLoader::_fetchXtream (xtream_client.cpp), which reports through
+// the same load state as a playlist.
+
+#include "catalogue/catalogue_loader.h"
+#include "catalogue/channel_entry.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace korvala {
+
+// Category id (as text) to category name.
+using CategoryMap = QHash<QString, QString>;
+
+struct XtreamAccount {
+    QString server; // scheme, host, optional port, no trailing "/"
+    QString user;
+    QString password;
+
+    // Splits "xtream://server:::user:::password" at every ":::"; parts after
+    // the third are ignored, so a password holding ":::" is cut there.
+    // nullopt when there are fewer than three parts.
+    static std::optional<XtreamAccount> fromAddress(const QString& address);
+
+    // player_api.php with the credentials percent-encoded as query values
+    // ('+', '&', '#' and blanks in a password would otherwise change it), plus
+    // "&action=" + action when given.
+    QUrl apiUrl(const QString& action = {}) const;
+    QString guideUrl() const;
+    // server/kind/user/password/file, the credentials encoded only where a
+    // path segment needs it ('/', '?', '#', '%', blanks).
+    QString streamUrl(const QString& kind, const QString& file) const;
+};
+
+// A decoded JSON answer, or why it could not be read.
+struct JsonAnswer {
+    QJsonDocument document;
+    std::optional<LoadError> error;
+};
+
+// Decodes an answer body by its Content-Type: the named character set (bytes
+// that are malformed in it are an error); without one UTF-8, JSON's own
+// encoding, falling back to Latin-1 only when the bytes are not valid UTF-8.
+JsonAnswer decodeJsonAnswer(const QByteArray& body, const QByteArray& contentType);
+
+// A JSON value as the text the catalogue stores: strings as they are, numbers
+// as decimal text, anything else (missing, null, objects) empty.
+QString jsonText(const QJsonValue& value);
+
+// Season keys and episode numbers are shown with at least two digits.
+QString padTwo(const QString& text);
+
+// Items of one list answer, in answer order.
+QList<ChannelEntry> liveItems(const QJsonArray& streams, const XtreamAccount& account,
+                              const CategoryMap& categories);
+QList<ChannelEntry> filmItems(const QJsonArray& streams, const XtreamAccount& account,
+                              const CategoryMap& categories);
+// The episodes of one series from its get_series_info answer; an error when
+// the answer's "episodes" member is not an object.
+struct EpisodeList {
+    QList<ChannelEntry> items;
+    std::optional<LoadError> error;
+};
+EpisodeList episodeItems(const QJsonObject& series, const QJsonObject& info, const XtreamAccount& account,
+                         const CategoryMap& categories);
+
+// One category request. Yields an empty map on any failure (logged) and on a
+// status other than 200 (silently).
+QCoro::Task<CategoryMap> _fetchCategories(QNetworkAccessManager* nam, XtreamAccount account, QString action,
+                                          int timeoutMs);
+
+} // namespace korvala

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+namespace korvala {
+
+class ChannelEntry;
+class Preferences;
+
+// Stored key of the history list: a JSON array of records, newest first.
+inline constexpr auto kWatchHistoryKey = "watch_history";
+// The list keeps at most this many records.
+inline constexpr int kWatchHistoryLimit = 20;
+// Positions below this many seconds are not worth resuming and are not saved.
+inline constexpr int kMinResumeSeconds = 30;
+
+// The stream identity behind every resume key and history record: Bob
+// Jenkins' one-at-a-time hash over the UTF-16 code units of the plain
+// address, cut to 30 bits, never 0. The keys outlive the process, so this
+// must never change; UTF-16 units (not code points) are what every reader and
+// writer feeds it.
+quint32 urlHashValue(QStringView plainAddress);
+// The hash as decimal text ("abc" -> "756227931", "" -> "1").
+QString urlHash(QStringView plainAddress);
+
+// "pos_" + hash: the resume position in whole seconds.
+QString positionKey(const QString& hash);
+// "pos_" + hash + "_dur": the duration in whole seconds.
+QString durationKey(const QString& hash);
+
+// The hash that names a record's resume keys: its `urlHash`, or (older
+// records without one) the hash of its unscrambled `url`.
+QString recordHash(const QJsonObject& record);
+
+// The stored position of a hash in seconds; 0 when missing.
+qint64 resumePosition(const Preferences& prefs, const QString& hash);
+
+// The history records in stored order. Text that is not a JSON array reads as
+// no history; elements that are not objects are skipped.
+QList<QJsonObject> readWatchHistory(const Preferences& prefs);
+
+// What the player calls every few seconds and when it closes. Films and
+// episodes only, and only from 30 seconds on: writes the position (and the
+// duration when known) of the entry's address and moves its record to the
+// front of the history, which keeps 20 records. Returns whether it wrote.
+bool _savePosition(Preferences& prefs, const ChannelEntry& entry, double positionSeconds,
+                   double durationSeconds);
+
+// Forgets the list; the positions stay and still resume.
+void clearWatchHistory(Preferences& prefs);
+
+} // namespace korvala

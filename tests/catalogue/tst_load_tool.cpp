@@ -1,0 +1,105 @@
+// korvala-tool load, run as a user runs it against the lab.
+#include "support/labserver.h"
+#include "support/testsupport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+struct Run {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run runTool(const QStringList& args, const QString& dataDir) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KORVALA_DATA_DIR"), dataDir);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KORVALA_BUILD_DIR "/korvala-tool"), QStringList{QStringLiteral("load")} + args);
+    Run r;
+    if (!p.waitForFinished(120000))
+        return r;
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+} // namespace
+
+class TestLoadTool : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void printsCatalogue();
+    void summary_data();
+    void summary();
+    void failure_data();
+    void failure();
+
+private:
+    korvala::test::LabServer m_lab;
+    korvala::test::TempDataDir m_data;
+};
+
+void TestLoadTool::initTestCase() {
+    QVERIFY2(m_lab.start(), qPrintable(m_lab.errorString()));
+}
+
+void TestLoadTool::printsCatalogue() {
+    const Run r = runTool({m_lab.http(QStringLiteral("/m3u/small.m3u")).toString()}, m_data.path());
+    QCOMPARE(r.status, 0);
+    QJsonParseError error;
+    const QJsonObject doc = QJsonDocument::fromJson(r.out, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(doc.value(QStringLiteral("epgUrl")).toString(),
+             m_lab.http(QStringLiteral("/epg/guide.xml")).toString());
+    const QJsonArray channels = doc.value(QStringLiteral("channels")).toArray();
+    QCOMPARE(channels.size(), 102);
+    const QJsonObject first = channels.first().toObject();
+    QCOMPARE(first.keys().size(), 7);
+    QCOMPARE(first.value(QStringLiteral("type")).toString(), QStringLiteral("Live"));
+}
+
+void TestLoadTool::summary_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addRow("xtream") << m_lab.xtreamAddress(QStringLiteral("demo"), QStringLiteral("demo"));
+    // The tool trusts the host it was given, as the program trusts a profile's.
+    QTest::addRow("self-signed https") << m_lab.httpsLocalhost(QStringLiteral("/m3u/small.m3u")).toString();
+}
+
+void TestLoadTool::summary() {
+    QFETCH(QString, address);
+    const Run r = runTool({QStringLiteral("--summary"), address}, m_data.path());
+    QCOMPARE(r.status, 0);
+    QVERIFY2(r.out.contains("entries: 102\nLive: 27\nMovie: 15\nSeries: 60\n"), r.out.constData());
+}
+
+void TestLoadTool::failure_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("message");
+    QTest::addRow("404") << m_lab.http(QStringLiteral("/status/404")).toString()
+                         << QStringLiteral("HTTP 404 — Bağlantı hatası. İnternetinizi kontrol edin.");
+    QTest::addRow("wrong credentials")
+        << m_lab.xtreamAddress(QStringLiteral("noinfo"), QStringLiteral("noinfo"))
+        << QStringLiteral("Xtream giriş bilgileri hatalı. Lütfen kontrol edin.");
+}
+
+void TestLoadTool::failure() {
+    QFETCH(QString, address);
+    QFETCH(QString, message);
+    const Run r = runTool({QStringLiteral("--summary"), address}, m_data.path());
+    QCOMPARE(r.status, 1);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY2(QString::fromUtf8(r.err).split(u'\n').contains(message), r.err.constData());
+}
+
+QTEST_GUILESS_MAIN(TestLoadTool)
+#include "tst_load_tool.moc"

@@ -1,0 +1,313 @@
+// Playlist loading against the real lab servers: HTTP, HTTPS with a
+// self-signed certificate, local files, failures and the guide start.
+#include "loader_env.h"
+
+#include "support/labserver.h"
+#include "support/localhttpserver.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace korvala;
+using test::LabServer;
+using test::LoaderEnv;
+
+namespace {
+
+const QString kCertificate =
+    QStringLiteral("SSL sertifika hatası. IPTV sunucunuzun URL'sini kontrol edin (http:// deneyin).");
+const QString kTimeout =
+    QStringLiteral("Bağlantı zaman aşımı. Sunucu yanıt vermiyor, daha sonra tekrar deneyin.");
+const QString kUnreachable =
+    QStringLiteral("Sunucuya ulaşılamıyor. İnternet bağlantınızı ve URL'yi kontrol edin.\n(");
+const QString kFormat = QStringLiteral("Geçersiz URL formatı. URL'yi kontrol edin.");
+const QString kConnectionError = QStringLiteral("Bağlantı hatası. İnternetinizi kontrol edin.");
+
+} // namespace
+
+class TestPlaylistLoader : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void loads_data();
+    void loads();
+    void sendsPlaylistHeaders();
+    void failures_data();
+    void failures();
+    void windows1254FileLoadsWithReplacement();
+    void guideAddress_data();
+    void guideAddress();
+    void newLoadDropsTheOlderOne();
+    void buildErrorMsg_data();
+    void buildErrorMsg();
+    void sanitizeUrlForLog_data();
+    void sanitizeUrlForLog();
+
+private:
+    LabServer m_lab;
+    test::LocalHttpServer m_local;
+};
+
+void TestPlaylistLoader::initTestCase() {
+    QVERIFY2(m_lab.start(), qPrintable(m_lab.errorString()));
+    // An answer without end, as a live channel typed in as a playlist gives.
+    m_local.setRoute(QStringLiteral("/endless"), test::HttpRoute::large(64LL << 20, false));
+}
+
+void TestPlaylistLoader::loads_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QStringList>("trusted"); // addresses of stored profiles
+    QTest::addColumn<int>("live");
+    QTest::addColumn<int>("movie");
+    QTest::addColumn<int>("series");
+    QTest::addColumn<QString>("epgUrl");
+
+    const QString small = m_lab.http(QStringLiteral("/m3u/small.m3u")).toString();
+    const QString guide = m_lab.http(QStringLiteral("/epg/guide.xml")).toString();
+    QTest::newRow("http") << small << QStringList() << 27 << 15 << 60 << guide;
+    const QString secure = m_lab.https(QStringLiteral("/m3u/small.m3u")).toString();
+    QTest::newRow("https, self-signed, host of a stored profile")
+        << secure << QStringList{m_lab.https(QStringLiteral("/m3u/other.m3u")).toString()} << 27 << 15 << 60
+        << m_lab.https(QStringLiteral("/epg/guide.xml")).toString();
+    const QString file = QUrl::fromLocalFile(m_lab.localFile(QStringLiteral("small.m3u"))).toString();
+    QTest::newRow("file://") << file << QStringList() << 27 << 15 << 60 << guide;
+    QTest::newRow("BOM and CRLF") << m_lab.http(QStringLiteral("/m3u/crlf-bom.m3u")).toString()
+                                  << QStringList() << 27 << 15 << 60 << guide;
+    // Bad or empty content is a loaded, empty catalogue, never a failure.
+    QTest::newRow("only #EXTM3U") << m_lab.http(QStringLiteral("/m3u/empty.m3u")).toString() << QStringList()
+                                  << 0 << 0 << 0 << QString();
+    QTest::newRow("zero bytes") << m_lab.http(QStringLiteral("/m3u/blank.m3u")).toString() << QStringList()
+                                << 0 << 0 << 0 << QString();
+    QTest::newRow("HTML page") << m_lab.http(QStringLiteral("/m3u/html.m3u")).toString() << QStringList() << 0
+                               << 0 << 0 << QString();
+}
+
+void TestPlaylistLoader::loads() {
+    QFETCH(QString, address);
+    QFETCH(QStringList, trusted);
+    QFETCH(int, live);
+    QFETCH(int, movie);
+    QFETCH(int, series);
+    QFETCH(QString, epgUrl);
+
+    LoaderEnv env;
+    env.trustProfiles(trusted);
+    env.load(address);
+    QCOMPARE(env.loader.errorMessage(), QString());
+    QVERIFY(!env.loader.loading());
+    QCOMPARE(env.loader.liveCount(), live);
+    QCOMPARE(env.loader.movieCount(), movie);
+    QCOMPARE(env.loader.seriesCount(), series);
+    QCOMPARE(env.loader.catalogue().channels.size(), live + movie + series);
+    QCOMPARE(env.loader.hasChannels(), live + movie + series > 0);
+    QCOMPARE(env.loader.epgUrl(), epgUrl);
+    QCOMPARE(env.progressSteps(), (QList<double>{0, 0.1, 1.0}));
+    // The view switches only once everything is counted.
+    QVERIFY(env.snapshots.last().progress == 1.0 && !env.snapshots.last().loading);
+}
+
+void TestPlaylistLoader::sendsPlaylistHeaders() {
+    LoaderEnv env;
+    m_lab.requests({}, true);
+    env.load(m_lab.http(QStringLiteral("/m3u/small-noguide.m3u")).toString());
+    const QJsonArray seen = m_lab.requests(QStringLiteral("/m3u/small-noguide.m3u"));
+    QCOMPARE(seen.size(), 1);
+    const QJsonObject headers = seen.first().toObject().value(QStringLiteral("headers")).toObject();
+    auto header = [&headers](const QString& name) {
+        for (auto it = headers.begin(); it != headers.end(); ++it)
+            if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+                return it.value().toString();
+        return QString();
+    };
+    QCOMPARE(header(QStringLiteral("User-Agent")),
+             QStringLiteral("Mozilla/5.0 (Linux; Android 9; TV) AppleWebKit/537.36 (KHTML, like Gecko) "
+                            "Chrome/91.0.4472.101 Safari/537.36"));
+    QCOMPARE(header(QStringLiteral("Accept")), QStringLiteral("*/*"));
+    QCOMPARE(header(QStringLiteral("Connection")).toLower(), QStringLiteral("keep-alive"));
+}
+
+void TestPlaylistLoader::failures_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("logLines"); // exact
+    QTest::addColumn<QString>("logPattern");   // one more line, as a pattern
+    QTest::addColumn<bool>("messageIsPrefix");
+
+    const QString port = QString::number(m_lab.httpsPort());
+    QTest::newRow("404") << m_lab.http(QStringLiteral("/status/404")).toString()
+                         << QStringLiteral("HTTP 404 — ") + kConnectionError
+                         << QStringList{QStringLiteral("[M3U] Sunucu hatası: HTTP 404")} << QString()
+                         << false;
+    // The profile's host is 127.0.0.1; the same server named localhost is
+    // another host and its certificate is refused.
+    QTest::newRow("self-signed, host of no profile")
+        << m_lab.httpsLocalhost(QStringLiteral("/m3u/small.m3u")).toString() << kCertificate
+        << QStringList{QStringLiteral("[SSL] Sertifika reddi: localhost:") + port +
+                       QStringLiteral(" — izin verilmeyen sunucu")}
+        << QStringLiteral("^\\[M3U\\] Yükleme hatası: .+") << false;
+    const QString hang = m_lab.http(QStringLiteral("/hang")).toString();
+    QTest::newRow("never answers")
+        << hang << kTimeout
+        << QStringList{QStringLiteral("[M3U] Yükleme hatası: İstek zaman aşımına uğradı: ") + hang}
+        << QString() << false;
+    QTest::newRow("connection refused")
+        << LabServer::refusingAddress(QStringLiteral("/m3u/small.m3u")).toString() << kUnreachable
+        << QStringList{QStringLiteral("[M3U] Yükleme hatası: Connection refused")} << QString() << true;
+    QTest::newRow("no scheme") << QStringLiteral("127.0.0.1/m3u/small.m3u") << kFormat
+                               << QStringList{QStringLiteral(
+                                      "[M3U] Yükleme hatası: Geçersiz adres: 127.0.0.1/m3u/small.m3u")}
+                               << QString() << false;
+    QTest::newRow("unsupported scheme")
+        << QStringLiteral("ftp://127.0.0.1/list.m3u") << kFormat
+        << QStringList{QStringLiteral("[M3U] Yükleme hatası: Geçersiz adres: ftp://127.0.0.1/list.m3u")}
+        << QString() << false;
+    const QString endless = m_local.url(QStringLiteral("/endless")).toString();
+    QTest::newRow("answer past the size limit")
+        << endless << kConnectionError
+        << QStringList{QStringLiteral("[M3U] Yükleme hatası: Liste 1048576 bayttan büyük: ") + endless}
+        << QString() << false;
+    const QString missing = QUrl::fromLocalFile(m_lab.localFile(QStringLiteral("missing.m3u"))).toString();
+    QTest::newRow("missing file") << missing << kConnectionError << QStringList()
+                                  << QStringLiteral("^\\[M3U\\] Yükleme hatası: .+missing\\.m3u$") << false;
+}
+
+void TestPlaylistLoader::failures() {
+    QFETCH(QString, address);
+    QFETCH(QString, message);
+    QFETCH(QStringList, logLines);
+    QFETCH(QString, logPattern);
+    QFETCH(bool, messageIsPrefix);
+
+    LoaderEnv env;
+    LoaderLimits limits;
+    limits.playlistMs = 500;
+    limits.playlistMaxBytes = 1 << 20;
+    limits.settleFirstMs = limits.settleSecondMs = 0;
+    env.loader.setLimits(limits);
+    env.trustProfiles({m_lab.https(QStringLiteral("/m3u/small.m3u")).toString()});
+    for (const QString& line : logLines)
+        QTest::ignoreMessage(QtDebugMsg, qPrintable(line));
+    if (!logPattern.isEmpty())
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(logPattern));
+
+    env.load(address);
+    QVERIFY(!env.loader.loading());
+    QVERIFY(env.loader.failed());
+    if (messageIsPrefix)
+        QVERIFY2(env.loader.errorMessage().startsWith(message) && env.loader.errorMessage().endsWith(u')'),
+                 qPrintable(env.loader.errorMessage()));
+    else
+        QCOMPARE(env.loader.errorMessage(), message);
+    QVERIFY(!env.loader.hasChannels());
+    QCOMPARE(env.loader.liveCount() + env.loader.movieCount() + env.loader.seriesCount(), 0);
+}
+
+void TestPlaylistLoader::windows1254FileLoadsWithReplacement() {
+    LoaderEnv env;
+    env.load(QUrl::fromLocalFile(m_lab.localFile(QStringLiteral("cp1254.m3u"))).toString());
+    QVERIFY(!env.loader.failed());
+    QCOMPARE(env.loader.catalogue().channels.size(), 7);
+    int replaced = 0;
+    for (const ChannelEntry& entry : env.loader.catalogue().channels)
+        replaced += entry.name().contains(QChar(0xFFFD)) || entry.category().contains(QChar(0xFFFD));
+    QVERIFY(replaced > 0);
+}
+
+void TestPlaylistLoader::guideAddress_data() {
+    QTest::addColumn<QString>("overrideAddress");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("announced by the playlist")
+        << QString() << m_lab.http(QStringLiteral("/epg/guide.xml")).toString();
+    QTest::newRow("override wins") << m_lab.http(QStringLiteral("/epg/guide.xml.gz")).toString()
+                                   << m_lab.http(QStringLiteral("/epg/guide.xml.gz")).toString();
+}
+
+void TestPlaylistLoader::guideAddress() {
+    QFETCH(QString, overrideAddress);
+    QFETCH(QString, expected);
+    LoaderEnv env;
+    if (!overrideAddress.isEmpty())
+        env.preferences.setString(QStringLiteral("epg_url_override"), overrideAddress);
+    m_lab.requests({}, true);
+    env.load(m_lab.http(QStringLiteral("/m3u/small.m3u")).toString());
+    // Started, not awaited: the catalogue is final before the guide is in.
+    QVERIFY(!env.loader.loading());
+    QTRY_VERIFY_WITH_TIMEOUT(env.epg.isLoaded(), 20000);
+    QCOMPARE(env.epg.loadedUrl(), expected);
+    QCOMPARE(m_lab.requests(QStringLiteral("/epg/")).size(), 1);
+}
+
+void TestPlaylistLoader::newLoadDropsTheOlderOne() {
+    LoaderEnv env;
+    QCoro::Task<> slow =
+        env.loader._fetchM3UOnce(m_lab.http(QStringLiteral("/delay/1/m3u/small.m3u")).toString());
+    env.load(QUrl::fromLocalFile(m_lab.localFile(QStringLiteral("empty.m3u"))).toString());
+    QCoro::waitFor(slow);
+    QTest::qWait(200);
+    QVERIFY(!env.loader.loading());
+    QVERIFY(!env.loader.failed());
+    QCOMPARE(env.loader.liveCount(), 0);
+    QVERIFY(!env.loader.hasChannels());
+}
+
+void TestPlaylistLoader::buildErrorMsg_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    using K = LoadError::Kind;
+    QTest::newRow("TLS") << int(K::Certificate) << QStringLiteral("SSL handshake failed") << kCertificate;
+    QTest::newRow("CERTIFICATE in any text wins over time-out")
+        << int(K::Timeout) << QStringLiteral("CERTIFICATE_VERIFY_FAILED") << kCertificate;
+    QTest::newRow("HANDSHAKE in any text")
+        << int(K::Other) << QStringLiteral("HANDSHAKE_FAILURE") << kCertificate;
+    QTest::newRow("lower-case words are not matched")
+        << int(K::Other) << QStringLiteral("certificate handshake") << kConnectionError;
+    QTest::newRow("time-out") << int(K::Timeout) << QStringLiteral("x") << kTimeout;
+    QTest::newRow("network, text shown on its own line")
+        << int(K::Network) << QStringLiteral("Host not found")
+        << kUnreachable + QStringLiteral("Host not found)");
+    QTest::newRow("format") << int(K::Format) << QStringLiteral("x") << kFormat;
+    QTest::newRow("anything else") << int(K::Other) << QStringLiteral("x") << kConnectionError;
+}
+
+void TestPlaylistLoader::buildErrorMsg() {
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    Localisation texts;
+    QCOMPARE(_buildErrorMsg(LoadError{LoadError::Kind(kind), text}, texts), message);
+}
+
+void TestPlaylistLoader::sanitizeUrlForLog_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("masked");
+    QTest::newRow("live address at the end")
+        << QStringLiteral("Error opening http://panel.example:8080/live/ali/s3cret/12.ts")
+        << QStringLiteral("Error opening http://panel.example:8080/live/***/***//12.ts");
+    QTest::newRow("film address") << QStringLiteral("https://p.example/movie/u/p/7.mkv")
+                                  << QStringLiteral("https://p.example/movie/***/***//7.mkv");
+    QTest::newRow("short form") << QStringLiteral("x http://p.example:81/u/p/123")
+                                << QStringLiteral("x http://p.example:81/***/***//123");
+    QTest::newRow("runs to the end of the line only")
+        << QStringLiteral("a http://h/series/u/p/5.mp4 b\nnext line")
+        << QStringLiteral("a http://h/series/***/***//5.mp4 b\nnext line");
+    QTest::newRow("API query values")
+        << QStringLiteral("failed: http://h:1/player_api.php?username=ali&password=a%2Bb&action=get_series")
+        << QStringLiteral("failed: http://h:1/player_api.php?username=***&password=***&action=get_series");
+    QTest::newRow("no address") << QStringLiteral("Connection refused")
+                                << QStringLiteral("Connection refused");
+    QTest::newRow("playlist path kept")
+        << QStringLiteral("http://h/m3u/small.m3u") << QStringLiteral("http://h/m3u/small.m3u");
+}
+
+void TestPlaylistLoader::sanitizeUrlForLog() {
+    QFETCH(QString, text);
+    QFETCH(QString, masked);
+    QCOMPARE(korvala::sanitizeUrlForLog(text), masked);
+}
+
+QTEST_GUILESS_MAIN(TestPlaylistLoader)
+#include "tst_playlist_loader.moc"
