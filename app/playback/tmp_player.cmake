@@ -1,1 +1,0 @@
-target_sources(app PRIVATE playback/fullscreen_player_screen.h)
