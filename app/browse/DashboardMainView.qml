@@ -14,7 +14,10 @@ Rectangle {
     objectName: "dashboardMain"
     color: Theme.background
 
-    function focusFirst() { liveTile.forceActiveFocus() }
+    // Coming back from a screen it opened, the focus returns to the control that opened it.
+    property Item lastUsed: null
+    function focusFirst() { (lastUsed && lastUsed.visible ? lastUsed : liveTile).forceActiveFocus() }
+    function use(control) { lastUsed = control }
 
     // Tile size: at most 210 high, a third of the width less the gaps, 110 to 220 wide.
     readonly property real tileWidth: Math.max(110, Math.min(220, (width - 96) / 3))
@@ -40,30 +43,34 @@ Rectangle {
         }
         Item { Layout.fillWidth: true }
         TvAppBarIconButton {
+            id: favouritesButton
             objectName: "favouritesButton"
             activeFocusOnTab: true
             iconCode: 0xe87d // favorite
             iconColor: "#FF4081"
-            onClicked: mainView.screen.openFavourites()
+            onClicked: { mainView.use(favouritesButton); mainView.screen.openFavourites() }
         }
         TvAppBarIconButton {
+            id: multiViewButton
             objectName: "multiViewButton"
             activeFocusOnTab: true
             iconCode: 0xe9b0 // grid_view
             tooltip: "Multi-View"
-            onClicked: mainView.screen.openMultiView()
+            onClicked: { mainView.use(multiViewButton); mainView.screen.openMultiView() }
         }
         TvAppBarIconButton {
+            id: searchButton
             objectName: "searchButton"
             activeFocusOnTab: true
             iconCode: 0xe8b6 // search
-            onClicked: mainView.screen.openSearch()
+            onClicked: { mainView.use(searchButton); mainView.screen.openSearch() }
         }
         TvAppBarIconButton {
+            id: settingsButton
             objectName: "settingsButton"
             activeFocusOnTab: true
             iconCode: 0xe8b8 // settings
-            onClicked: mainView.screen.openSettings()
+            onClicked: { mainView.use(settingsButton); mainView.screen.openSettings() }
         }
     }
 
@@ -104,9 +111,10 @@ Rectangle {
                     countText: count + " " + App.t("content_count")
                     Layout.preferredWidth: mainView.tileWidth
                     Layout.preferredHeight: mainView.tileHeight
-                    onClicked: mainView.screen.openLive()
+                    onClicked: { mainView.use(liveTile); mainView.screen.openLive() }
                 }
                 BigTile {
+                    id: movieTile
                     objectName: "movieTile"
                     title: mainView.screen.upperText("movie_short")
                     subtitle: App.t("movies")
@@ -116,9 +124,10 @@ Rectangle {
                     countText: count + " " + App.t("content_count")
                     Layout.preferredWidth: mainView.tileWidth
                     Layout.preferredHeight: mainView.tileHeight
-                    onClicked: mainView.screen.openMovies()
+                    onClicked: { mainView.use(movieTile); mainView.screen.openMovies() }
                 }
                 BigTile {
+                    id: seriesTile
                     objectName: "seriesTile"
                     title: mainView.screen.upperText("series_short")
                     subtitle: App.t("series")
@@ -128,7 +137,7 @@ Rectangle {
                     countText: count + " " + App.t("content_count")
                     Layout.preferredWidth: mainView.tileWidth
                     Layout.preferredHeight: mainView.tileHeight
-                    onClicked: mainView.screen.openSeries()
+                    onClicked: { mainView.use(seriesTile); mainView.screen.openSeries() }
                 }
             }
         }
@@ -177,6 +186,7 @@ Rectangle {
                 cacheBuffer: 2000
                 model: mainView.screen.watchHistory
                 delegate: WatchHistoryItem {
+                    id: historyItem
                     required property var modelData
                     required property int index
                     objectName: "historyItem" + index
@@ -185,7 +195,7 @@ Rectangle {
                     type: modelData.type
                     // Keep the focused item in sight when the arrows move along the row.
                     onActiveFocusChanged: if (activeFocus) historyRow.positionViewAtIndex(index, ListView.Contain)
-                    onClicked: mainView.screen.openHistoryItem(index)
+                    onClicked: { mainView.use(historyItem); mainView.screen.openHistoryItem(index) }
                 }
             }
         }

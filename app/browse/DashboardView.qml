@@ -8,6 +8,9 @@ Item {
 
     required property DashboardScreen screen
 
+    // The navigator gives the focus to the view when it comes back on top.
+    onActiveFocusChanged: if (activeFocus && content.item && content.item.focusFirst) content.item.focusFirst()
+
     Loader {
         id: content
         objectName: "dashboardContent"

@@ -190,6 +190,10 @@ void TestDashboardView::slowAccountCountsRiseThenTiles() {
     w.key(Qt::Key_Return);
     QTRY_COMPARE(w.text("standInName"), "MainContentScreen");
     QVERIFY(w.text("standInArguments").startsWith("mode Series"));
+    // Back returns to the same dashboard, focus on the tile that opened the browser.
+    w.key(Qt::Key_Escape);
+    QTRY_COMPARE(w.dashboard(), dashboard);
+    QTRY_COMPARE(w.focusedName(), "seriesTile");
 }
 
 void TestDashboardView::errorView() {
