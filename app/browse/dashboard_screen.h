@@ -1,29 +1,117 @@
 #pragma once
 
+#include "catalogue/channel_entry.h"
 #include "main/screen.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QVariantList>
+
+#include <qcoro/qcorotask.h>
 
 namespace korvala {
 
-// The home screen of a profile. For now a stand-in that shows the address it
-// was opened for.
+class CatalogueLoader;
+
+// The home screen of a profile: loads its catalogue (with live counts while
+// loading), shows an error view with ways out when that fails, and otherwise
+// the three big tiles and the recently watched row. It owns the catalogue and
+// hands copies to the screens it opens.
 class DashboardScreen : public Screen {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Opened through the navigator")
-    Q_PROPERTY(QString screenName READ screenName CONSTANT)
-    Q_PROPERTY(QString argumentsText READ argumentsText CONSTANT)
     Q_PROPERTY(QString profileUrl READ profileUrl CONSTANT)
+    Q_PROPERTY(ViewState viewState READ viewState NOTIFY loadStateChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadStateChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY loadStateChanged)
+    Q_PROPERTY(double loadProgress READ loadProgress NOTIFY loadStateChanged)
+    Q_PROPERTY(int percent READ percent NOTIFY loadStateChanged)
+    Q_PROPERTY(int liveCount READ liveCount NOTIFY loadStateChanged)
+    Q_PROPERTY(int movieCount READ movieCount NOTIFY loadStateChanged)
+    Q_PROPERTY(int seriesCount READ seriesCount NOTIFY loadStateChanged)
+    Q_PROPERTY(int totalCount READ totalCount NOTIFY loadStateChanged)
+    Q_PROPERTY(bool hasChannels READ hasChannels NOTIFY loadStateChanged)
+    Q_PROPERTY(int liveTileCount READ liveTileCount NOTIFY tileCountsChanged)
+    Q_PROPERTY(int movieTileCount READ movieTileCount NOTIFY tileCountsChanged)
+    Q_PROPERTY(int seriesTileCount READ seriesTileCount NOTIFY tileCountsChanged)
+    Q_PROPERTY(QVariantList watchHistory READ watchHistoryItems NOTIFY watchHistoryChanged)
+    Q_PROPERTY(bool hasWatchHistory READ hasWatchHistory NOTIFY watchHistoryChanged)
 public:
-    DashboardScreen(AppContext* context, QString profileUrl)
-        : Screen(context), m_url(std::move(profileUrl)) {}
-    QUrl view() const override { return moduleUrl("main/StandInView.qml"); }
-    QString screenName() const { return QStringLiteral("DashboardScreen"); }
-    QString argumentsText() const { return m_url; }
+    enum ViewState { LoadingView, ErrorView, MainView };
+    Q_ENUM(ViewState)
+
+    DashboardScreen(AppContext* context, QString profileUrl);
+    ~DashboardScreen() override;
+
+    QUrl view() const override { return moduleUrl("browse/DashboardView.qml"); }
     QString profileUrl() const { return m_url; }
+
+    ViewState viewState() const;
+    bool loading() const;
+    QString errorMessage() const;
+    double loadProgress() const;
+    int percent() const;
+    int liveCount() const;
+    int movieCount() const;
+    int seriesCount() const;
+    int totalCount() const { return liveCount() + movieCount() + seriesCount(); }
+    bool hasChannels() const;
+    int liveTileCount() const { return m_tileCounts[0]; }
+    int movieTileCount() const { return m_tileCounts[1]; }
+    int seriesTileCount() const { return m_tileCounts[2]; }
+
+    // The records as read, in stored order.
+    const QList<QJsonObject>& watchHistory() const { return m_watchHistory; }
+    // For the view: one map per record with name, logo and type.
+    QVariantList watchHistoryItems() const;
+    bool hasWatchHistory() const { return !m_watchHistory.isEmpty(); }
+
+    // A text of the interface in capitals by the rules of its language
+    // (Turkish "Dizi" -> "DİZİ"), for the tile titles.
+    Q_INVOKABLE QString upperText(const QString& key) const;
+
+    CatalogueLoader* loader() const { return m_loader; }
+    const Catalogue& catalogue() const;
+
+    // Main view: the tiles and the app bar.
+    Q_INVOKABLE void openLive();
+    Q_INVOKABLE void openMovies();
+    Q_INVOKABLE void openSeries();
+    Q_INVOKABLE void openFavourites();
+    Q_INVOKABLE void openMultiView();
+    Q_INVOKABLE void openSearch();
+    Q_INVOKABLE void openSettings();
+    // Plays a recently watched item, alone when it left the catalogue.
+    Q_INVOKABLE void openHistoryItem(int index);
+    // Forgets the list (no question asked); positions stay.
+    Q_INVOKABLE void clearHistory();
+
+    // Error view: its three ways out.
+    Q_INVOKABLE void tryAgain();
+    Q_INVOKABLE void editProfile();
+    Q_INVOKABLE void switchProfiles();
+
+    // On the main view asks whether to leave the program.
     void goBack() override;
 
+    QCoro::Task<> _fetchM3UOnce();
+    void _loadWatchHistory();
+
+signals:
+    void loadStateChanged();
+    void tileCountsChanged();
+    void watchHistoryChanged();
+
 private:
+    void openBrowser(const QString& mode);
+    void countTiles();
+    QCoro::Task<> confirmExit();
+
     QString m_url;
+    CatalogueLoader* m_loader = nullptr;
+    int m_tileCounts[3] = {0, 0, 0};
+    QList<QJsonObject> m_watchHistory;
 };
 
 } // namespace korvala

@@ -1,2 +1,4 @@
+# Screens of this folder that are still stand-ins.
 target_sources(app PRIVATE
-  browse/dashboard_screen.h browse/dashboard_screen.cpp)
+  browse/main_content_screen.h
+  browse/global_search_screen.h)

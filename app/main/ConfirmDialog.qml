@@ -3,7 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Korvala
 
-// A yes/no question. No is the safe default and holds the focus first.
+// A yes/no question. No is the safe default and holds the focus first,
+// unless the caller sets yesFocused (the dashboard's exit question).
 AppDialog {
     id: dialog
 
@@ -12,9 +13,10 @@ AppDialog {
     property string yesText
     property string noText
     property bool destructive: false
+    property bool yesFocused: false
 
     width: Math.min(420, parent ? parent.width - 48 : 420)
-    onOpened: noButton.forceActiveFocus()
+    onOpened: (yesFocused ? yesButton : noButton).forceActiveFocus()
 
     contentItem: ColumnLayout {
         spacing: 16
@@ -45,6 +47,7 @@ AppDialog {
                 onClicked: dialog.done(false)
             }
             AppButton {
+                id: yesButton
                 objectName: "confirmYes"
                 text: dialog.yesText
                 fillColor: dialog.destructive ? Theme.error : Theme.amber

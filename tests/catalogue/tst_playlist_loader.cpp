@@ -13,6 +13,7 @@
 using namespace korvala;
 using test::LabServer;
 using test::LoaderEnv;
+using test::TempDataDir;
 
 namespace {
 
@@ -41,6 +42,8 @@ private slots:
     void guideAddress_data();
     void guideAddress();
     void newLoadDropsTheOlderOne();
+    void closingMidLoadIsSilent_data();
+    void closingMidLoadIsSilent();
     void buildErrorMsg_data();
     void buildErrorMsg();
     void sanitizeUrlForLog_data();
@@ -251,6 +254,36 @@ void TestPlaylistLoader::newLoadDropsTheOlderOne() {
     QVERIFY(!env.loader.failed());
     QCOMPARE(env.loader.liveCount(), 0);
     QVERIFY(!env.loader.hasChannels());
+}
+
+void TestPlaylistLoader::closingMidLoadIsSilent_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("closeAfterMs");
+    QTest::newRow("while the request waits") << m_lab.http(QStringLiteral("/hang")).toString() << 100;
+    QTest::newRow("while the list is parsed")
+        << m_lab.http(QStringLiteral("/m3u/large.m3u")).toString() << 250;
+    QTest::newRow("Xtream Codes, mid-sequence")
+        << m_lab.xtreamAddress(QStringLiteral("slow"), QStringLiteral("slow")) << 2500;
+}
+
+void TestPlaylistLoader::closingMidLoadIsSilent() {
+    // The dashboard deletes its loader when it closes; what is still on its
+    // way must be dropped without touching the deleted state.
+    QFETCH(QString, address);
+    QFETCH(int, closeAfterMs);
+    TempDataDir dir;
+    Preferences preferences(dir.path());
+    HttpClientFactory http;
+    Localisation texts;
+    auto* loader = new CatalogueLoader({&http, &preferences, &texts, nullptr});
+    int changes = 0;
+    connect(loader, &CatalogueLoader::changed, this, [&changes] { ++changes; });
+    QCoro::Task<> load = loader->_fetchM3UOnce(address);
+    QTest::qWait(closeAfterMs);
+    QVERIFY(loader->loading());
+    delete loader;
+    QTest::qWait(1500);
+    QVERIFY(changes > 0);
 }
 
 void TestPlaylistLoader::buildErrorMsg_data() {

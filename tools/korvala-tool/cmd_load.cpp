@@ -24,7 +24,7 @@ using Field = korvala::ChannelEntry::Field;
 
 namespace {
 
-const char kUsage[] = "usage: korvala-tool load [--summary] ADDRESS\n"
+const char kUsage[] = "usage: korvala-tool load [--summary] [--gaps] ADDRESS\n"
                       "\n"
                       "Loads ADDRESS as the dashboard loads a profile and prints the catalogue as\n"
                       "JSON ({\"epgUrl\", \"channels\"}), or with --summary the counts per type.\n"

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "catalogue/channel_entry.h"
+#include "main/screen.h"
+
+namespace korvala {
+
+// The full-screen player. For now a stand-in that says what it was opened
+// with: the play list, where in it to start, and from which second.
+class FullscreenPlayerScreen : public Screen {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Opened through the navigator")
+    Q_PROPERTY(QString screenName READ screenName CONSTANT)
+    Q_PROPERTY(QString argumentsText READ argumentsText CONSTANT)
+public:
+    FullscreenPlayerScreen(AppContext* context, QList<ChannelEntry> playList, int startIndex,
+                           qint64 startPosition)
+        : Screen(context), m_playList(std::move(playList)), m_startIndex(startIndex),
+          m_startPosition(startPosition) {}
+    QUrl view() const override { return moduleUrl("main/StandInView.qml"); }
+    QString screenName() const { return QStringLiteral("FullscreenPlayerScreen"); }
+    QString argumentsText() const {
+        const QString name = m_startIndex >= 0 && m_startIndex < m_playList.size()
+                                 ? m_playList.at(m_startIndex).name()
+                                 : QString();
+        return QStringLiteral("%1 (play list of %2, index %3, from %4 s)")
+            .arg(name)
+            .arg(m_playList.size())
+            .arg(m_startIndex)
+            .arg(m_startPosition);
+    }
+    const QList<ChannelEntry>& playList() const { return m_playList; }
+    int startIndex() const { return m_startIndex; }
+    qint64 startPosition() const { return m_startPosition; }
+
+private:
+    QList<ChannelEntry> m_playList;
+    int m_startIndex = 0;
+    qint64 m_startPosition = 0;
+};
+
+} // namespace korvala

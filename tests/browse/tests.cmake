@@ -1,0 +1,3 @@
+korvala_test(tst_dashboard_screen SOURCES browse/tst_dashboard_screen.cpp LABELS browse lab)
+korvala_test(tst_dashboard_view SOURCES browse/tst_dashboard_view.cpp LABELS browse lab DISPLAY)
+set_tests_properties(tst_dashboard_screen tst_dashboard_view PROPERTIES FIXTURES_REQUIRED korvala_lab)

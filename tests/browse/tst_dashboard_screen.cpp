@@ -1,0 +1,350 @@
+// The dashboard's rules through its screen object, loading from the local lab.
+#include "browse/dashboard_screen.h"
+#include "browse/global_search_screen.h"
+#include "browse/main_content_screen.h"
+#include "catalogue/catalogue_loader.h"
+#include "main/app_context.h"
+#include "main/dialog_host.h"
+#include "main/navigator.h"
+#include "platform/preferences.h"
+#include "playback/fullscreen_player_screen.h"
+#include "playback/multi_view_screen.h"
+#include "playback/watch_history.h"
+#include "profiles/account_screen.h"
+#include "profiles/profile_store.h"
+#include "profiles/welcome_screen.h"
+#include "settings/settings_screen.h"
+#include "support/labserver.h"
+#include "support/localhttpserver.h"
+#include "support/testsupport.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace korvala;
+
+namespace {
+
+// A context on a temporary data folder with the dashboard of one address open.
+struct Fixture {
+    test::TempDataDir dir;
+    std::unique_ptr<AppContext> context;
+    QPointer<DashboardScreen> dashboard;
+
+    explicit Fixture(const QString& url, const QString& history = {}) {
+        if (!history.isEmpty()) {
+            Preferences prefs(dir.path());
+            prefs.setString(kWatchHistoryKey, history);
+        }
+        AppOptions options;
+        options.dataDir = dir.path();
+        context = std::make_unique<AppContext>(options);
+        dashboard = new DashboardScreen(context.get(), url);
+        nav()->clearAndPush(dashboard);
+    }
+    Navigator* nav() const { return context->navigator(); }
+    Preferences& prefs() const { return context->preferences(); }
+    bool waitLoaded(int ms = 20000) const {
+        QElapsedTimer clock;
+        clock.start();
+        while (dashboard && dashboard->loading() && clock.elapsed() < ms)
+            QTest::qWait(20);
+        return dashboard && !dashboard->loading();
+    }
+};
+
+QJsonObject historyRecord(const QString& plainUrl, const QString& name, bool withHash = true) {
+    QJsonObject r{{"url", _encodeStreamUrl(plainUrl)},
+                  {"name", name},
+                  {"type", "Movie"},
+                  {"logo", ""},
+                  {"category", "Eski"}};
+    if (withHash)
+        r.insert("urlHash", urlHash(plainUrl));
+    return r;
+}
+
+} // namespace
+
+class TestDashboardScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void countsAfterLoading_data();
+    void countsAfterLoading();
+    void tilesAndAppBarOpenTheirScreens_data();
+    void tilesAndAppBarOpenTheirScreens();
+    void errorViewWaysOut_data();
+    void errorViewWaysOut();
+    void tryAgainLoadsAgain();
+    void historyItemsPlay_data();
+    void historyItemsPlay();
+    void historyThatIsNotAList();
+    void clearHidesTheRowAndKeepsPositions();
+    void backAsksOnlyOnTheMainView();
+
+private:
+    test::LabServer m_lab;
+};
+
+void TestDashboardScreen::initTestCase() {
+    QVERIFY2(m_lab.start(), qPrintable(m_lab.errorString()));
+}
+
+void TestDashboardScreen::countsAfterLoading_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("live");
+    QTest::addColumn<int>("movies");
+    QTest::addColumn<int>("series");
+    QTest::newRow("small playlist") << m_lab.http("/m3u/small.m3u").toString() << 27 << 15 << 60;
+    QTest::newRow("no films")
+        << m_lab.http("/m3u/generated.m3u?live=5&movies=0&series=2&episodes=3&guide=0").toString() << 5 << 0
+        << 6;
+    // An empty playlist is a usable, empty dashboard.
+    QTest::newRow("empty playlist") << m_lab.http("/m3u/empty.m3u").toString() << 0 << 0 << 0;
+    QTest::newRow("local file") << QUrl::fromLocalFile(m_lab.localFile("small.m3u")).toString() << 27 << 15
+                                << 60;
+    QTest::newRow("Xtream Codes") << m_lab.xtreamAddress("demo", "demo") << 27 << 15 << 60;
+}
+
+void TestDashboardScreen::countsAfterLoading() {
+    QFETCH(QString, address);
+    QFETCH(int, live);
+    QFETCH(int, movies);
+    QFETCH(int, series);
+
+    Fixture f(address);
+    QCOMPARE(f.dashboard->viewState(), DashboardScreen::LoadingView);
+    QSignalSpy tiles(f.dashboard, &DashboardScreen::tileCountsChanged);
+    QVERIFY(f.waitLoaded());
+    QCOMPARE(f.dashboard->viewState(), DashboardScreen::MainView);
+    QCOMPARE(f.dashboard->percent(), 100);
+    QCOMPARE(f.dashboard->liveCount(), live);
+    QCOMPARE(f.dashboard->movieCount(), movies);
+    QCOMPARE(f.dashboard->seriesCount(), series);
+    QCOMPARE(f.dashboard->totalCount(), live + movies + series);
+    QCOMPARE(f.dashboard->hasChannels(), live + movies + series > 0);
+    // The tiles count the catalogue itself.
+    QCOMPARE(f.dashboard->liveTileCount(), live);
+    QCOMPARE(f.dashboard->movieTileCount(), movies);
+    QCOMPARE(f.dashboard->seriesTileCount(), series);
+    QCOMPARE(tiles.count(), live + movies + series > 0 ? 1 : 0);
+}
+
+void TestDashboardScreen::tilesAndAppBarOpenTheirScreens_data() {
+    QTest::addColumn<QByteArray>("operation");
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("live tile") << QByteArray("openLive") << "MainContentScreen"
+                               << "Live";
+    QTest::newRow("films tile, no films") << QByteArray("openMovies") << "MainContentScreen"
+                                          << "Movie";
+    QTest::newRow("series tile") << QByteArray("openSeries") << "MainContentScreen"
+                                 << "Series";
+    QTest::newRow("favourites") << QByteArray("openFavourites") << "MainContentScreen"
+                                << "Favs";
+    QTest::newRow("multi-view") << QByteArray("openMultiView") << "MultiViewScreen"
+                                << "";
+    QTest::newRow("search") << QByteArray("openSearch") << "GlobalSearchScreen"
+                            << "";
+    QTest::newRow("settings") << QByteArray("openSettings") << "SettingsScreen"
+                              << "";
+}
+
+void TestDashboardScreen::tilesAndAppBarOpenTheirScreens() {
+    QFETCH(QByteArray, operation);
+    QFETCH(QString, screen);
+    QFETCH(QString, mode);
+    Fixture f(m_lab.http("/m3u/generated.m3u?live=5&movies=0&series=2&episodes=3&guide=0").toString());
+    QVERIFY(f.waitLoaded());
+    QVERIFY(QMetaObject::invokeMethod(f.dashboard, operation.constData()));
+    QCOMPARE(f.nav()->depth(), 2); // pushed on top: back returns to the loaded dashboard
+    Screen* opened = f.nav()->current();
+    QCOMPARE(opened->property("screenName").toString(), screen);
+    if (auto* browser = qobject_cast<MainContentScreen*>(opened)) {
+        QCOMPARE(browser->mode(), mode);
+        QCOMPARE(browser->allChannels().channels.size(), 11);
+    } else if (auto* multi = qobject_cast<MultiViewScreen*>(opened)) {
+        QCOMPARE(multi->channels().channels.size(), 11);
+    } else if (auto* search = qobject_cast<GlobalSearchScreen*>(opened)) {
+        QCOMPARE(search->channels().channels.size(), 11);
+    }
+    QVERIFY(f.nav()->pop());
+    QCOMPARE(f.nav()->current(), f.dashboard.data());
+    QCOMPARE(f.dashboard->liveCount(), 5); // not reloaded
+}
+
+void TestDashboardScreen::errorViewWaysOut_data() {
+    QTest::addColumn<QByteArray>("operation");
+    QTest::addColumn<QString>("screen");
+    QTest::newRow("back arrow and edit") << QByteArray("editProfile") << "WelcomeScreen";
+    QTest::newRow("switch profiles") << QByteArray("switchProfiles") << "AccountScreen";
+}
+
+void TestDashboardScreen::errorViewWaysOut() {
+    QFETCH(QByteArray, operation);
+    QFETCH(QString, screen);
+    const QString address = m_lab.http("/status/404").toString();
+    Fixture f(address);
+    QVERIFY(f.waitLoaded());
+    QCOMPARE(f.dashboard->viewState(), DashboardScreen::ErrorView);
+    QCOMPARE(f.dashboard->errorMessage(), "HTTP 404 — " + f.context->t("connection_error"));
+
+    QVERIFY(QMetaObject::invokeMethod(f.dashboard, operation.constData()));
+    // The dashboard is replaced, not covered.
+    QCOMPARE(f.nav()->depth(), 1);
+    QCOMPARE(f.nav()->current()->property("screenName").toString(), screen);
+    if (auto* editor = f.nav()->currentAs<WelcomeScreen>())
+        QCOMPARE(editor->editUrl(), address);
+    QTRY_VERIFY(!f.dashboard);
+}
+
+void TestDashboardScreen::tryAgainLoadsAgain() {
+    test::LocalHttpServer server;
+    server.setRoute("/list.m3u", test::HttpRoute::withStatus(503));
+    Fixture f(server.url("/list.m3u").toString());
+    QVERIFY(f.waitLoaded());
+    QCOMPARE(f.dashboard->errorMessage(), "HTTP 503 — " + f.context->t("connection_error"));
+
+    server.setRoute("/list.m3u", test::HttpRoute::ok("#EXTM3U\n#EXTINF:-1 group-title=\"Haber\",Kanal\n"
+                                                     "http://127.0.0.1:1/live/1.ts\n"));
+    f.dashboard->tryAgain();
+    QCOMPARE(f.dashboard->viewState(), DashboardScreen::LoadingView);
+    QCOMPARE(f.dashboard->errorMessage(), QString());
+    QVERIFY(f.dashboard->loadProgress() < 1);
+    QVERIFY(f.waitLoaded());
+    QCOMPARE(f.dashboard->viewState(), DashboardScreen::MainView);
+    QCOMPARE(f.dashboard->liveTileCount(), 1);
+    QCOMPARE(server.requestCount("/list.m3u"), 2);
+}
+
+void TestDashboardScreen::historyItemsPlay_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("playListSize");
+    QTest::addColumn<int>("startIndex");
+    QTest::addColumn<qint64>("startPosition");
+    QTest::addColumn<QString>("name");
+    // Rows refer to the records made in historyItemsPlay(): a film of the
+    // catalogue, one that left it, one stored without urlHash, one never resumed.
+    QTest::newRow("in the catalogue: whole list") << 0 << -1 << -2 << 640LL << "";
+    QTest::newRow("gone from the catalogue: alone") << 1 << 1 << 0 << 95LL << "Kaldırılan Film";
+    QTest::newRow("without urlHash: hash of its address") << 2 << 1 << 0 << 33LL << "Hashsiz Film";
+    QTest::newRow("no stored position: from the start") << 3 << 1 << 0 << 0LL << "Yeni Film";
+}
+
+void TestDashboardScreen::historyItemsPlay() {
+    QFETCH(int, index);
+    QFETCH(int, playListSize);
+    QFETCH(int, startIndex);
+    QFETCH(qint64, startPosition);
+    QFETCH(QString, name);
+
+    Fixture f(m_lab.http("/m3u/small.m3u").toString());
+    QVERIFY(f.waitLoaded());
+    const QList<ChannelEntry>& channels = f.dashboard->catalogue().channels;
+    int filmIndex = -1;
+    for (int i = 0; i < channels.size() && filmIndex < 0; ++i) {
+        if (channels.at(i).type() == typeMovie())
+            filmIndex = i;
+    }
+    QVERIFY(filmIndex > 0);
+    const QString inCatalogue = channels.at(filmIndex).url();
+    const QString gone = m_lab.http("/movie/u/p/999999.mp4").toString();
+    const QString noHash = m_lab.http("/movie/u/p/888888.mkv").toString();
+    const QString fresh = m_lab.http("/movie/u/p/777777.mp4").toString();
+    const QJsonArray records{historyRecord(inCatalogue, "Katalogdaki Film"),
+                             historyRecord(gone, "Kaldırılan Film"),
+                             historyRecord(noHash, "Hashsiz Film", false), historyRecord(fresh, "Yeni Film")};
+    f.prefs().setString(kWatchHistoryKey, QString::fromUtf8(QJsonDocument(records).toJson()));
+    f.prefs().setInt(positionKey(urlHash(inCatalogue)), 640);
+    f.prefs().setInt(positionKey(urlHash(gone)), 95);
+    f.prefs().setInt(positionKey(urlHash(noHash)), 33);
+    f.dashboard->_loadWatchHistory();
+    QCOMPARE(f.dashboard->watchHistory().size(), 4);
+
+    f.dashboard->openHistoryItem(index);
+    auto* player = f.nav()->currentAs<FullscreenPlayerScreen>();
+    QVERIFY(player);
+    QCOMPARE(f.nav()->depth(), 2);
+    QCOMPARE(player->startPosition(), startPosition);
+    if (playListSize < 0) {
+        QCOMPARE(player->playList().size(), channels.size());
+        QCOMPARE(player->startIndex(), filmIndex);
+        return;
+    }
+    QCOMPARE(player->playList().size(), playListSize);
+    QCOMPARE(player->startIndex(), startIndex);
+    const ChannelEntry& alone = player->playList().first();
+    QCOMPARE(alone.name(), name);
+    QCOMPARE(alone.url(), _decodeStreamUrl(records.at(index)[QStringLiteral("url")].toString()));
+    QCOMPARE(alone.type(), typeMovie());
+    QCOMPARE(alone.category(), "Eski");
+}
+
+void TestDashboardScreen::historyThatIsNotAList() {
+    Fixture f(m_lab.http("/m3u/empty.m3u").toString(), "{\"url\": \"kayıt değil\"}");
+    QVERIFY(!f.dashboard->hasWatchHistory());
+    QVERIFY(f.waitLoaded());
+    f.dashboard->openHistoryItem(0); // nothing to open
+    QCOMPARE(f.nav()->depth(), 1);
+}
+
+void TestDashboardScreen::clearHidesTheRowAndKeepsPositions() {
+    const QString film = m_lab.http("/movie/u/p/5.mp4").toString();
+    const QJsonArray records{historyRecord(film, "Film")};
+    Fixture f(m_lab.http("/m3u/empty.m3u").toString(), QString::fromUtf8(QJsonDocument(records).toJson()));
+    f.prefs().setInt(positionKey(urlHash(film)), 120);
+    QVERIFY(f.dashboard->hasWatchHistory());
+    QCOMPARE(f.dashboard->watchHistoryItems().first().toMap().value("name"), "Film");
+    QVERIFY(f.waitLoaded());
+
+    QSignalSpy changed(f.dashboard, &DashboardScreen::watchHistoryChanged);
+    f.dashboard->clearHistory();
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(!f.dashboard->hasWatchHistory());
+    QVERIFY(f.dashboard->watchHistoryItems().isEmpty());
+    QVERIFY(!f.prefs().contains(kWatchHistoryKey));
+    QCOMPARE(resumePosition(f.prefs(), urlHash(film)), 120);
+    QCOMPARE(f.context->dialogs()->openCount(), 0); // no question asked
+}
+
+void TestDashboardScreen::backAsksOnlyOnTheMainView() {
+    Fixture f(m_lab.http("/m3u/empty.m3u").toString());
+    DialogHost* dialogs = f.context->dialogs();
+    QSignalSpy opened(dialogs, &DialogHost::openRequested);
+    QSignalSpy quit(f.context.get(), &AppContext::quitRequested);
+
+    // While loading, back does not ask (and the only screen stays).
+    f.dashboard->goBack();
+    QCOMPARE(dialogs->openCount(), 0);
+    QVERIFY(f.waitLoaded());
+
+    // Main view: the exit question, yes in red and focused first; no keeps the dashboard.
+    f.dashboard->goBack();
+    QCOMPARE(opened.count(), 1);
+    const QVariantMap properties = opened.first().at(2).toMap();
+    QCOMPARE(properties.value("title").toString(), f.context->t("exit_app"));
+    QCOMPARE(properties.value("text").toString(), f.context->t("exit_app_confirm"));
+    QCOMPARE(properties.value("destructive").toBool(), true);
+    QCOMPARE(properties.value("yesFocused").toBool(), true);
+    dialogs->finish(opened.first().at(0).toInt(), false);
+    QTest::qWait(20);
+    QCOMPARE(quit.count(), 0);
+    QCOMPARE(f.nav()->current(), f.dashboard.data());
+
+    // Dismissed: nothing either.
+    f.dashboard->goBack();
+    dialogs->finish(opened.last().at(0).toInt(), QVariant());
+    QTest::qWait(20);
+    QCOMPARE(quit.count(), 0);
+
+    f.dashboard->goBack();
+    dialogs->finish(opened.last().at(0).toInt(), true);
+    QTRY_COMPARE(quit.count(), 1);
+}
+
+QTEST_MAIN(TestDashboardScreen)
+#include "tst_dashboard_screen.moc"
