@@ -196,7 +196,7 @@ void TestDashboardScreen::errorViewWaysOut() {
     QVERIFY(QMetaObject::invokeMethod(f.dashboard, operation.constData()));
     // The dashboard is replaced, not covered.
     QCOMPARE(f.nav()->depth(), 1);
-    QCOMPARE(f.nav()->current()->property("screenName").toString(), screen);
+    QCOMPARE(QString::fromLatin1(f.nav()->current()->metaObject()->className()), "korvala::" + screen);
     if (auto* editor = f.nav()->currentAs<WelcomeScreen>())
         QCOMPARE(editor->editUrl(), address);
     QTRY_VERIFY(!f.dashboard);

@@ -8,6 +8,7 @@
 #include "platform/preferences.h"
 #include "profiles/profile_store.h"
 #include "profiles/startup_decider.h"
+#include "support/labserver.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -62,8 +63,8 @@ public:
 };
 
 QList<ProfileRecord> twoProfiles() {
-    return {{"Aile", "http://aile.example/list.m3u", "61858", "43A047", "", {}},
-            {"Benim İPTV", "http://benim.example/get.php", "57388", "E53935", _hashPin(kPin), {}}};
+    return {{"Aile", "http://127.0.0.1:9/aile/list.m3u", "61858", "43A047", "", {}},
+            {"Benim İPTV", "http://127.0.0.1:9/benim/get.php", "57388", "E53935", _hashPin(kPin), {}}};
 }
 
 } // namespace
@@ -79,7 +80,7 @@ private slots:
 };
 
 void TestAppView::chooserAndPinKeypadByKeys() {
-    AppWindow w(twoProfiles(), "http://benim.example/get.php");
+    AppWindow w(twoProfiles(), "http://127.0.0.1:9/benim/get.php");
     QVERIFY(w.context);
     QVERIFY(QTest::qWaitForWindowExposed(&w.view));
     QTRY_VERIFY(w.item("profileTile1"));
@@ -123,14 +124,13 @@ void TestAppView::chooserAndPinKeypadByKeys() {
     w.key(Qt::Key_Left);
     QCOMPARE(w.focusedName(), "pinKey1");
     w.key(Qt::Key_Return);
-    QTRY_VERIFY(w.item("standInName"));
-    QCOMPARE(w.object("standInName")->property("text").toString(), "DashboardScreen");
-    QCOMPARE(w.object("standInArguments")->property("text").toString(), "http://benim.example/get.php");
-    QCOMPARE(readActiveProfileUrl(w.context->preferences()), "http://benim.example/get.php");
+    QTRY_VERIFY(w.context->navigator()->currentAs<DashboardScreen>());
+    QCOMPARE(w.context->navigator()->currentAs<DashboardScreen>()->profileUrl(), "http://127.0.0.1:9/benim/get.php");
+    QCOMPARE(readActiveProfileUrl(w.context->preferences()), "http://127.0.0.1:9/benim/get.php");
 }
 
 void TestAppView::physicalKeysAndDismissal() {
-    AppWindow w(twoProfiles(), "http://benim.example/get.php");
+    AppWindow w(twoProfiles(), "http://127.0.0.1:9/benim/get.php");
     QVERIFY(QTest::qWaitForWindowExposed(&w.view));
     w.key(Qt::Key_Right, 2);
     w.key(Qt::Key_Return);
@@ -148,7 +148,7 @@ void TestAppView::physicalKeysAndDismissal() {
 }
 
 void TestAppView::exitDialog() {
-    AppWindow w(twoProfiles(), "http://benim.example/get.php");
+    AppWindow w(twoProfiles(), "http://127.0.0.1:9/benim/get.php");
     QVERIFY(QTest::qWaitForWindowExposed(&w.view));
     QSignalSpy quit(w.context, &AppContext::quitRequested);
 
@@ -169,6 +169,9 @@ void TestAppView::exitDialog() {
 }
 
 void TestAppView::firstRunThroughTheEditor() {
+    test::LabServer lab;
+    QVERIFY2(lab.start(), qPrintable(lab.errorString()));
+    const QString playlist = lab.http("/m3u/small.m3u").toString();
     AppWindow w({}, "");
     QVERIFY(QTest::qWaitForWindowExposed(&w.view));
     QTRY_VERIFY(w.item("nameField"));
@@ -176,7 +179,7 @@ void TestAppView::firstRunThroughTheEditor() {
     w.type("Ev");
     w.key(Qt::Key_Return);
     QCOMPARE(w.focusedName(), "linkField");
-    w.type("http://127.0.0.1:9/list.m3u");
+    w.type(playlist);
     w.screenshot("editor.png");
     w.key(Qt::Key_Return); // saving a new profile asks for its look first
     QTRY_COMPARE(w.context->dialogs()->openCount(), 1);
@@ -184,13 +187,25 @@ void TestAppView::firstRunThroughTheEditor() {
     w.key(Qt::Key_Right, 2);
     w.key(Qt::Key_Return);
     w.screenshot("personalize.png");
-    w.key(Qt::Key_Escape); // dismissed: saved with the choice so far
+    QVERIFY(w.item("personalizeSave"));
+    w.item("personalizeSave")->forceActiveFocus();
+    w.key(Qt::Key_Return);
+
     QTRY_VERIFY(w.context->navigator()->currentAs<DashboardScreen>());
+    auto* dashboard = w.context->navigator()->currentAs<DashboardScreen>();
+    QCOMPARE(dashboard->profileUrl(), playlist);
+    QTRY_COMPARE_WITH_TIMEOUT(int(dashboard->viewState()), int(DashboardScreen::MainView), 20000);
+    QCOMPARE(dashboard->liveCount(), 27);
+    QCOMPARE(dashboard->movieCount(), 15);
+    QCOMPARE(dashboard->seriesCount(), 60);
+    w.screenshot("first_run_dashboard.png");
+
     const QList<ProfileRecord> stored = readProfiles(w.context->preferences()).profiles;
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored.first().name, "Ev");
-    QCOMPARE(stored.first().url, "http://127.0.0.1:9/list.m3u");
-    QCOMPARE(stored.first().iconCode, "58163"); // the dialog's choices count only when saved
+    QCOMPARE(stored.first().url, playlist);
+    QCOMPARE(stored.first().iconCode, "61858"); // the third icon, chosen by keys
+    QCOMPARE(readActiveProfileUrl(w.context->preferences()), playlist);
 }
 
 void TestAppView::startsDespiteDamagedPreferences() {

@@ -68,8 +68,8 @@ void TestStartupDecider::choosesTheFirstScreen_data() {
     QTest::addColumn<QString>("active");
     QTest::addColumn<int>("choice");
     QTest::addColumn<QString>("dashboardUrl");
-    const auto a = profile("A", "http://a.example/a.m3u", false);
-    const auto b = profile("B", "http://b.example/b.m3u", true);
+    const auto a = profile("A", "http://127.0.0.1:9/a/a.m3u", false);
+    const auto b = profile("B", "http://127.0.0.1:9/b/b.m3u", true);
     QTest::newRow("no key, active set")
         << QList<ProfileRecord>{} << false << a.url << int(StartupDecider::Editor) << "";
     QTest::newRow("empty list") << QList<ProfileRecord>{} << true << a.url << int(StartupDecider::Editor)
@@ -80,10 +80,10 @@ void TestStartupDecider::choosesTheFirstScreen_data() {
     QTest::newRow("active without PIN")
         << QList{b, a} << true << a.url << int(StartupDecider::Dashboard) << a.url;
     QTest::newRow("unknown active, first without PIN")
-        << QList{a, b} << true << "http://gone.example/x" << int(StartupDecider::Dashboard)
-        << "http://gone.example/x";
+        << QList{a, b} << true << "http://127.0.0.1:9/gone/x" << int(StartupDecider::Dashboard)
+        << "http://127.0.0.1:9/gone/x";
     QTest::newRow("unknown active, first with PIN")
-        << QList{b, a} << true << "http://gone.example/x" << int(StartupDecider::Chooser) << "";
+        << QList{b, a} << true << "http://127.0.0.1:9/gone/x" << int(StartupDecider::Chooser) << "";
 }
 
 void TestStartupDecider::choosesTheFirstScreen() {
@@ -112,8 +112,8 @@ void TestStartupDecider::choosesTheFirstScreen() {
 }
 
 void TestStartupDecider::chooserTilesMarkTheActiveProfile() {
-    Fixture f({profile("A", "http://a.example", false), profile("B", "http://b.example", true)},
-              "http://b.example");
+    Fixture f({profile("A", "http://127.0.0.1:9/a", false), profile("B", "http://127.0.0.1:9/b", true)},
+              "http://127.0.0.1:9/b");
     StartupDecider* decider = f.start();
     const QVariantList tiles = decider->tiles();
     QCOMPARE(tiles.size(), 2);
@@ -125,18 +125,18 @@ void TestStartupDecider::chooserTilesMarkTheActiveProfile() {
 }
 
 void TestStartupDecider::profileWithoutPinOpensAtOnce() {
-    Fixture f({profile("A", "http://a.example", false), profile("B", "http://b.example", true)},
-              "http://b.example");
+    Fixture f({profile("A", "http://127.0.0.1:9/a", false), profile("B", "http://127.0.0.1:9/b", true)},
+              "http://127.0.0.1:9/b");
     StartupDecider* decider = f.start();
     QSignalSpy dialogs(f.context->dialogs(), &DialogHost::openRequested);
     decider->selectProfile(0);
     QTRY_VERIFY(f.nav()->currentAs<DashboardScreen>());
-    QCOMPARE(f.nav()->currentAs<DashboardScreen>()->profileUrl(), "http://a.example");
+    QCOMPARE(f.nav()->currentAs<DashboardScreen>()->profileUrl(), "http://127.0.0.1:9/a");
     QCOMPARE(f.nav()->depth(), 1); // back cannot return to the chooser
     QCOMPARE(dialogs.count(), 0);
-    QCOMPARE(readActiveProfileUrl(f.context->preferences()), "http://a.example");
+    QCOMPARE(readActiveProfileUrl(f.context->preferences()), "http://127.0.0.1:9/a");
     Preferences onDisk(f.dir.path()); // stored before the dashboard opened
-    QCOMPARE(readActiveProfileUrl(onDisk), "http://a.example");
+    QCOMPARE(readActiveProfileUrl(onDisk), "http://127.0.0.1:9/a");
 }
 
 void TestStartupDecider::pinEntry_data() {
@@ -152,8 +152,8 @@ void TestStartupDecider::pinEntry() {
     QFETCH(QString, typed);
     QFETCH(bool, opens);
     QFETCH(bool, wrongPinMessage);
-    Fixture f({profile("A", "http://a.example", false), profile("B", "http://b.example", true)},
-              "http://b.example");
+    Fixture f({profile("A", "http://127.0.0.1:9/a", false), profile("B", "http://127.0.0.1:9/b", true)},
+              "http://127.0.0.1:9/b");
     StartupDecider* decider = f.start();
     QSignalSpy snacks(f.context->dialogs(), &DialogHost::snackBarRequested);
     connect(f.context->dialogs(), &DialogHost::openRequested, this,
@@ -172,7 +172,7 @@ void TestStartupDecider::pinEntry() {
     decider->selectProfile(1);
     if (opens) {
         QTRY_VERIFY(f.nav()->currentAs<DashboardScreen>());
-        QCOMPARE(readActiveProfileUrl(f.context->preferences()), "http://b.example");
+        QCOMPARE(readActiveProfileUrl(f.context->preferences()), "http://127.0.0.1:9/b");
     } else {
         QTest::qWait(300);
         QCOMPARE(f.nav()->current(), decider);
@@ -216,7 +216,7 @@ void TestStartupDecider::backAsksBeforeExit_data() {
 void TestStartupDecider::backAsksBeforeExit() {
     QFETCH(QVariant, answer);
     QFETCH(bool, quits);
-    Fixture f({profile("B", "http://b.example", true)}, "");
+    Fixture f({profile("B", "http://127.0.0.1:9/b", true)}, "");
     StartupDecider* decider = f.start();
     QSignalSpy quit(f.context.get(), &AppContext::quitRequested);
     QVariantMap shown;

@@ -92,7 +92,7 @@ void TestWelcomeScreen::validation_data() {
     QTest::addColumn<QStringList>("texts"); // name, link, server, user, password
     QTest::addColumn<QString>("message");   // empty: nothing shown
     QTest::addColumn<QString>("source");    // empty: nothing saved
-    QTest::newRow("no name") << false << QStringList{"  ", "http://a.example/l.m3u", "", "", ""}
+    QTest::newRow("no name") << false << QStringList{"  ", "http://127.0.0.1:9/a/l.m3u", "", "", ""}
                              << "Lütfen bir profil adı girin." << "";
     QTest::newRow("empty link") << false << QStringList{"Ev", "  ", "", "", ""} << "" << "";
     QTest::newRow("ftp link") << false << QStringList{"Ev", "ftp://a.example/l.m3u", "", "", ""}
@@ -101,15 +101,15 @@ void TestWelcomeScreen::validation_data() {
                                          << "Geçersiz M3U URL" << "";
     QTest::newRow("file link") << false << QStringList{"Ev", "file:///home/u/l.m3u", "", "", ""} << ""
                                << "file:///home/u/l.m3u";
-    QTest::newRow("capital scheme") << false << QStringList{"Ev", " HTTPS://A.example/l.m3u ", "", "", ""} << ""
-                                    << "HTTPS://A.example/l.m3u";
-    QTest::newRow("xtream, missing password") << true << QStringList{"X", "", "http://s.example", "u", " "} << ""
+    QTest::newRow("capital scheme") << false << QStringList{"Ev", " HTTPS://127.0.0.1:9/A/l.m3u ", "", "", ""} << ""
+                                    << "HTTPS://127.0.0.1:9/A/l.m3u";
+    QTest::newRow("xtream, missing password") << true << QStringList{"X", "", "http://127.0.0.1:9/s", "u", " "} << ""
                                               << "";
     QTest::newRow("xtream, host and port only") << true << QStringList{"X", "", "s.example:8080", "u", "p"}
                                                 << "Geçersiz sunucu URL" << "";
     QTest::newRow("xtream, trailing slashes") << true
-                                              << QStringList{"X", "", " http://s.example:8080/// ", " u ", " p:::q "}
-                                              << "" << "xtream://http://s.example:8080:::u:::p:::q";
+                                              << QStringList{"X", "", " http://127.0.0.1:9/s/// ", " u ", " p:::q "}
+                                              << "" << "xtream://http://127.0.0.1:9/s:::u:::p:::q";
 }
 
 void TestWelcomeScreen::validation() {
@@ -137,7 +137,7 @@ void TestWelcomeScreen::validation() {
     QCOMPARE(e.dashboard()->profileUrl(), source); // the dashboard gets the plain address
     QCOMPARE(e.stored().size(), 1);
     QCOMPARE(e.stored().first().url, source);
-    QVERIFY(!e.context->preferences().stringOr(kProfilesKey).contains("s.example")); // scrambled on disk
+    QVERIFY(!e.context->preferences().stringOr(kProfilesKey).contains("127.0.0.1")); // scrambled on disk
     QCOMPARE(readActiveProfileUrl(e.context->preferences()), source);
 }
 
@@ -152,7 +152,7 @@ void TestWelcomeScreen::newProfileIsSavedAfterPersonalisation_data() {
 
 void TestWelcomeScreen::newProfileIsSavedAfterPersonalisation() {
     QFETCH(bool, cancel);
-    Editor e({record("Old", "http://old.example/a.m3u")});
+    Editor e({record("Old", "http://127.0.0.1:9/old/a.m3u")});
     e.pinDigits = "2468";
     e.personalize = [&](PersonalizationState* s) {
         QCOMPARE(s->iconIndex(), 0); // pre-set with the current choice
@@ -165,7 +165,7 @@ void TestWelcomeScreen::newProfileIsSavedAfterPersonalisation() {
         });
     };
     e.screen->setNameText(" Yeni ");
-    e.screen->setLinkText("https://new.example:8443/get.php");
+    e.screen->setLinkText("https://localhost:9/new/get.php");
     e.screen->saveAndContinue();
     QTRY_VERIFY(e.dashboard());
     QCOMPARE(e.shown.first(), "PersonalizationSheet.qml");
@@ -177,14 +177,14 @@ void TestWelcomeScreen::newProfileIsSavedAfterPersonalisation() {
     QTEST(p.color, "color");
     QFETCH(bool, withPin);
     QCOMPARE(p.pin, withPin ? _hashPin("2468") : QString());
-    QVERIFY(e.context->http().allowedHosts().contains("new.example")); // trusted after saving
+    QVERIFY(e.context->http().allowedHosts().contains("localhost")); // trusted after saving
 }
 
 void TestWelcomeScreen::editingKeepsOrRemovesThePin() {
     const QString digest = _hashPin("1357");
     for (bool remove : {false, true}) {
-        Editor e({record("A", "http://a.example/1.m3u"), record("B", "http://b.example/2.m3u", "ABCDEF", digest)},
-                 "http://b.example/2.m3u");
+        Editor e({record("A", "http://127.0.0.1:9/a/1.m3u"), record("B", "http://127.0.0.1:9/b/2.m3u", "ABCDEF", digest)},
+                 "http://127.0.0.1:9/b/2.m3u");
         QVERIFY(e.screen->editing());
         QCOMPARE(e.screen->nameText(), "B");
         QCOMPARE(e.screen->colorIndex(), 0); // a colour outside the table falls back to amber
@@ -196,13 +196,13 @@ void TestWelcomeScreen::editingKeepsOrRemovesThePin() {
             };
             e.screen->personalize();
         }
-        e.screen->setLinkText("http://b.example/3.m3u");
+        e.screen->setLinkText("http://127.0.0.1:9/b/3.m3u");
         e.screen->saveAndContinue();
         QTRY_VERIFY(e.dashboard());
         QCOMPARE(e.shown.count("PersonalizationSheet.qml"), remove ? 1 : 0); // not asked again when editing
         const QList<ProfileRecord> stored = e.stored();
         QCOMPARE(stored.size(), 2);
-        QCOMPARE(stored[1].url, "http://b.example/3.m3u"); // replaced in place
+        QCOMPARE(stored[1].url, "http://127.0.0.1:9/b/3.m3u"); // replaced in place
         QCOMPARE(stored[1].color, "FFC107");
         QCOMPARE(stored[1].pin, remove ? QString() : digest);
         QVERIFY(!e.context->preferences().stringOr(kProfilesKey).contains(remove ? "\"pin\"" : "nothing-to-find"));
@@ -210,8 +210,8 @@ void TestWelcomeScreen::editingKeepsOrRemovesThePin() {
 }
 
 void TestWelcomeScreen::editingAProfileThatIsGone() {
-    Editor e({record("A", "http://a.example/1.m3u")}, "http://gone.example/x.m3u");
-    QCOMPARE(e.screen->linkText(), "http://gone.example/x.m3u");
+    Editor e({record("A", "http://127.0.0.1:9/a/1.m3u")}, "http://127.0.0.1:9/gone/x.m3u");
+    QCOMPARE(e.screen->linkText(), "http://127.0.0.1:9/gone/x.m3u");
     e.screen->setNameText("Back");
     e.screen->saveAndContinue();
     QTRY_VERIFY(e.dashboard());
@@ -220,9 +220,9 @@ void TestWelcomeScreen::editingAProfileThatIsGone() {
 }
 
 void TestWelcomeScreen::editingPrefillsXtreamFields() {
-    Editor e({record("X", "xtream://http://s.example:8080:::ali:::gizli")}, "xtream://http://s.example:8080:::ali:::gizli");
+    Editor e({record("X", "xtream://http://127.0.0.1:9/s:::ali:::gizli")}, "xtream://http://127.0.0.1:9/s:::ali:::gizli");
     QVERIFY(e.screen->xtreamMode());
-    QCOMPARE(e.screen->serverText(), "http://s.example:8080");
+    QCOMPARE(e.screen->serverText(), "http://127.0.0.1:9/s");
     QCOMPARE(e.screen->userText(), "ali");
     QCOMPARE(e.screen->passwordText(), "gizli");
     QCOMPARE(e.screen->linkText(), "");
@@ -249,7 +249,7 @@ void TestWelcomeScreen::singleStream_data() {
     QTest::addColumn<QVariant>("typed");
     QTest::addColumn<bool>("plays");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("http") << QVariant(" https://cdn.example:8443/live/a.m3u8 ") << true << false;
+    QTest::newRow("http") << QVariant(" https://127.0.0.1:9/cdn/live/a.m3u8 ") << true << false;
     QTest::newRow("file") << QVariant("file:///tmp/a.ts") << false << true;
     QTest::newRow("no scheme") << QVariant("cdn.example/a.m3u8") << false << true;
     QTest::newRow("cancelled") << QVariant() << false << false;
@@ -272,11 +272,11 @@ void TestWelcomeScreen::singleStream() {
         return;
     QCOMPARE(player->playList().size(), 1);
     const ChannelEntry entry = player->playList().first();
-    QCOMPARE(entry.url(), "https://cdn.example:8443/live/a.m3u8");
+    QCOMPARE(entry.url(), "https://127.0.0.1:9/cdn/live/a.m3u8");
     QCOMPARE(entry.type(), "Live");
     QCOMPARE(entry.name(), "Tek Stream");
     QCOMPARE(entry.category(), "Tek Stream");
-    QCOMPARE(e.context->http().allowedHosts(), QStringList{"cdn.example"}); // replaces the set
+    QCOMPARE(e.context->http().allowedHosts(), QStringList{"127.0.0.1"}); // replaces the set
 }
 
 void TestWelcomeScreen::pickedFileBecomesAFileAddress() {
