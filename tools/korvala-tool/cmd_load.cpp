@@ -1,6 +1,7 @@
 // korvala-tool load: loads one profile address through the dashboard's own
 // loader (same state, messages and log lines), so a user can check an account
 // and a benchmark can time a load without a window.
+#include "catalogue_json.h"
 #include "commands.h"
 #include "json_out.h"
 
@@ -41,40 +42,6 @@ const char kUsage[] = "usage: korvala-tool load [--summary] [--gaps] ADDRESS\n"
                       "--gaps  also print to standard error the load time and the longest time the\n"
                       "        thread that runs the interface was busy (a timer ticks every 10 ms\n"
                       "        while the load runs), for benchmarks.\n";
-
-void printEntries(const Catalogue& catalogue) {
-    korvala::tool::JsonWriter out(stdout);
-    out.beginObject();
-    out.key("epgUrl");
-    out.string(catalogue.epgUrl);
-    out.key("channels");
-    out.beginArray();
-    QByteArray names[ChannelEntry::kFieldCount];
-    for (int i = 0; i < ChannelEntry::kFieldCount; ++i)
-        names[i] = ChannelEntry::fieldName(Field(i)).toUtf8();
-    for (const ChannelEntry& entry : catalogue.channels) {
-        out.newline();
-        out.beginObject();
-        for (int i = 0; i < ChannelEntry::kFieldCount; ++i) {
-            const auto field = Field(i);
-            if (!entry.has(field))
-                continue;
-            out.key(names[i]);
-            if (field == Field::Category) {
-                out.string(entry.category());
-            } else {
-                const ChannelEntry::Utf8Text text = entry.utf8(field);
-                out.string(text.head, text.tail);
-            }
-        }
-        out.endObject();
-    }
-    if (!catalogue.channels.isEmpty())
-        out.newline();
-    out.endArray();
-    out.endObject();
-    out.newline();
-}
 
 void printSummary(const korvala::CatalogueLoader& loader) {
     std::printf("epgUrl: %s\n", loader.epgUrl().toUtf8().constData());
@@ -153,7 +120,7 @@ int runLoadCommand(const QStringList& args) {
     if (summary)
         printSummary(loader);
     else
-        printEntries(loader.catalogue());
+        printCatalogueJson(loader.catalogue());
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "korvala-tool load: cannot write the output\n");
         return 1;

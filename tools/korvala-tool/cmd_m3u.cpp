@@ -1,5 +1,6 @@
 // korvala-tool m3u: the playlist doctor. Parses a playlist file exactly as the
 // player does and prints either every entry or a summary per type.
+#include "catalogue_json.h"
 #include "commands.h"
 #include "json_out.h"
 
@@ -23,49 +24,6 @@ constexpr qsizetype kChunk = 1 << 20;
 int fail(const QString& text, int status) {
     std::fprintf(stderr, "korvala-tool m3u: %s\n", qPrintable(text));
     return status;
-}
-
-void printEntries(const Catalogue& catalogue) {
-    korvala::tool::JsonWriter out(stdout);
-    out.beginObject();
-    out.key("epgUrl");
-    out.string(catalogue.epgUrl);
-    out.key("channels");
-    out.beginArray();
-    // Entries of one category share one QString, so its UTF-8 form is made once
-    // per run of equal categories rather than once per entry.
-    QByteArray names[ChannelEntry::kFieldCount];
-    for (int i = 0; i < ChannelEntry::kFieldCount; ++i)
-        names[i] = ChannelEntry::fieldName(Field(i)).toUtf8();
-    const QChar* lastCategory = nullptr;
-    QByteArray categoryUtf8;
-    for (const ChannelEntry& entry : catalogue.channels) {
-        out.newline();
-        out.beginObject();
-        for (int i = 0; i < ChannelEntry::kFieldCount; ++i) {
-            const auto field = Field(i);
-            if (!entry.has(field))
-                continue;
-            out.key(names[i]);
-            if (field == Field::Category) {
-                const QString category = entry.category();
-                if (category.constData() != lastCategory || category.isEmpty()) {
-                    categoryUtf8 = category.toUtf8();
-                    lastCategory = category.constData();
-                }
-                out.string(QByteArrayView(categoryUtf8));
-            } else {
-                const ChannelEntry::Utf8Text text = entry.utf8(field);
-                out.string(text.head, text.tail);
-            }
-        }
-        out.endObject();
-    }
-    if (!catalogue.channels.isEmpty())
-        out.newline();
-    out.endArray();
-    out.endObject();
-    out.newline();
 }
 
 void printSummary(const Catalogue& catalogue, const M3uParseStats& stats) {
@@ -133,7 +91,7 @@ int runM3uCommand(const QStringList& args) {
     if (summary)
         printSummary(catalogue, parser.stats());
     else
-        printEntries(catalogue);
+        printCatalogueJson(catalogue);
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
         return fail(QStringLiteral("cannot write the output"), 1);
     return 0;
