@@ -8,6 +8,7 @@ target_sources(app PRIVATE
   main/dialog_host.h main/dialog_host.cpp
   main/pin_prompt.h main/pin_prompt.cpp
   main/app_dialogs.h main/app_dialogs.cpp
+  main/stand_in_screen.h
   main/demo_source.h main/demo_source.cpp)
 # --demo starts the local lab from the source tree (KORVALA_LAB_SCRIPT overrides it).
 set_source_files_properties(main/demo_source.cpp PROPERTIES

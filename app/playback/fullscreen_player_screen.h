@@ -1,26 +1,23 @@
 #pragma once
 
 #include "catalogue/channel_entry.h"
-#include "main/screen.h"
+#include "main/stand_in_screen.h"
 
 namespace korvala {
 
 // The full-screen player. For now a stand-in that says what it was opened
 // with: the play list, where in it to start, and from which second.
-class FullscreenPlayerScreen : public Screen {
+class FullscreenPlayerScreen : public StandInScreen {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Opened through the navigator")
-    Q_PROPERTY(QString screenName READ screenName CONSTANT)
-    Q_PROPERTY(QString argumentsText READ argumentsText CONSTANT)
 public:
     FullscreenPlayerScreen(AppContext* context, QList<ChannelEntry> playList, int startIndex,
                            qint64 startPosition)
-        : Screen(context), m_playList(std::move(playList)), m_startIndex(startIndex),
+        : StandInScreen(context), m_playList(std::move(playList)), m_startIndex(startIndex),
           m_startPosition(startPosition) {}
-    QUrl view() const override { return moduleUrl("main/StandInView.qml"); }
-    QString screenName() const { return QStringLiteral("FullscreenPlayerScreen"); }
-    QString argumentsText() const {
+    QString screenName() const override { return QStringLiteral("FullscreenPlayerScreen"); }
+    QString argumentsText() const override {
         const QString name = m_startIndex >= 0 && m_startIndex < m_playList.size()
                                  ? m_playList.at(m_startIndex).name()
                                  : QString();

@@ -1,21 +1,17 @@
 #pragma once
 
-#include "main/screen.h"
+#include "main/stand_in_screen.h"
 
 namespace korvala {
 
 // The QR hand-over from a phone. For now a stand-in that says what would open.
-class QrSetupScreen : public Screen {
+class QrSetupScreen : public StandInScreen {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Opened through the navigator")
-    Q_PROPERTY(QString screenName READ screenName CONSTANT)
-    Q_PROPERTY(QString argumentsText READ argumentsText CONSTANT)
 public:
-    explicit QrSetupScreen(AppContext* context) : Screen(context) {}
-    QUrl view() const override { return moduleUrl("main/StandInView.qml"); }
-    QString screenName() const { return QStringLiteral("QrSetupScreen"); }
-    QString argumentsText() const { return QString(); }
+    explicit QrSetupScreen(AppContext* context) : StandInScreen(context) {}
+    QString screenName() const override { return QStringLiteral("QrSetupScreen"); }
 };
 
 } // namespace korvala
