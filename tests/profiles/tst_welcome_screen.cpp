@@ -29,6 +29,7 @@ struct Editor {
     // How the personalisation dialog answers: change the state, then save or cancel.
     std::function<void(PersonalizationState*)> personalize = [](PersonalizationState* s) { s->save(); };
     std::function<QVariant()> singleStream = [] { return QVariant(); };
+    std::function<QVariant(const QVariantMap&)> tvInput = [](const QVariantMap&) { return QVariant(); };
     QString pinDigits;
 
     explicit Editor(const QList<ProfileRecord>& stored = {}, const QString& editUrl = {}, bool tv = false) {
@@ -42,7 +43,7 @@ struct Editor {
         context = std::make_unique<AppContext>(options);
         DialogHost* dialogs = context->dialogs();
         QObject::connect(dialogs, &DialogHost::snackBarRequested, [this](const QString& t, bool) { snacks << t; });
-        QObject::connect(dialogs, &DialogHost::openRequested, [this, dialogs](int id, const QUrl& c, const QVariantMap&) {
+        QObject::connect(dialogs, &DialogHost::openRequested, [this, dialogs](int id, const QUrl& c, const QVariantMap& properties) {
             const QString name = c.fileName();
             shown << name;
             QObject* state = dialogs->stateOf(id);
@@ -55,6 +56,8 @@ struct Editor {
                     dialogs->finish(id, QVariant());
             } else if (name == "SingleStreamSheet.qml") {
                 dialogs->finish(id, singleStream());
+            } else if (name == "TvInputOverlay.qml") {
+                dialogs->finish(id, tvInput(properties));
             }
         });
         screen = new WelcomeScreen(context.get(), editUrl);
@@ -85,6 +88,8 @@ private slots:
     void singleStream();
     void pickedFileBecomesAFileAddress();
     void enterMovesThroughTheFields();
+    void televisionInput_data();
+    void televisionInput();
 };
 
 void TestWelcomeScreen::validation_data() {
@@ -296,6 +301,38 @@ void TestWelcomeScreen::enterMovesThroughTheFields() {
     QCOMPARE(e.screen->nextField(WelcomeScreen::ServerField), int(WelcomeScreen::UserField));
     QCOMPARE(e.screen->nextField(WelcomeScreen::UserField), int(WelcomeScreen::PasswordField));
     QCOMPARE(e.screen->nextField(WelcomeScreen::PasswordField), int(WelcomeScreen::SaveButton));
+}
+
+void TestWelcomeScreen::televisionInput_data() {
+    QTest::addColumn<QVariant>("answer"); // invalid: cancelled
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QList<int>>("focus");
+    QTest::newRow("confirmed") << QVariant("yeni sifre ") << "yeni sifre "
+                               << QList<int>{WelcomeScreen::PasswordField, WelcomeScreen::SaveButton};
+    QTest::newRow("cancelled") << QVariant() << "eski" << QList<int>{WelcomeScreen::PasswordField};
+}
+
+void TestWelcomeScreen::televisionInput() {
+    QFETCH(QVariant, answer);
+    QFETCH(QString, password);
+    QFETCH(QList<int>, focus);
+    Editor e({}, {}, true);
+    e.screen->setXtreamMode(true);
+    e.screen->setPasswordText("eski");
+    QVariantMap asked;
+    e.tvInput = [&](const QVariantMap& properties) {
+        asked = properties;
+        return answer;
+    };
+    QSignalSpy moves(e.screen, &WelcomeScreen::focusRequested);
+    e.screen->openTvInput(WelcomeScreen::PasswordField);
+    QTRY_COMPARE(moves.count(), focus.size());
+    QCOMPARE(asked.value("label").toString(), "Şifre");
+    QCOMPARE(asked.value("text").toString(), "eski");
+    QCOMPARE(asked.value("obscure").toBool(), true);
+    QCOMPARE(e.screen->passwordText(), password); // exactly as typed, no trimming
+    for (int i = 0; i < focus.size(); ++i)
+        QCOMPARE(moves.at(i).at(0).toInt(), focus.at(i));
 }
 
 QTEST_GUILESS_MAIN(TestWelcomeScreen)
