@@ -10,25 +10,11 @@
 
 namespace {
 
-struct Run {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = korvala::test::ToolRun;
 
 Run runTool(const QStringList& args, const QString& dataDir) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("KORVALA_DATA_DIR"), dataDir);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(KORVALA_BUILD_DIR "/korvala-tool"), QStringList{QStringLiteral("load")} + args);
-    Run r;
-    if (!p.waitForFinished(120000))
-        return r;
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    return korvala::test::runTool(QStringList{QStringLiteral("load")} + args,
+                                  {{QStringLiteral("KORVALA_DATA_DIR"), dataDir}});
 }
 
 } // namespace

@@ -12,23 +12,8 @@
 
 namespace {
 
-struct Run {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run runTool(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(KORVALA_BUILD_DIR "/korvala-tool"), args);
-    Run r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
-}
+using Run = korvala::test::ToolRun;
+using korvala::test::runTool;
 
 } // namespace
 

@@ -14,10 +14,7 @@ namespace {
 const QDateTime kNow = QDateTime::fromString(QStringLiteral("2024-01-05T18:00:00Z"), Qt::ISODate);
 
 QByteArray readFixture(const QString& name) {
-    QFile f(test::fixturePath(QStringLiteral("xmltv/") + name));
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return f.readAll();
+    return test::readFixture(QStringLiteral("xmltv/") + name);
 }
 
 QByteArray gzip(const QByteArray& data) {

@@ -9,16 +9,10 @@
 
 namespace {
 
-struct Run {
-    int status = -1;
-    QByteArray out;
-};
+using Run = korvala::test::ToolRun;
 
 Run tool(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(KORVALA_BUILD_DIR "/korvala-tool"), QStringList{QStringLiteral("xmltv")} + args);
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput()};
+    return korvala::test::runTool(QStringList{QStringLiteral("xmltv")} + args);
 }
 
 const QString kNow = QStringLiteral("2024-01-05T21:00:00+03:00");

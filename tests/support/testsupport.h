@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 class QQuickItem;
@@ -28,6 +32,19 @@ QQuickItem* findItem(QQuickItem* root, const QString& name);
 
 // Source-tree path of a test fixture: tests/fixtures/<name>.
 QString fixturePath(const QString& name);
+
+// The bytes of a fixture; stops the test program when it is missing.
+QByteArray readFixture(const QString& name);
+
+// One run of the built korvala-tool.
+struct ToolRun {
+    int status = -1; // exit status; -1 when it crashed or did not finish in time
+    QByteArray out;
+    QByteArray err;
+};
+// Runs korvala-tool with args; extraEnv adds variables to the environment.
+ToolRun runTool(const QStringList& args, const QList<QPair<QString, QString>>& extraEnv = {},
+                int timeoutMs = 120000);
 
 // Folder where tests write screenshots for a person to look at.
 QString screenshotDir();
