@@ -17,6 +17,7 @@ Rectangle {
 
     TvBackButton {
         objectName: "errorTvBack"
+        screen: errorView.screen
         visible: App.isTvMode
         activeFocusOnTab: visible
         x: 16
@@ -29,7 +30,7 @@ Rectangle {
         x: 16
         y: 16
         iconName: "arrow_back"
-        onClicked: errorView.screen.editProfile()
+        onClicked: errorView.screen.goBack()
     }
 
     ColumnLayout {

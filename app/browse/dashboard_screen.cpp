@@ -1,19 +1,12 @@
 #include "browse/dashboard_screen.h"
 
-#include "browse/global_search_screen.h"
-#include "browse/main_content_screen.h"
 #include "catalogue/catalogue_loader.h"
-#include "main/app_context.h"
-#include "main/dialog_host.h"
-#include "main/navigator.h"
 #include "platform/preferences.h"
-#include "playback/fullscreen_player_screen.h"
-#include "playback/multi_view_screen.h"
 #include "playback/watch_history.h"
-#include "profiles/account_screen.h"
-#include "profiles/profile_store.h"
-#include "profiles/welcome_screen.h"
-#include "settings/settings_screen.h"
+#include "session/profile_session.h"
+#include "ui/app_context.h"
+#include "ui/app_dialogs.h"
+#include "ui/dialog_host.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -25,11 +18,11 @@ namespace korvala {
 DashboardScreen::DashboardScreen(AppContext* context, QString profileUrl)
     : Screen(context), m_url(std::move(profileUrl)) {
     m_loader = new CatalogueLoader(
-        LoaderServices{&context->http(), &context->preferences(), &context->localisation(), &context->epg()},
+        LoaderServices{&context->http(), &context->preferences(), &context->localisation()},
         this);
     connect(m_loader, &CatalogueLoader::changed, this, &DashboardScreen::loadStateChanged);
-    connect(m_loader, &CatalogueLoader::finished, this, &DashboardScreen::countTiles);
-    _fetchM3UOnce();
+    connect(m_loader, &CatalogueLoader::finished, this, &DashboardScreen::loadFinished);
+    load();
     _loadWatchHistory();
 }
 
@@ -71,10 +64,18 @@ const Catalogue& DashboardScreen::catalogue() const {
     return m_loader->catalogue();
 }
 
-QCoro::Task<> DashboardScreen::_fetchM3UOnce() {
+void DashboardScreen::load() {
     // The loader belongs to this screen: when the screen closes, the loader
     // goes with it and its late results are dropped.
-    co_await m_loader->_fetchM3UOnce(m_url);
+    context()->session().begin(m_url);
+    QCoro::Task<> task = m_loader->_fetchM3UOnce(m_url);
+    Q_UNUSED(task);
+}
+
+void DashboardScreen::loadFinished() {
+    countTiles();
+    if (!m_loader->failed())
+        context()->session().loaded(m_url, m_loader->catalogue(), m_loader->guideAddress());
 }
 
 void DashboardScreen::_loadWatchHistory() {
@@ -85,12 +86,8 @@ void DashboardScreen::_loadWatchHistory() {
 void DashboardScreen::countTiles() {
     int counts[3] = {0, 0, 0};
     if (!m_loader->failed()) {
-        const QString live = typeLive();
-        const QString movie = typeMovie();
-        for (const ChannelEntry& e : catalogue().channels) {
-            const QString type = e.type();
-            ++counts[type == live ? 0 : type == movie ? 1 : 2];
-        }
+        for (const ChannelEntry& e : catalogue().channels)
+            ++counts[int(e.contentType())];
     }
     if (std::equal(std::begin(counts), std::end(counts), std::begin(m_tileCounts)))
         return;
@@ -115,37 +112,37 @@ QVariantList DashboardScreen::watchHistoryItems() const {
     return out;
 }
 
-void DashboardScreen::openBrowser(const QString& mode) {
-    context()->navigator()->push(new MainContentScreen(context(), catalogue(), mode));
+void DashboardScreen::openBrowser(BrowseMode mode) {
+    context()->routes().openBrowser(catalogue(), mode);
 }
 
 void DashboardScreen::openLive() {
-    openBrowser(typeLive());
+    openBrowser(BrowseMode::Live);
 }
 void DashboardScreen::openMovies() {
-    openBrowser(typeMovie());
+    openBrowser(BrowseMode::Movie);
 }
 void DashboardScreen::openSeries() {
-    openBrowser(typeSeries());
+    openBrowser(BrowseMode::Series);
 }
 void DashboardScreen::openFavourites() {
-    openBrowser(QStringLiteral("Favs"));
+    openBrowser(BrowseMode::Favourites);
 }
 void DashboardScreen::openMultiView() {
-    context()->navigator()->push(new MultiViewScreen(context(), catalogue()));
+    context()->routes().openMultiView(catalogue());
 }
 void DashboardScreen::openSearch() {
-    context()->navigator()->push(new GlobalSearchScreen(context(), catalogue()));
+    context()->routes().openSearch(catalogue());
 }
 void DashboardScreen::openSettings() {
-    context()->navigator()->push(new SettingsScreen(context()));
+    context()->routes().openSettings();
 }
 
 void DashboardScreen::openHistoryItem(int index) {
     if (index < 0 || index >= m_watchHistory.size())
         return;
     const QJsonObject record = m_watchHistory.at(index);
-    const QString address = _decodeStreamUrl(record.value(QStringLiteral("url")).toString());
+    const QString address = context()->scrambler()._decodeStreamUrl(record.value(QStringLiteral("url")).toString());
 
     const QList<ChannelEntry>& channels = catalogue().channels;
     const QByteArray wanted = address.toUtf8();
@@ -156,16 +153,16 @@ void DashboardScreen::openHistoryItem(int index) {
             break;
         }
     }
-    const qint64 start = resumePosition(context()->preferences(), recordHash(record));
+    const qint64 start = resumePosition(context()->preferences(), recordHash(record, context()->scrambler()));
 
     if (found >= 0) {
-        context()->navigator()->push(new FullscreenPlayerScreen(context(), channels, found, start));
+        context()->routes().openPlayer(channels, found, start, {});
         return;
     }
     // Gone from the catalogue: the record alone still plays.
     ChannelEntry alone = ChannelEntry::fromJsonObject(record);
     alone.setValue(ChannelEntry::Field::Url, address);
-    context()->navigator()->push(new FullscreenPlayerScreen(context(), {alone}, 0, start));
+    context()->routes().openPlayer({alone}, 0, start, {});
 }
 
 void DashboardScreen::clearHistory() {
@@ -178,39 +175,37 @@ void DashboardScreen::tryAgain() {
     // One load at a time: a second one would interleave its counts with the first.
     if (m_loader->loading())
         return;
-    _fetchM3UOnce();
+    load();
 }
 
 void DashboardScreen::editProfile() {
-    context()->navigator()->replace(new WelcomeScreen(context(), m_url));
+    context()->routes().openEditor(m_url, Routes::Placement::Replace);
 }
 
 void DashboardScreen::switchProfiles() {
-    context()->navigator()->replace(new AccountScreen(context()));
+    context()->routes().openAccount(Routes::Placement::Replace);
 }
 
 void DashboardScreen::goBack() {
-    if (viewState() != MainView) {
+    switch (viewState()) {
+    case MainView:
+        track(confirmExit());
+        break;
+    case ErrorView:
+        // The error view's back arrow: edit this profile's address.
+        editProfile();
+        break;
+    case LoadingView:
         Screen::goBack();
-        return;
+        break;
     }
-    confirmExit();
 }
 
 QCoro::Task<> DashboardScreen::confirmExit() {
     QPointer<DashboardScreen> self(this);
     AppContext* ctx = context();
-    QVariantMap properties;
-    properties.insert(QStringLiteral("title"), ctx->t(QStringLiteral("exit_app")));
-    properties.insert(QStringLiteral("text"), ctx->t(QStringLiteral("exit_app_confirm")));
-    properties.insert(QStringLiteral("yesText"), ctx->t(QStringLiteral("yes")));
-    properties.insert(QStringLiteral("noText"), ctx->t(QStringLiteral("no")));
-    properties.insert(QStringLiteral("destructive"), true);
-    properties.insert(QStringLiteral("yesFocused"), true);
-    const auto answer = co_await ctx->dialogs()->open(QStringLiteral("main/ConfirmDialog.qml"), properties);
-    if (!self || !self->isCurrent())
-        co_return;
-    if (answer && answer->isValid() && answer->toBool())
+    const bool yes = co_await _confirmExitApp(ctx, /*yesFocused=*/true);
+    if (yes && self && self->isCurrent())
         ctx->quitApp();
 }
 

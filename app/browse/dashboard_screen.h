@@ -1,7 +1,7 @@
 #pragma once
 
 #include "catalogue/channel_entry.h"
-#include "main/screen.h"
+#include "ui/screen.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -95,7 +95,6 @@ public:
     // On the main view asks whether to leave the program.
     void goBack() override;
 
-    QCoro::Task<> _fetchM3UOnce();
     void _loadWatchHistory();
 
 signals:
@@ -104,7 +103,9 @@ signals:
     void watchHistoryChanged();
 
 private:
-    void openBrowser(const QString& mode);
+    void load();
+    void loadFinished();
+    void openBrowser(BrowseMode mode);
     void countTiles();
     QCoro::Task<> confirmExit();
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "catalogue/channel_entry.h"
-#include "main/stand_in_screen.h"
+#include "ui/stand_in_screen.h"
 
 namespace korvala {
 
@@ -12,19 +12,20 @@ class MainContentScreen : public StandInScreen {
     QML_UNCREATABLE("Opened through the navigator")
     Q_PROPERTY(QString mode READ mode CONSTANT)
 public:
-    // mode: "Live", "Movie", "Series" or "Favs".
-    MainContentScreen(AppContext* context, Catalogue allChannels, QString mode)
-        : StandInScreen(context), m_catalogue(std::move(allChannels)), m_mode(std::move(mode)) {}
+    MainContentScreen(AppContext* context, Catalogue allChannels, BrowseMode mode)
+        : StandInScreen(context), m_catalogue(std::move(allChannels)), m_mode(mode) {}
     QString screenName() const override { return QStringLiteral("MainContentScreen"); }
     QString argumentsText() const override {
-        return QStringLiteral("mode %1, %2 items").arg(m_mode).arg(m_catalogue.channels.size());
+        return QStringLiteral("mode %1, %2 items").arg(browseModeText(m_mode)).arg(m_catalogue.channels.size());
     }
-    QString mode() const { return m_mode; }
+    // "Live", "Movie", "Series" or "Favs".
+    QString mode() const { return browseModeText(m_mode); }
+    BrowseMode browseMode() const { return m_mode; }
     const Catalogue& allChannels() const { return m_catalogue; }
 
 private:
     Catalogue m_catalogue;
-    QString m_mode;
+    BrowseMode m_mode;
 };
 
 } // namespace korvala

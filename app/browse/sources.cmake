@@ -1,4 +1,12 @@
-# Screens of this folder that are still stand-ins.
 target_sources(app PRIVATE
+  browse/dashboard_screen.h browse/dashboard_screen.cpp
   browse/main_content_screen.h
   browse/global_search_screen.h)
+qt_target_qml_sources(app QML_FILES
+  browse/DashboardView.qml
+  browse/DashboardLoadingView.qml
+  browse/DashboardErrorView.qml
+  browse/DashboardMainView.qml
+  browse/BigTile.qml
+  browse/WatchHistoryItem.qml
+  browse/LoadChip.qml)

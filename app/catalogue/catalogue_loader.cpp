@@ -1,11 +1,10 @@
 #include "catalogue/catalogue_loader.h"
 
 #include "catalogue/m3u_parser.h"
-#include "guide/epg_service.h"
 #include "platform/http.h"
 #include "platform/log.h"
 #include "platform/preferences.h"
-#include "settings/localisation.h"
+#include "i18n/localisation.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -111,6 +110,7 @@ void CatalogueLoader::reset() {
     m_loadProgress = 0;
     m_liveCount = m_movieCount = m_seriesCount = 0;
     m_catalogue = Catalogue();
+    m_guideAddress.clear();
     emit changed();
 }
 
@@ -158,22 +158,6 @@ QCoro::Task<bool> CatalogueLoader::settle(quint64 generation) {
     emit changed();
     emit finished();
     co_return true;
-}
-
-void CatalogueLoader::startGuide(const QString& announced) {
-    if (!m_services.epg)
-        return;
-    QString address;
-    if (m_services.preferences)
-        address = m_services.preferences->stringOr(QStringLiteral("epg_url_override"));
-    if (address.isEmpty())
-        address = announced;
-    if (address.isEmpty())
-        return;
-    // Not awaited: the guide reports through its own service, and a guide
-    // failure never turns a loaded catalogue into a failed one.
-    QCoro::Task<> guide = m_services.epg->loadEpg(address);
-    Q_UNUSED(guide);
 }
 
 QCoro::Task<> CatalogueLoader::_fetchM3UOnce(QString url) {
@@ -255,10 +239,8 @@ QCoro::Task<> CatalogueLoader::fetchPlaylist(QString url, quint64 generation) {
     m_catalogue.epgUrl = catalogue.epgUrl;
     addEntries(catalogue.channels);
     setProgress(1.0);
-
-    if (!co_await settle(generation))
-        co_return;
-    startGuide(m_catalogue.epgUrl);
+    m_guideAddress = m_catalogue.epgUrl;
+    co_await settle(generation);
 }
 
 } // namespace korvala

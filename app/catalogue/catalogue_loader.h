@@ -14,7 +14,6 @@ class QNetworkAccessManager;
 
 namespace korvala {
 
-class EpgService;
 class HttpClientFactory;
 struct HttpResult;
 class Localisation;
@@ -26,7 +25,6 @@ struct LoaderServices {
     HttpClientFactory* http = nullptr;
     Preferences* preferences = nullptr;  // "epg_url_override"
     const Localisation* texts = nullptr; // t() for the user messages
-    EpgService* epg = nullptr;           // may be null: no guide load
 };
 
 // Time limits, injectable so tests need not wait for the real ones.
@@ -73,6 +71,10 @@ public:
     int seriesCount() const { return m_seriesCount; }
     bool hasChannels() const { return !m_catalogue.channels.isEmpty(); }
     QString epgUrl() const { return m_catalogue.epgUrl; }
+    // The guide address the source announces (the playlist's, or the Xtream
+    // Codes server's xmltv.php); set once a load has succeeded. Starting the
+    // guide is the profile session's business.
+    QString guideAddress() const { return m_guideAddress; }
     // The loaded items so far (grows while an Xtream Codes source loads).
     const Catalogue& catalogue() const { return m_catalogue; }
 
@@ -102,8 +104,6 @@ private:
     void fail(const QString& message);
     // The pauses around the orientation request, then loading = false.
     QCoro::Task<bool> settle(quint64 generation);
-    // Starts the guide load without waiting for it; override wins.
-    void startGuide(const QString& announced);
 
     LoaderServices m_services;
     LoaderLimits m_limits;
@@ -116,6 +116,7 @@ private:
     int m_movieCount = 0;
     int m_seriesCount = 0;
     Catalogue m_catalogue;
+    QString m_guideAddress;
 };
 
 // Why a load failed, in the terms the user message is chosen by.

@@ -483,4 +483,13 @@ QJsonObject Catalogue::toJsonObject() const {
     return o;
 }
 
+ContentType ChannelEntry::contentType() const {
+    const Utf8Text type = utf8(Field::Type);
+    if (type.equals("Live"))
+        return ContentType::Live;
+    if (type.equals("Movie"))
+        return ContentType::Movie;
+    return ContentType::Series;
+}
+
 } // namespace korvala

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/content_type.h"
+
 #include <QByteArrayView>
 #include <QJsonObject>
 #include <QList>
@@ -126,6 +128,8 @@ public:
     QString logo() const { return value(Field::Logo); }
     QString category() const { return value(Field::Category); }
     QString type() const { return value(Field::Type); }
+    // The type field as an enum (any unknown value counts as a series).
+    ContentType contentType() const;
 
     // Writing. Each call makes the field present; remove() makes it absent.
     void setValue(Field field, const QString& value);
@@ -187,17 +191,6 @@ struct Catalogue {
     // {"epgUrl": ..., "channels": [ ... ]} with every entry's present fields.
     QJsonObject toJsonObject() const;
 };
-
-// The three type values.
-inline QString typeLive() {
-    return QStringLiteral("Live");
-}
-inline QString typeMovie() {
-    return QStringLiteral("Movie");
-}
-inline QString typeSeries() {
-    return QStringLiteral("Series");
-}
 
 } // namespace korvala
 

@@ -3,7 +3,7 @@
 #include "catalogue/utf8_text.h"
 #include "platform/http.h"
 #include "platform/log.h"
-#include "settings/localisation.h"
+#include "i18n/localisation.h"
 
 #include <QNetworkAccessManager>
 #include <QPointer>
@@ -74,7 +74,7 @@ struct ListOutcome {
 // Runs on a worker: a large list is several megabytes of JSON, and decoding
 // it on the interface thread would freeze the loading view.
 ListOutcome parseList(const QByteArray& body, const QByteArray& contentType, const XtreamAccount& account,
-                      const CategoryMap& categories, ListKind kind) {
+                      const CategoryNames& categories, ListKind kind) {
     JsonAnswer answer = decodeJsonAnswer(body, contentType);
     if (answer.error)
         return {{}, answer.error};
@@ -102,7 +102,7 @@ SeriesOutcome parseSeriesList(const QByteArray& body, const QByteArray& contentT
 
 // One of the three big lists: request, then decode and build on a worker.
 QCoro::Task<ListOutcome> fetchList(QNetworkAccessManager* nam, XtreamAccount account, QString action,
-                                   int timeoutMs, CategoryMap categories, ListKind kind) {
+                                   int timeoutMs, CategoryNames categories, ListKind kind) {
     const QUrl address = account.apiUrl(action);
     HttpResult result = co_await httpGet(nam, address, limited(timeoutMs));
     if (answeredOtherStatus(result))
@@ -217,7 +217,7 @@ QString padTwo(const QString& text) {
 }
 
 QList<ChannelEntry> liveItems(const QJsonArray& streams, const XtreamAccount& account,
-                              const CategoryMap& categories) {
+                              const CategoryNames& categories) {
     QList<ChannelEntry> items;
     items.reserve(streams.size());
     const QString fallback = typeLive();
@@ -242,7 +242,7 @@ QList<ChannelEntry> liveItems(const QJsonArray& streams, const XtreamAccount& ac
 }
 
 QList<ChannelEntry> filmItems(const QJsonArray& streams, const XtreamAccount& account,
-                              const CategoryMap& categories) {
+                              const CategoryNames& categories) {
     QList<ChannelEntry> items;
     items.reserve(streams.size());
     const QString fallback = typeMovie();
@@ -270,7 +270,7 @@ QList<ChannelEntry> filmItems(const QJsonArray& streams, const XtreamAccount& ac
 }
 
 EpisodeList episodeItems(const QJsonObject& series, const QJsonObject& info, const XtreamAccount& account,
-                         const CategoryMap& categories) {
+                         const CategoryNames& categories) {
     const QJsonValue episodes = info.value(QLatin1String("episodes"));
     if (!episodes.isObject())
         return {{}, LoadError{LoadError::Kind::Format, QStringLiteral("\"episodes\" bir nesne değil")}};
@@ -313,12 +313,12 @@ EpisodeList episodeItems(const QJsonObject& series, const QJsonObject& info, con
     return list;
 }
 
-QCoro::Task<CategoryMap> _fetchCategories(QNetworkAccessManager* nam, XtreamAccount account, QString action,
+QCoro::Task<CategoryNames> _fetchCategories(QNetworkAccessManager* nam, XtreamAccount account, QString action,
                                           int timeoutMs) {
     const QUrl address = account.apiUrl(action);
     const HttpResult result = co_await httpGet(nam, address, limited(timeoutMs));
     if (answeredOtherStatus(result))
-        co_return CategoryMap();
+        co_return CategoryNames();
     std::optional<LoadError> error = requestError(result, address);
     JsonAnswer answer;
     if (!error) {
@@ -332,9 +332,9 @@ QCoro::Task<CategoryMap> _fetchCategories(QNetworkAccessManager* nam, XtreamAcco
     if (error) {
         logLine(QStringLiteral("[Xtream] Kategori çekme hatası (") + action + QStringLiteral("): ") +
                 sanitizeUrlForLog(error->text));
-        co_return CategoryMap();
+        co_return CategoryNames();
     }
-    CategoryMap map;
+    CategoryNames map;
     for (const QJsonValue& value : answer.document.array()) {
         const QJsonObject category = value.toObject();
         map.insert(jsonText(category.value(QLatin1String("category_id"))),
@@ -389,15 +389,15 @@ QCoro::Task<> CatalogueLoader::_fetchXtream(QString url, quint64 generation) {
         co_return;
     }
 
-    QCoro::Task<CategoryMap> liveTask =
+    QCoro::Task<CategoryNames> liveTask =
         _fetchCategories(m_nam, account, QStringLiteral("get_live_categories"), m_limits.xtreamCategoriesMs);
-    QCoro::Task<CategoryMap> filmTask =
+    QCoro::Task<CategoryNames> filmTask =
         _fetchCategories(m_nam, account, QStringLiteral("get_vod_categories"), m_limits.xtreamCategoriesMs);
-    QCoro::Task<CategoryMap> seriesTask = _fetchCategories(
+    QCoro::Task<CategoryNames> seriesTask = _fetchCategories(
         m_nam, account, QStringLiteral("get_series_categories"), m_limits.xtreamCategoriesMs);
-    CategoryMap liveCategories = co_await liveTask;
-    CategoryMap filmCategories = co_await filmTask;
-    const CategoryMap seriesCategories = co_await seriesTask;
+    CategoryNames liveCategories = co_await liveTask;
+    CategoryNames filmCategories = co_await filmTask;
+    const CategoryNames seriesCategories = co_await seriesTask;
     if (!self || !current(generation))
         co_return;
     setProgress(0.05);
@@ -405,7 +405,7 @@ QCoro::Task<> CatalogueLoader::_fetchXtream(QString url, quint64 generation) {
     struct Stage {
         QString action;
         ListKind kind;
-        CategoryMap* categories;
+        CategoryNames* categories;
         const char* logPrefix;
         double progress;
     };
@@ -468,9 +468,8 @@ QCoro::Task<> CatalogueLoader::_fetchXtream(QString url, quint64 generation) {
     }
 
     setProgress(1.0);
-    if (!co_await settle(generation))
-        co_return;
-    startGuide(account.guideUrl());
+    m_guideAddress = account.guideUrl();
+    co_await settle(generation);
 }
 
 QCoro::Task<> CatalogueLoader::fetchEpisodes(QString server, QString user, QString password,

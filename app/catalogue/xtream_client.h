@@ -25,7 +25,7 @@ class QNetworkAccessManager;
 namespace korvala {
 
 // Category id (as text) to category name.
-using CategoryMap = QHash<QString, QString>;
+using CategoryNames = QHash<QString, QString>;
 
 struct XtreamAccount {
     QString server; // scheme, host, optional port, no trailing "/"
@@ -67,9 +67,9 @@ QString padTwo(const QString& text);
 
 // Items of one list answer, in answer order.
 QList<ChannelEntry> liveItems(const QJsonArray& streams, const XtreamAccount& account,
-                              const CategoryMap& categories);
+                              const CategoryNames& categories);
 QList<ChannelEntry> filmItems(const QJsonArray& streams, const XtreamAccount& account,
-                              const CategoryMap& categories);
+                              const CategoryNames& categories);
 // The episodes of one series from its get_series_info answer; an error when
 // the answer's "episodes" member is not an object.
 struct EpisodeList {
@@ -77,11 +77,11 @@ struct EpisodeList {
     std::optional<LoadError> error;
 };
 EpisodeList episodeItems(const QJsonObject& series, const QJsonObject& info, const XtreamAccount& account,
-                         const CategoryMap& categories);
+                         const CategoryNames& categories);
 
 // One category request. Yields an empty map on any failure (logged) and on a
 // status other than 200 (silently).
-QCoro::Task<CategoryMap> _fetchCategories(QNetworkAccessManager* nam, XtreamAccount account, QString action,
+QCoro::Task<CategoryNames> _fetchCategories(QNetworkAccessManager* nam, XtreamAccount account, QString action,
                                           int timeoutMs);
 
 } // namespace korvala

@@ -85,7 +85,7 @@ QCoro::Task<> EpgService::loadEpg(QString url) {
         co_return;
     }
     if (!address.host().isEmpty())
-        m_factory->updateAllowedHosts({address.host()});
+        m_factory->updateAllowedHosts(HttpClientFactory::TrustSource::Guide, {address.host()});
 
     // The network layer would also open file:, qrc: and data: addresses; a
     // guide address never reads the local disk.

@@ -26,14 +26,34 @@ QNetworkAccessManager* HttpClientFactory::create(QObject* parent) const {
     return nam;
 }
 
-void HttpClientFactory::updateAllowedHosts(const QStringList& hosts) {
+void HttpClientFactory::updateAllowedHosts(TrustSource source, const QStringList& hosts) {
+    QSet<QString> set;
+    for (const QString& host : hosts) {
+        if (!host.isEmpty())
+            set.insert(host.toLower());
+    }
     QWriteLocker lock(&m_lock);
-    m_allowedHosts = QSet<QString>(hosts.begin(), hosts.end());
+    m_allowedHosts.insert(source, std::move(set));
 }
 
 QStringList HttpClientFactory::allowedHosts() const {
+    QSet<QString> all;
+    {
+        QReadLocker lock(&m_lock);
+        for (const QSet<QString>& hosts : m_allowedHosts)
+            all.unite(hosts);
+    }
+    QStringList out(all.begin(), all.end());
+    out.sort();
+    return out;
+}
+
+QStringList HttpClientFactory::allowedHosts(TrustSource source) const {
     QReadLocker lock(&m_lock);
-    return QStringList(m_allowedHosts.begin(), m_allowedHosts.end());
+    const QSet<QString> hosts = m_allowedHosts.value(source);
+    QStringList out(hosts.begin(), hosts.end());
+    out.sort();
+    return out;
 }
 
 bool HttpClientFactory::acceptBadCertificate(const QString& host, int port) const {
@@ -43,9 +63,12 @@ bool HttpClientFactory::acceptBadCertificate(const QString& host, int port) cons
         return false;
     }
     {
+        const QString wanted = host.toLower();
         QReadLocker lock(&m_lock);
-        if (m_allowedHosts.contains(host))
-            return true;
+        for (const QSet<QString>& hosts : m_allowedHosts) {
+            if (hosts.contains(wanted))
+                return true;
+        }
     }
     logLine(QStringLiteral("[SSL] Sertifika reddi: ") + where + QStringLiteral(" — izin verilmeyen sunucu"));
     return false;

@@ -5,6 +5,7 @@
 #include <QNetworkRequest>
 #include <QObject>
 #include <QReadWriteLock>
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 #include <QUrl>
@@ -30,9 +31,15 @@ public:
     // loaders of the interface engine create theirs on their own threads).
     QNetworkAccessManager* create(QObject* parent) const;
 
-    // Replaces the whole allowed set; the last caller wins.
-    void updateAllowedHosts(const QStringList& hosts);
+    // Who asked for a host to be trusted. Each source replaces only its own
+    // hosts; the allowed set is the union of all sources.
+    enum class TrustSource { Profiles, Guide, SingleStream, Tool };
+
+    // Replaces the hosts of one source.
+    void updateAllowedHosts(TrustSource source, const QStringList& hosts);
+    // The union of every source's hosts, sorted.
     QStringList allowedHosts() const;
+    QStringList allowedHosts(TrustSource source) const;
 
     // The certificate rule itself: true to accept a certificate that failed
     // verification for host:port. Logs the "[SSL]" line when it rejects.
@@ -40,7 +47,7 @@ public:
 
 private:
     mutable QReadWriteLock m_lock;
-    QSet<QString> m_allowedHosts;
+    QHash<TrustSource, QSet<QString>> m_allowedHosts;
 };
 
 // Outcome of one HTTP request made through httpGet.

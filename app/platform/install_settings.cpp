@@ -7,13 +7,6 @@
 
 namespace korvala {
 
-namespace {
-InstallSettings& slot() {
-    static InstallSettings s = InstallSettings::defaults();
-    return s;
-}
-} // namespace
-
 InstallSettings InstallSettings::defaults() {
     InstallSettings s;
     s.scrambleKey = QByteArray::fromHex("4b7652a13de80f59");
@@ -45,14 +38,6 @@ InstallSettings InstallSettings::load(const QString& programDir) {
     if (!word.isEmpty())
         s.qrChallengeWord = word;
     return s;
-}
-
-const InstallSettings& InstallSettings::current() {
-    return slot();
-}
-
-void InstallSettings::setCurrent(const InstallSettings& settings) {
-    slot() = settings;
 }
 
 } // namespace korvala

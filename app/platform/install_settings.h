@@ -23,10 +23,6 @@ struct InstallSettings {
     static InstallSettings defaults();
     // Defaults overlaid with the settings file; a bad value keeps its default.
     static InstallSettings load(const QString& programDir);
-
-    // The settings in force for this process (set once by the entry or tool).
-    static const InstallSettings& current();
-    static void setCurrent(const InstallSettings& settings);
 };
 
 } // namespace korvala

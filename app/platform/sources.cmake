@@ -3,4 +3,7 @@ target_sources(app_core PRIVATE
   platform/clock.h
   platform/preferences.h platform/preferences.cpp
   platform/install_settings.h platform/install_settings.cpp
-  platform/http.h platform/http.cpp)
+  platform/http.h platform/http.cpp
+  platform/preference_keys.h
+  platform/address_scrambler.h platform/address_scrambler.cpp
+  platform/web_address.h platform/web_address.cpp)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "catalogue/channel_entry.h"
-#include "main/stand_in_screen.h"
+#include "ui/stand_in_screen.h"
 
 namespace korvala {
 

@@ -2,7 +2,8 @@
 
 #include "catalogue/channel_entry.h"
 #include "platform/preferences.h"
-#include "profiles/profile_store.h"
+#include "platform/address_scrambler.h"
+#include "platform/preference_keys.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,7 +28,7 @@ qint64 wholeSeconds(double seconds) {
 }
 
 QJsonArray storedArray(const Preferences& prefs) {
-    const QString text = prefs.stringOr(QString::fromLatin1(kWatchHistoryKey), QStringLiteral("[]"));
+    const QString text = prefs.stringOr(QString::fromLatin1(keys::kWatchHistory), QStringLiteral("[]"));
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
     return doc.isArray() ? doc.array() : QJsonArray();
 }
@@ -85,18 +86,18 @@ QString urlHash(QStringView plainAddress) {
 }
 
 QString positionKey(const QString& hash) {
-    return QStringLiteral("pos_") + hash;
+    return QLatin1String(keys::kPositionPrefix) + hash;
 }
 
 QString durationKey(const QString& hash) {
-    return QStringLiteral("pos_") + hash + QStringLiteral("_dur");
+    return QLatin1String(keys::kPositionPrefix) + hash + QStringLiteral("_dur");
 }
 
-QString recordHash(const QJsonObject& record) {
+QString recordHash(const QJsonObject& record, const AddressScrambler& scrambler) {
     const QString stored = record.value(kUrlHashField).toString();
     if (!stored.isEmpty())
         return stored;
-    return urlHash(_decodeStreamUrl(record.value(kUrlField).toString()));
+    return urlHash(scrambler._decodeStreamUrl(record.value(kUrlField).toString()));
 }
 
 qint64 resumePosition(const Preferences& prefs, const QString& hash) {
@@ -114,7 +115,7 @@ QList<QJsonObject> readWatchHistory(const Preferences& prefs) {
     return out;
 }
 
-bool _savePosition(Preferences& prefs, const ChannelEntry& entry, double positionSeconds,
+bool _savePosition(Preferences& prefs, const AddressScrambler& scrambler, const ChannelEntry& entry, double positionSeconds,
                    double durationSeconds) {
     const QString type = entry.type();
     if (type != typeMovie() && type != typeSeries())
@@ -135,7 +136,7 @@ bool _savePosition(Preferences& prefs, const ChannelEntry& entry, double positio
     for (const QJsonValue& v : storedArray(prefs)) {
         if (v.isObject()) {
             const QJsonObject record = v.toObject();
-            if (_decodeStreamUrl(record.value(kUrlField).toString()) == address ||
+            if (scrambler._decodeStreamUrl(record.value(kUrlField).toString()) == address ||
                 record.value(kUrlHashField).toString() == hash)
                 continue;
         }
@@ -145,7 +146,7 @@ bool _savePosition(Preferences& prefs, const ChannelEntry& entry, double positio
     }
 
     QJsonObject record;
-    record.insert(kUrlField, _encodeStreamUrl(address));
+    record.insert(kUrlField, scrambler._encodeStreamUrl(address));
     record.insert(kUrlHashField, hash);
     record.insert(QStringLiteral("name"), entry.name());
     record.insert(QStringLiteral("showTitle"), entry.value(ChannelEntry::Field::ShowTitle));
@@ -161,12 +162,12 @@ bool _savePosition(Preferences& prefs, const ChannelEntry& entry, double positio
         json += v.isObject() ? recordJson(v.toObject()) : valueJson(v);
     }
     json += ']';
-    prefs.setString(QString::fromLatin1(kWatchHistoryKey), QString::fromUtf8(json));
+    prefs.setString(QString::fromLatin1(keys::kWatchHistory), QString::fromUtf8(json));
     return true;
 }
 
 void clearWatchHistory(Preferences& prefs) {
-    prefs.remove(QString::fromLatin1(kWatchHistoryKey));
+    prefs.remove(QString::fromLatin1(keys::kWatchHistory));
 }
 
 } // namespace korvala

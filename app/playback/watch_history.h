@@ -7,11 +7,10 @@
 
 namespace korvala {
 
+class AddressScrambler;
 class ChannelEntry;
 class Preferences;
 
-// Stored key of the history list: a JSON array of records, newest first.
-inline constexpr auto kWatchHistoryKey = "watch_history";
 // The list keeps at most this many records.
 inline constexpr int kWatchHistoryLimit = 20;
 // Positions below this many seconds are not worth resuming and are not saved.
@@ -33,7 +32,7 @@ QString durationKey(const QString& hash);
 
 // The hash that names a record's resume keys: its `urlHash`, or (older
 // records without one) the hash of its unscrambled `url`.
-QString recordHash(const QJsonObject& record);
+QString recordHash(const QJsonObject& record, const AddressScrambler& scrambler);
 
 // The stored position of a hash in seconds; 0 when missing.
 qint64 resumePosition(const Preferences& prefs, const QString& hash);
@@ -46,7 +45,8 @@ QList<QJsonObject> readWatchHistory(const Preferences& prefs);
 // episodes only, and only from 30 seconds on: writes the position (and the
 // duration when known) of the entry's address and moves its record to the
 // front of the history, which keeps 20 records. Returns whether it wrote.
-bool _savePosition(Preferences& prefs, const ChannelEntry& entry, double positionSeconds,
+bool _savePosition(Preferences& prefs, const AddressScrambler& scrambler, const ChannelEntry& entry,
+                   double positionSeconds,
                    double durationSeconds);
 
 // Forgets the list; the positions stay and still resume.

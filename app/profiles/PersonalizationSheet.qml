@@ -8,6 +8,7 @@ AppDialog {
     id: dialog
 
     required property PersonalizationState state
+    dialogState: state
 
     width: Math.min(420, parent ? parent.width - 32 : 420)
     onOpened: Qt.callLater(() => icons.itemAt(dialog.state.iconIndex).forceActiveFocus())

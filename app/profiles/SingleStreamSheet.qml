@@ -7,6 +7,9 @@ import Korvala
 AppDialog {
     id: sheet
 
+    required property TextEntryState state
+    dialogState: state
+
     anchors.centerIn: undefined
     x: ((parent ? parent.width : 0) - width) / 2
     y: (parent ? parent.height : 0) - height
@@ -51,7 +54,7 @@ AppDialog {
                 border.width: field.activeFocus ? 1.5 : 0
                 border.color: Theme.amber
             }
-            onAccepted: sheet.done(field.text.trim())
+            onAccepted: sheet.state.accept(field.text.trim())
         }
         RowLayout {
             Layout.alignment: Qt.AlignRight
@@ -60,12 +63,12 @@ AppDialog {
                 objectName: "singleStreamCancel"
                 flat: true
                 text: App.t("cancel")
-                onClicked: sheet.done(undefined)
+                onClicked: sheet.state.dismiss()
             }
             AppButton {
                 objectName: "singleStreamPlay"
                 text: App.t("play")
-                onClicked: sheet.done(field.text.trim())
+                onClicked: sheet.state.accept(field.text.trim())
             }
         }
     }

@@ -49,6 +49,7 @@ Item {
         spacing: 12
         TvBackButton {
             objectName: "editorBack"
+            screen: view.screen
             visible: view.screen.editing
         }
         Label {

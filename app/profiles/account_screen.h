@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/stand_in_screen.h"
+#include "ui/stand_in_screen.h"
 
 namespace korvala {
 

@@ -1,8 +1,8 @@
 #include "profiles/personalization.h"
 
-#include "main/app_context.h"
-#include "main/dialog_host.h"
-#include "main/pin_prompt.h"
+#include "ui/app_context.h"
+#include "ui/dialog_host.h"
+#include "ui/pin_prompt.h"
 #include "profiles/profile_store.h"
 
 #include <QPointer>
@@ -10,7 +10,7 @@
 namespace korvala {
 
 PersonalizationState::PersonalizationState(AppContext* context, PersonalizationResult values, QObject* parent)
-    : QObject(parent), m_context(context), m_values(std::move(values)) {}
+    : DialogState(parent), m_context(context), m_values(std::move(values)) {}
 
 QColor PersonalizationState::color() const {
     return QColor::fromRgb(QRgb(0xFF000000u | kProfileColors[qBound(0, m_values.colorIndex, 7)]));
@@ -67,29 +67,19 @@ QCoro::Task<> PersonalizationState::_changePin() {
 }
 
 void PersonalizationState::save() {
-    emit closeRequested(true);
+    m_result = m_values;
+    finish();
 }
 
 void PersonalizationState::cancel() {
-    emit closeRequested(false);
+    dismiss();
 }
 
 QCoro::Task<std::optional<PersonalizationResult>> _showPersonalizationSheet(AppContext* context,
                                                                             PersonalizationResult values) {
-    DialogHost* dialogs = context->dialogs();
-    auto* state = new PersonalizationState(context, values);
-    // The values travel back through the state, which lives until the dialog
-    // has closed; keep a copy when save is pressed.
-    auto saved = std::make_shared<std::optional<PersonalizationResult>>();
-    QObject::connect(state, &PersonalizationState::closeRequested, dialogs, [dialogs, state, saved](bool ok) {
-        if (ok)
-            *saved = state->values();
-        dialogs->closeFor(state, ok ? std::optional<QVariant>(true) : std::nullopt);
-    });
-    const auto result = co_await dialogs->open(QStringLiteral("profiles/PersonalizationSheet.qml"), {}, state);
-    if (!result || !saved->has_value())
-        co_return std::nullopt;
-    co_return **saved;
+    const DialogResult<PersonalizationResult> result =
+        co_await context->dialogs()->show(new PersonalizationState(context, values));
+    co_return std::optional<PersonalizationResult>(result);
 }
 
 } // namespace korvala

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/dialog_state.h"
+
 #include <QColor>
 #include <QObject>
 #include <QQmlEngine>
@@ -23,7 +25,7 @@ struct PersonalizationResult {
 
 // The card of the personalisation dialog. It works on its own copy of the
 // four values; they reach the caller only through save().
-class PersonalizationState : public QObject {
+class PersonalizationState : public DialogState {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Opened with _showPersonalizationSheet")
@@ -34,7 +36,11 @@ class PersonalizationState : public QObject {
     Q_PROPERTY(QVariantList icons READ icons CONSTANT)
     Q_PROPERTY(QVariantList colors READ colors CONSTANT)
 public:
+    using Result = PersonalizationResult;
     PersonalizationState(AppContext* context, PersonalizationResult values, QObject* parent = nullptr);
+
+    QString view() const override { return QStringLiteral("profiles/PersonalizationSheet.qml"); }
+    std::optional<PersonalizationResult> result() const { return m_result; }
 
     const PersonalizationResult& values() const { return m_values; }
     int iconIndex() const { return m_values.iconIndex; }
@@ -49,17 +55,18 @@ public:
     Q_INVOKABLE void removePin();
     // Asks for four new digits with the PIN keypad.
     Q_INVOKABLE void changePin();
-    QCoro::Task<> _changePin();
     Q_INVOKABLE void save();
     Q_INVOKABLE void cancel();
 
 signals:
     void changed();
-    void closeRequested(bool saved);
 
 private:
     AppContext* m_context;
+    QCoro::Task<> _changePin();
+
     PersonalizationResult m_values;
+    std::optional<PersonalizationResult> m_result;
 };
 
 // Shows the icon, colour and PIN dialog on the given values; yields the new

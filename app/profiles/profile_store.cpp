@@ -1,50 +1,23 @@
 #include "profiles/profile_store.h"
 
+#include "catalogue/profile_source.h"
+#include "platform/address_scrambler.h"
 #include "platform/http.h"
-#include "platform/install_settings.h"
 #include "platform/log.h"
+#include "platform/preference_keys.h"
 #include "platform/preferences.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QStringDecoder>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace korvala {
 
 namespace {
-
-const QString kPrefix = QStringLiteral("enc://");
-
-QByteArray xorWithKey(QByteArray bytes) {
-    const QByteArray& key = InstallSettings::current().scrambleKey;
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<char>(bytes[i] ^ key[i % key.size()]);
-    return bytes;
-}
-
-QString scramble(const QString& plain) {
-    return kPrefix + QString::fromLatin1(xorWithKey(plain.toUtf8()).toBase64());
-}
-
-// The plain text, or an error text when the value does not unscramble.
-std::optional<QString> unscramble(const QString& stored, QString* error) {
-    const auto decoded = QByteArray::fromBase64Encoding(stored.mid(kPrefix.size()).toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) {
-        *error = QStringLiteral("geçersiz Base64 metni");
-        return std::nullopt;
-    }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(xorWithKey(*decoded));
-    if (utf8.hasError()) {
-        *error = QStringLiteral("geçersiz UTF-8 bayt dizisi");
-        return std::nullopt;
-    }
-    return text;
-}
 
 // "#", case and length clean-up shared by colour and colour index.
 std::optional<unsigned> parseColor(const ProfileRecord& profile) {
@@ -67,73 +40,54 @@ std::optional<int> parseIconCode(const ProfileRecord& profile) {
     return code;
 }
 
-QJsonObject toJson(const ProfileRecord& p, bool scrambleUrl) {
-    QJsonObject o;
-    for (auto it = p.extra.begin(); it != p.extra.end(); ++it)
-        o.insert(it.key(), it.value());
-    o.insert(QStringLiteral("name"), p.name);
-    o.insert(QStringLiteral("url"), scrambleUrl ? _encodeUrl(p.url) : p.url);
-    if (!p.iconCode.isEmpty())
-        o.insert(QStringLiteral("iconCode"), p.iconCode);
-    if (!p.color.isEmpty())
-        o.insert(QStringLiteral("color"), p.color);
-    if (!p.pin.isEmpty())
-        o.insert(QStringLiteral("pin"), p.pin);
-    return o;
+QByteArray jsonValueText(const QJsonValue& value) {
+    return QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).chopped(1).mid(1);
 }
 
-ProfileRecord fromJson(const QJsonObject& o) {
-    ProfileRecord p;
-    for (auto it = o.begin(); it != o.end(); ++it) {
-        // Values are strings; anything else reads as its text form, or empty.
-        const QString value = it.value().isString()   ? it.value().toString()
-                              : it.value().isDouble() ? QString::number(it.value().toDouble())
-                                                      : QString();
-        const QString& key = it.key();
-        if (key == QLatin1String("name"))
-            p.name = value;
-        else if (key == QLatin1String("url"))
-            p.url = value;
-        else if (key == QLatin1String("iconCode"))
-            p.iconCode = value;
-        else if (key == QLatin1String("color"))
-            p.color = value;
-        else if (key == QLatin1String("pin"))
-            p.pin = value;
-        else
-            p.extra.insert(key, value);
+// The texts of the elements of a JSON array text that QJsonDocument has
+// already accepted, in order and exactly as stored.
+QList<QByteArray> arrayElements(const QByteArray& text) {
+    QList<QByteArray> out;
+    qsizetype i = text.indexOf('[');
+    if (i < 0)
+        return out;
+    ++i;
+    int depth = 0;
+    bool inString = false;
+    qsizetype start = -1;
+    const auto finish = [&](qsizetype end) {
+        if (start >= 0)
+            out.append(text.mid(start, end - start).trimmed());
+        start = -1;
+    };
+    for (; i < text.size(); ++i) {
+        const char c = text.at(i);
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (depth == 0 && (c == ',' || c == ']')) {
+            finish(i);
+            if (c == ']')
+                break;
+            continue;
+        }
+        if (start < 0 && !QChar::isSpace(uchar(c)))
+            start = i;
+        if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+            ++depth;
+        else if (c == ']' || c == '}')
+            --depth;
     }
-    return p;
+    return out;
 }
 
 } // namespace
-
-QString _encodeUrl(const QString& plain) {
-    return scramble(plain);
-}
-
-QString _decodeUrl(const QString& stored) {
-    if (!stored.startsWith(kPrefix))
-        return stored;
-    QString error;
-    if (auto plain = unscramble(stored, &error))
-        return *plain;
-    logLine(QStringLiteral("[Auth] URL decode hatası: ") + error);
-    return stored;
-}
-
-QString _encodeStreamUrl(const QString& address) {
-    if (address.startsWith(kPrefix))
-        return address;
-    return scramble(address);
-}
-
-QString _decodeStreamUrl(const QString& stored) {
-    if (!stored.startsWith(kPrefix))
-        return stored;
-    QString error;
-    return unscramble(stored, &error).value_or(stored);
-}
 
 QString _hashPin(const QString& pin) {
     return QString::fromLatin1(QCryptographicHash::hash(pin.toUtf8(), QCryptographicHash::Sha256).toHex());
@@ -173,73 +127,159 @@ QString profileColorText(int index) {
     return QStringLiteral("%1").arg(kProfileColors[qBound(0, index, 7)], 6, 16, QLatin1Char('0')).toUpper();
 }
 
-QByteArray profilesToJson(const QList<ProfileRecord>& profiles, bool scrambleUrls) {
-    QJsonArray array;
-    for (const ProfileRecord& p : profiles)
-        array.append(toJson(p, scrambleUrls));
-    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+ProfileStore::ProfileStore(Preferences& preferences, const AddressScrambler& scrambler)
+    : m_prefs(preferences), m_scrambler(scrambler) {}
+
+ProfileRecord ProfileStore::fromStored(const QByteArray& elementText, bool logErrors) const {
+    ProfileRecord p;
+    const QJsonDocument doc = QJsonDocument::fromJson("[" + elementText + "]");
+    const QJsonValue value = doc.array().at(0);
+    if (!value.isObject())
+        return p;
+    const QJsonObject o = value.toObject();
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        // Values are strings; anything else reads as its text form, or empty.
+        const QString text = it.value().isString()   ? it.value().toString()
+                             : it.value().isDouble() ? QString::number(it.value().toDouble())
+                                                     : QString();
+        const QString& key = it.key();
+        if (key == QLatin1String("name"))
+            p.name = text;
+        else if (key == QLatin1String("url"))
+            p.url = logErrors ? m_scrambler._decodeUrl(text) : m_scrambler._decodeStreamUrl(text);
+        else if (key == QLatin1String("iconCode"))
+            p.iconCode = text;
+        else if (key == QLatin1String("color"))
+            p.color = text;
+        else if (key == QLatin1String("pin"))
+            p.pin = text;
+        else
+            p.extra.insert(key, text);
+    }
+    return p;
 }
 
-ProfileList readProfiles(Preferences& prefs) {
+QByteArray ProfileStore::recordJson(const ProfileRecord& p) const {
+    QByteArray out = "{";
+    const auto add = [&out](const QString& key, const QString& value) {
+        if (out.size() > 1)
+            out += ',';
+        out += jsonValueText(key) + ':' + jsonValueText(value);
+    };
+    add(QStringLiteral("name"), p.name);
+    // An address that is still in its stored form (it did not unscramble with
+    // this installation's key) stays as it is: scrambling it again would lose
+    // it for good.
+    const bool stillStored = p.url.startsWith(QLatin1String("enc://")) && !m_scrambler.unscramble(p.url);
+    add(QStringLiteral("url"), stillStored ? p.url : m_scrambler._encodeUrl(p.url));
+    if (!p.iconCode.isEmpty())
+        add(QStringLiteral("iconCode"), p.iconCode);
+    if (!p.color.isEmpty())
+        add(QStringLiteral("color"), p.color);
+    if (!p.pin.isEmpty())
+        add(QStringLiteral("pin"), p.pin);
+    for (auto it = p.extra.begin(); it != p.extra.end(); ++it) {
+        static const QStringList known = {QStringLiteral("name"), QStringLiteral("url"), QStringLiteral("iconCode"),
+                                          QStringLiteral("color"), QStringLiteral("pin")};
+        if (!known.contains(it.key()))
+            add(it.key(), it.value());
+    }
+    return out + '}';
+}
+
+QList<ProfileStore::Stored> ProfileStore::storedRecords(bool logErrors) const {
+    QList<Stored> out;
+    const auto stored = m_prefs.getString(QLatin1String(keys::kProfiles));
+    if (!stored)
+        return out;
+    const QByteArray text = stored->toUtf8();
+    if (!QJsonDocument::fromJson(text).isArray())
+        return out;
+    for (const QByteArray& element : arrayElements(text))
+        out.append(Stored{element, fromStored(element, logErrors)});
+    return out;
+}
+
+QByteArray ProfileStore::toJson(const QList<ProfileRecord>& profiles) const {
+    // Records that are still as stored go back exactly as they were: key
+    // order, number forms and an address that did not unscramble included.
+    QList<Stored> stored = storedRecords(false);
+    QByteArray out = "[";
+    for (const ProfileRecord& p : profiles) {
+        if (out.size() > 1)
+            out += ',';
+        const auto same = std::find_if(stored.begin(), stored.end(), [&p](const Stored& s) { return s.record == p; });
+        if (same != stored.end()) {
+            out += same->text;
+            stored.erase(same);
+        } else {
+            out += recordJson(p);
+        }
+    }
+    return out + ']';
+}
+
+ProfileList ProfileStore::read() const {
     ProfileList result;
-    const auto stored = prefs.getString(QLatin1String(kProfilesKey));
+    const QString key = QLatin1String(keys::kProfiles);
+    const auto stored = m_prefs.getString(key);
     if (!stored) {
-        if (prefs.contains(QLatin1String(kProfilesKey))) {
+        if (m_prefs.contains(key)) {
             result.unreadable = true;
-            logLine(QStringLiteral("[Auth]"),
-                    QStringLiteral("iptv_profiles metin değil; profil listesi boş sayıldı"));
+            logLine(QStringLiteral("[Auth]"), QStringLiteral("iptv_profiles metin değil; profil listesi boş sayıldı"));
         }
         return result;
     }
+    const QByteArray text = stored->toUtf8();
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(stored->toUtf8(), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
     if (!doc.isArray()) {
         result.unreadable = true;
-        result.keptAsidePath = prefs.keepAside(QStringLiteral("iptv_profiles"), stored->toUtf8());
+        result.keptAsidePath = m_prefs.keepAside(key, text);
         logLine(QStringLiteral("[Auth]"),
                 QStringLiteral("iptv_profiles okunamadı (%1); profil listesi boş sayıldı, metin saklandı: %2")
                     .arg(doc.isNull() ? error.errorString() : QStringLiteral("JSON dizisi değil"),
                          result.keptAsidePath));
         return result;
     }
-    for (const QJsonValue& item : doc.array()) {
-        ProfileRecord p = item.isObject() ? fromJson(item.toObject()) : ProfileRecord{};
-        p.url = _decodeUrl(p.url);
-        result.profiles.append(p);
-    }
+    for (const QByteArray& element : arrayElements(text))
+        result.profiles.append(fromStored(element, true));
     return result;
 }
 
-void writeProfiles(Preferences& prefs, const QList<ProfileRecord>& profiles) {
-    prefs.setString(QLatin1String(kProfilesKey), QString::fromUtf8(profilesToJson(profiles, true)));
+bool ProfileStore::write(const QList<ProfileRecord>& profiles) {
+    m_prefs.setString(QLatin1String(keys::kProfiles), QString::fromUtf8(toJson(profiles)));
+    return m_prefs.flush();
 }
 
-QString readActiveProfileUrl(const Preferences& prefs) {
-    const QString stored = prefs.stringOr(QLatin1String(kActiveProfileKey));
-    return stored.isEmpty() ? QString() : _decodeUrl(stored);
+QString ProfileStore::activeUrl() const {
+    const QString stored = m_prefs.stringOr(QLatin1String(keys::kActiveProfileUrl));
+    return stored.isEmpty() ? QString() : m_scrambler._decodeUrl(stored);
 }
 
-void writeActiveProfileUrl(Preferences& prefs, const QString& plainUrl) {
-    prefs.setString(QLatin1String(kActiveProfileKey), _encodeUrl(plainUrl));
+bool ProfileStore::setActiveUrl(const QString& plainUrl) {
+    m_prefs.setString(QLatin1String(keys::kActiveProfileUrl), m_scrambler._encodeUrl(plainUrl));
+    return m_prefs.flush();
+}
+
+bool ProfileStore::clearActiveUrl() {
+    m_prefs.remove(QLatin1String(keys::kActiveProfileUrl));
+    return m_prefs.flush();
 }
 
 QString profileHost(const QString& plainUrl) {
-    QString address = plainUrl;
-    static const QString xtream = QStringLiteral("xtream://");
-    if (address.startsWith(xtream))
-        address = address.mid(xtream.size()).section(QStringLiteral(":::"), 0, 0);
-    const QUrl url(address, QUrl::StrictMode);
-    return url.isValid() ? url.host() : QString();
+    const auto source = ProfileSource::parse(plainUrl);
+    return source ? source->host() : QString();
 }
 
 void _syncAllowedHosts(HttpClientFactory& http, const QList<ProfileRecord>& profiles) {
     QStringList hosts;
     for (const ProfileRecord& p : profiles) {
-        const QString host = profileHost(_decodeUrl(p.url));
+        const QString host = profileHost(p.url);
         if (!host.isEmpty())
             hosts << host;
     }
-    http.updateAllowedHosts(hosts);
+    http.updateAllowedHosts(HttpClientFactory::TrustSource::Profiles, hosts);
 }
 
 } // namespace korvala

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -7,8 +8,9 @@
 
 namespace korvala {
 
-class Preferences;
+class AddressScrambler;
 class HttpClientFactory;
+class Preferences;
 
 // One stored playlist profile. Every value is a string; a missing field reads
 // as empty. In memory `url` is unscrambled; it is scrambled only when stored.
@@ -23,17 +25,6 @@ struct ProfileRecord {
     bool hasPin() const { return !pin.isEmpty(); }
     bool operator==(const ProfileRecord&) const = default;
 };
-
-// Stored keys.
-inline constexpr auto kProfilesKey = "iptv_profiles";
-inline constexpr auto kActiveProfileKey = "active_profile_url";
-
-// Reversible scrambling of profile and stream addresses ("enc://" + Base64 of
-// the UTF-8 bytes XOR the installation's 8-byte key).
-QString _encodeUrl(const QString& plain);
-QString _decodeUrl(const QString& stored);        // logs "[Auth] URL decode hatası: " on failure
-QString _encodeStreamUrl(const QString& address); // leaves "enc://" values alone
-QString _decodeStreamUrl(const QString& stored);  // silent on failure
 
 // SHA-256 of the PIN's UTF-8 bytes, 64 lower-case hex digits.
 QString _hashPin(const QString& pin);
@@ -63,31 +54,58 @@ int _profileIconIdx(const ProfileRecord& profile);
 // "RRGGBB" of a table colour, as the editor stores it.
 QString profileColorText(int index);
 
-// Converts a record to and from the stored JSON object (url left as given).
-QByteArray profilesToJson(const QList<ProfileRecord>& profiles, bool scrambleUrls);
-
 struct ProfileList {
     QList<ProfileRecord> profiles; // urls unscrambled
     bool unreadable = false;       // the stored text was not a JSON array
     QString keptAsidePath;         // where the unreadable text was kept
 };
 
-// Reads "iptv_profiles" for use. Text that is not a JSON array gives no
-// profiles, is logged and is kept aside beside the preferences so a later
-// save does not destroy it without a trace.
-ProfileList readProfiles(Preferences& prefs);
-// Stores the list with every url scrambled.
-void writeProfiles(Preferences& prefs, const QList<ProfileRecord>& profiles);
+// The stored profiles ("iptv_profiles") and the active profile
+// ("active_profile_url") in one user's preferences.
+class ProfileStore {
+public:
+    ProfileStore(Preferences& preferences, const AddressScrambler& scrambler);
 
-// The unscrambled active address, or empty when missing or empty.
-QString readActiveProfileUrl(const Preferences& prefs);
-void writeActiveProfileUrl(Preferences& prefs, const QString& plainUrl);
+    // Reads the list for use. Text that is not a JSON array gives no
+    // profiles, is logged and is kept aside beside the preferences so a
+    // later save does not destroy it without a trace. Elements that are not
+    // objects read as empty records and are written back as they were.
+    ProfileList read() const;
+
+    // Stores the list: records equal to a stored one are written back byte
+    // for byte as stored (an address that did not unscramble is never
+    // scrambled a second time); new and changed ones get the fields name,
+    // url (scrambled), iconCode, color, pin in that order, then any others.
+    // False when the preferences file could not be written.
+    bool write(const QList<ProfileRecord>& profiles);
+
+    // The unscrambled active address, or empty when missing or empty.
+    QString activeUrl() const;
+    bool setActiveUrl(const QString& plainUrl);
+    bool clearActiveUrl();
+
+    // The stored JSON text of the list (scrambled addresses) as write() would
+    // store it.
+    QByteArray toJson(const QList<ProfileRecord>& profiles) const;
+
+private:
+    struct Stored {
+        QByteArray text;
+        ProfileRecord record;
+    };
+    QList<Stored> storedRecords(bool logErrors) const;
+    ProfileRecord fromStored(const QByteArray& elementText, bool logErrors) const;
+    QByteArray recordJson(const ProfileRecord& record) const;
+
+    Preferences& m_prefs;
+    const AddressScrambler& m_scrambler;
+};
 
 // The host a profile address contributes to the trusted set: the playlist
 // host, or for "xtream://" the host of the server inside it. Empty when none.
 QString profileHost(const QString& plainUrl);
 
-// Rebuilds the trusted set from the profiles' hosts.
+// Rebuilds the profiles' part of the trusted set from their hosts.
 void _syncAllowedHosts(HttpClientFactory& http, const QList<ProfileRecord>& profiles);
 
 } // namespace korvala

@@ -4,7 +4,9 @@ target_sources(app PRIVATE
   profiles/startup_decider.h profiles/startup_decider.cpp
   profiles/welcome_screen.h profiles/welcome_screen.cpp
   profiles/personalization.h profiles/personalization.cpp
-  profiles/qr_setup_screen.h)
+  profiles/qr_setup_screen.h
+  profiles/account_screen.h
+  profiles/file_pick.h)
 qt_target_qml_sources(app QML_FILES
   profiles/StartupDeciderView.qml
   profiles/ProfileTile.qml

@@ -1,14 +1,11 @@
 #include "profiles/startup_decider.h"
 
-#include "browse/dashboard_screen.h"
-#include "main/app_context.h"
-#include "main/app_dialogs.h"
-#include "main/dialog_host.h"
-#include "main/navigator.h"
-#include "main/pin_prompt.h"
 #include "platform/http.h"
 #include "platform/preferences.h"
-#include "profiles/welcome_screen.h"
+#include "ui/app_context.h"
+#include "ui/app_dialogs.h"
+#include "ui/dialog_host.h"
+#include "ui/pin_prompt.h"
 
 #include <QColor>
 #include <QPointer>
@@ -33,9 +30,9 @@ QUrl StartupDecider::view() const {
 }
 
 void StartupDecider::_checkProfiles() {
-    Preferences& prefs = context()->preferences();
-    m_activeUrl = readActiveProfileUrl(prefs);
-    m_profiles = readProfiles(prefs).profiles;
+    const ProfileStore store(context()->preferences(), context()->scrambler());
+    m_activeUrl = store.activeUrl();
+    m_profiles = store.read().profiles;
     _syncAllowedHosts(context()->http(), m_profiles);
     if (!m_profiles.isEmpty()) {
         const QString current = currentUrl();
@@ -76,10 +73,10 @@ void StartupDecider::openChoice() {
         return;
     switch (choice()) {
     case Editor:
-        context()->navigator()->replace(new WelcomeScreen(context()));
+        context()->routes().openEditor({}, Routes::Placement::Replace);
         break;
     case Dashboard:
-        context()->navigator()->replace(new DashboardScreen(context(), currentUrl()));
+        context()->routes().openDashboard(currentUrl(), Routes::Placement::Replace);
         break;
     case Loading:
     case Chooser:
@@ -106,12 +103,12 @@ QVariantList StartupDecider::tiles() const {
 void StartupDecider::selectProfile(int index) {
     if (index < 0 || index >= m_profiles.size())
         return;
-    _selectStartupProfile(m_profiles.at(index));
+    track(_selectStartupProfile(m_profiles.at(index)));
 }
 
 QCoro::Task<> StartupDecider::_selectStartupProfile(ProfileRecord profile) {
     if (!profile.hasPin()) {
-        co_await _switchToProfile(profile.url);
+        _switchToProfile(profile.url);
         co_return;
     }
     QPointer<StartupDecider> self(this);
@@ -120,27 +117,27 @@ QCoro::Task<> StartupDecider::_selectStartupProfile(ProfileRecord profile) {
     if (!self || !self->isCurrent() || !pin || pin->isEmpty())
         co_return;
     if (_hashPin(*pin) == profile.pin)
-        co_await self->_switchToProfile(profile.url);
+        self->_switchToProfile(profile.url);
     else
         ctx->dialogs()->showSnackBar(ctx->t(QStringLiteral("pin_wrong")), true);
 }
 
-QCoro::Task<> StartupDecider::_switchToProfile(QString url) {
-    Preferences& prefs = context()->preferences();
-    writeActiveProfileUrl(prefs, url);
-    prefs.flush();
-    if (!isCurrent())
-        co_return;
-    context()->navigator()->clearAndPush(new DashboardScreen(context(), url));
+void StartupDecider::_switchToProfile(const QString& url) {
+    ProfileStore store(context()->preferences(), context()->scrambler());
+    if (!store.setActiveUrl(url) || !isCurrent())
+        return;
+    context()->routes().openDashboard(url, Routes::Placement::Reset);
 }
 
 void StartupDecider::goBack() {
+    track(confirmExit());
+}
+
+QCoro::Task<> StartupDecider::confirmExit() {
     QPointer<StartupDecider> self(this);
     AppContext* ctx = context();
-    [](QPointer<StartupDecider> self, AppContext* ctx) -> QCoro::Task<> {
-        if (co_await _confirmExitApp(ctx) && self)
-            ctx->quitApp();
-    }(self, ctx);
+    if (co_await _confirmExitApp(ctx) && self)
+        ctx->quitApp();
 }
 
 } // namespace korvala

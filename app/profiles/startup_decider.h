@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/screen.h"
+#include "ui/screen.h"
 #include "profiles/profile_store.h"
 
 #include <QVariantList>
@@ -40,13 +40,15 @@ public:
     QVariantList tiles() const;
 
     Q_INVOKABLE void selectProfile(int index);
-    QCoro::Task<> _selectStartupProfile(ProfileRecord profile);
-    QCoro::Task<> _switchToProfile(QString url);
+    // Stores url as the active profile and opens its dashboard alone.
+    void _switchToProfile(const QString& url);
 
 signals:
     void decided();
 
 private:
+    QCoro::Task<> _selectStartupProfile(ProfileRecord profile);
+    QCoro::Task<> confirmExit();
     void _checkProfiles();
     void openChoice();
 

@@ -1,36 +1,22 @@
 #include "profiles/welcome_screen.h"
 
-#include "browse/dashboard_screen.h"
 #include "catalogue/channel_entry.h"
-#include "main/app_context.h"
-#include "main/dialog_host.h"
-#include "main/navigator.h"
 #include "platform/http.h"
 #include "platform/log.h"
 #include "platform/preferences.h"
-#include "playback/fullscreen_player_screen.h"
+#include "platform/web_address.h"
+#include "profiles/file_pick.h"
 #include "profiles/profile_store.h"
-#include "profiles/qr_setup_screen.h"
-#include "settings/tv_input.h"
+#include "ui/app_context.h"
+#include "ui/app_dialogs.h"
+#include "ui/dialog_host.h"
+#include "ui/navigator.h"
+#include "ui/tv_input.h"
 
 #include <QPointer>
-#include <QRegularExpression>
 #include <QUrl>
 
 namespace korvala {
-
-namespace {
-
-// An address "with a scheme" in the sense of the editor: the scheme, lower
-// case, or empty when the text has none.
-QString schemeOf(const QString& text) {
-    const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid())
-        return {};
-    return url.scheme().toLower();
-}
-
-} // namespace
 
 WelcomeScreen::WelcomeScreen(AppContext* context, QString editUrl) : Screen(context), m_editUrl(std::move(editUrl)) {
     if (editing())
@@ -89,7 +75,8 @@ QString WelcomeScreen::profileGlyph() const {
 }
 
 void WelcomeScreen::_prefillEditData() {
-    const ProfileList list = readProfiles(context()->preferences());
+    const ProfileList list = ProfileStore(context()->preferences(), context()->scrambler()).read();
+    _syncAllowedHosts(context()->http(), list.profiles);
     for (const ProfileRecord& p : list.profiles) {
         if (p.url != m_editUrl)
             continue;
@@ -102,14 +89,13 @@ void WelcomeScreen::_prefillEditData() {
         }
         break;
     }
-    static const QString xtream = QStringLiteral("xtream://");
-    if (m_editUrl.startsWith(xtream)) {
+    const std::optional<ProfileSource> source = ProfileSource::parse(m_editUrl);
+    if (m_editUrl.startsWith(QLatin1String("xtream://"))) {
         m_xtream = true;
-        const QStringList parts = m_editUrl.mid(xtream.size()).split(QStringLiteral(":::"));
-        if (parts.size() >= 3) {
-            m_server = parts.at(0);
-            m_user = parts.at(1);
-            m_password = parts.at(2);
+        if (source) {
+            m_server = source->server();
+            m_user = source->user();
+            m_password = source->password();
         }
     } else {
         m_link = m_editUrl;
@@ -132,6 +118,10 @@ int WelcomeScreen::nextField(int from) const {
     return SaveButton;
 }
 
+ProfileSource WelcomeScreen::source() const {
+    return m_xtream ? ProfileSource::xtream(m_server, m_user, m_password) : ProfileSource::playlist(m_link);
+}
+
 QCoro::Task<> WelcomeScreen::_saveAndContinue() {
     if (m_saving)
         co_return; // one save at a time: a second Enter must not add a second profile
@@ -141,53 +131,47 @@ QCoro::Task<> WelcomeScreen::_saveAndContinue() {
         ctx->dialogs()->showSnackBar(ctx->t(QStringLiteral("profile_name_required")), true);
         co_return;
     }
-    QString source;
-    if (m_xtream) {
-        static const QRegularExpression trailingSlashes(QStringLiteral("/+$"));
-        const QString server = m_server.trimmed().remove(trailingSlashes);
-        const QString user = m_user.trimmed();
-        const QString password = m_password.trimmed();
-        if (server.isEmpty() || user.isEmpty() || password.isEmpty())
-            co_return;
-        if (!schemeOf(server).startsWith(QLatin1String("http"))) {
-            ctx->dialogs()->showSnackBar(ctx->t(QStringLiteral("invalid_server_url")), true);
-            co_return;
-        }
-        source = QStringLiteral("xtream://") + server + QStringLiteral(":::") + user + QStringLiteral(":::") + password;
-    } else {
-        const QString link = m_link.trimmed();
-        if (link.isEmpty())
-            co_return;
-        const QString scheme = schemeOf(link);
-        if (!scheme.startsWith(QLatin1String("http")) && scheme != QLatin1String("file")) {
-            ctx->dialogs()->showSnackBar(ctx->t(QStringLiteral("invalid_m3u_url")), true);
-            co_return;
-        }
-        source = link;
+    const ProfileSource chosen = source();
+    switch (chosen.problem()) {
+    case ProfileSource::Problem::None:
+        break;
+    case ProfileSource::Problem::MissingField:
+        co_return;
+    case ProfileSource::Problem::BadLink:
+        ctx->dialogs()->showSnackBar(ctx->t(QStringLiteral("invalid_m3u_url")), true);
+        co_return;
+    case ProfileSource::Problem::BadServer:
+        ctx->dialogs()->showSnackBar(ctx->t(QStringLiteral("invalid_server_url")), true);
+        co_return;
+    case ProfileSource::Problem::SeparatorInCredentials:
+        ctx->dialogs()->showSnackBar(ctx->t(QStringLiteral("xtream_separator_not_allowed")), true);
+        co_return;
     }
+    const QString address = chosen.toString();
 
     m_saving = true;
     QPointer<WelcomeScreen> self(this);
     if (!editing()) {
-        const auto chosen = co_await _showPersonalizationSheet(ctx, m_look);
+        const auto look = co_await _showPersonalizationSheet(ctx, m_look);
         if (!self)
             co_return;
-        if (chosen) {
-            m_look = *chosen;
+        if (look) {
+            m_look = *look;
             emit lookChanged();
         }
     }
 
     ProfileRecord record;
     record.name = name;
-    record.url = source;
+    record.url = address;
     record.iconCode = QString::number(kProfileIcons[qBound(0, m_look.iconIndex, 7)].codePoint);
     record.color = profileColorText(m_look.colorIndex);
     if (!m_look.pin.isEmpty())
         record.pin = m_look.pinIsDigest ? m_look.pin : _hashPin(m_look.pin);
 
-    Preferences& prefs = ctx->preferences();
-    QList<ProfileRecord> profiles = readProfiles(prefs).profiles;
+    ProfileStore store(ctx->preferences(), ctx->scrambler());
+    const ProfileList stored = store.read();
+    QList<ProfileRecord> profiles = stored.profiles;
     bool replaced = false;
     if (editing()) {
         for (ProfileRecord& p : profiles) {
@@ -200,14 +184,15 @@ QCoro::Task<> WelcomeScreen::_saveAndContinue() {
     }
     if (!replaced)
         profiles.append(record);
-    writeProfiles(prefs, profiles);
-    prefs.flush();
-    _syncAllowedHosts(ctx->http(), profiles);
-    writeActiveProfileUrl(prefs, source);
-    prefs.flush();
+    // A failed write leaves the screen where it is, with the red message the
+    // context shows; nothing was stored.
+    const bool written = store.write(profiles) && store.setActiveUrl(address);
     m_saving = false;
+    if (!written)
+        co_return;
+    _syncAllowedHosts(ctx->http(), profiles);
     if (isCurrent())
-        ctx->navigator()->replace(new DashboardScreen(ctx, source));
+        ctx->routes().openDashboard(address, Routes::Placement::Replace);
 }
 
 QCoro::Task<> WelcomeScreen::_personalize() {
@@ -222,16 +207,17 @@ QCoro::Task<> WelcomeScreen::_personalize() {
 QCoro::Task<> WelcomeScreen::_pickM3uFile() {
     QPointer<WelcomeScreen> self(this);
     AppContext* ctx = context();
-    const auto result = co_await ctx->dialogs()->open(QStringLiteral("profiles/M3uFileDialog.qml"), {});
-    if (!self || !result)
+    const DialogResult<FilePickState::Pick> pick = co_await ctx->dialogs()->show(new FilePickState);
+    if (!self)
         co_return;
-    const QVariantMap answer = result->toMap();
-    if (answer.contains(QStringLiteral("error"))) {
-        logLine(QStringLiteral("[FilePicker] hata: ") + answer.value(QStringLiteral("error")).toString());
+    const QString error = pick.failed() ? pick.error() : pick ? pick->error : QString();
+    if (!error.isEmpty()) {
+        logLine(QStringLiteral("[FilePicker] hata: ") + error);
         ctx->dialogs()->showSnackBar(ctx->t(QStringLiteral("file_pick_error")), true);
         co_return;
     }
-    _applyPickedFile(QUrl(answer.value(QStringLiteral("file")).toString()).toLocalFile());
+    if (pick)
+        _applyPickedFile(pick->localPath);
 }
 
 void WelcomeScreen::_applyPickedFile(const QString& localPath) {
@@ -244,10 +230,12 @@ void WelcomeScreen::_applyPickedFile(const QString& localPath) {
 
 QCoro::Task<> WelcomeScreen::_showSingleStreamDialog() {
     QPointer<WelcomeScreen> self(this);
-    const auto result = co_await context()->dialogs()->open(QStringLiteral("profiles/SingleStreamSheet.qml"), {});
+    auto* state = new TextEntryState({}, {}, true, false);
+    state->setView(QStringLiteral("profiles/SingleStreamSheet.qml"));
+    const DialogResult<QString> result = co_await context()->dialogs()->show(state);
     if (!self || !result)
         co_return;
-    const QString address = result->toString().trimmed();
+    const QString address = result->trimmed();
     if (address.isEmpty())
         co_return;
     _playSingleStream(address);
@@ -255,23 +243,41 @@ QCoro::Task<> WelcomeScreen::_showSingleStreamDialog() {
 
 bool WelcomeScreen::_playSingleStream(const QString& address) {
     AppContext* ctx = context();
-    const QUrl url(address, QUrl::StrictMode);
+    const QUrl url = parseWebAddress(address);
     if (!url.isValid() || !url.scheme().toLower().startsWith(QLatin1String("http"))) {
         ctx->dialogs()->showSnackBar(ctx->t(QStringLiteral("invalid_m3u_url")), true);
         return false;
     }
-    ctx->http().updateAllowedHosts({url.host()});
+    ctx->http().updateAllowedHosts(HttpClientFactory::TrustSource::SingleStream, {url.host()});
     const QString label = ctx->t(QStringLiteral("single_stream_label"));
     ChannelEntry entry{{ChannelEntry::Field::Url, address},     {ChannelEntry::Field::Name, label},
                        {ChannelEntry::Field::Category, label},  {ChannelEntry::Field::Type, typeLive()},
                        {ChannelEntry::Field::Logo, QString()},  {ChannelEntry::Field::TvgId, QString()},
                        {ChannelEntry::Field::TvgName, QString()}};
-    ctx->navigator()->push(new FullscreenPlayerScreen(ctx, QList<ChannelEntry>{entry}, 0, 0));
+    ctx->routes().openPlayer(QList<ChannelEntry>{entry}, 0, 0, {});
     return true;
 }
 
 void WelcomeScreen::openQrSetup() {
-    context()->navigator()->push(new QrSetupScreen(context()));
+    context()->routes().openQrSetup();
+}
+
+void WelcomeScreen::goBack() {
+    if (context()->navigator()->depth() > 1) {
+        Screen::goBack();
+        return;
+    }
+    if (editing())
+        context()->routes().openDashboard(m_editUrl, Routes::Placement::Replace);
+    else
+        track(confirmExit());
+}
+
+QCoro::Task<> WelcomeScreen::confirmExit() {
+    QPointer<WelcomeScreen> self(this);
+    AppContext* ctx = context();
+    if (co_await _confirmExitApp(ctx) && self && self->isCurrent())
+        ctx->quitApp();
 }
 
 QCoro::Task<> WelcomeScreen::_openTvInput(Field field) {

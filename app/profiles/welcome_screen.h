@@ -1,6 +1,7 @@
 #pragma once
 
-#include "main/screen.h"
+#include "ui/screen.h"
+#include "catalogue/profile_source.h"
 #include "profiles/personalization.h"
 
 #include <QColor>
@@ -70,22 +71,25 @@ public:
     // entered on a television.
     Q_INVOKABLE int nextField(int from) const;
 
-    Q_INVOKABLE void saveAndContinue() { _saveAndContinue(); }
-    QCoro::Task<> _saveAndContinue();
-    Q_INVOKABLE void personalize() { _personalize(); }
-    QCoro::Task<> _personalize();
-    Q_INVOKABLE void pickM3uFile() { _pickM3uFile(); }
-    QCoro::Task<> _pickM3uFile();
-    // The file dialog's answer: a local path (empty when closed) or an error.
-    void _applyPickedFile(const QString& localPath);
-    Q_INVOKABLE void showSingleStreamDialog() { _showSingleStreamDialog(); }
-    QCoro::Task<> _showSingleStreamDialog();
-    // Checks and plays one typed stream address; false when it was refused.
-    bool _playSingleStream(const QString& address);
+    // The screen's operations. Each runs one coroutine; busy is true until
+    // it has ended.
+    Q_INVOKABLE void saveAndContinue() { track(_saveAndContinue()); }
+    Q_INVOKABLE void personalize() { track(_personalize()); }
+    Q_INVOKABLE void pickM3uFile() { track(_pickM3uFile()); }
+    Q_INVOKABLE void showSingleStreamDialog() { track(_showSingleStreamDialog()); }
     Q_INVOKABLE void openQrSetup();
     // Television: the full-screen text entry for one field.
-    Q_INVOKABLE void openTvInput(int field) { _openTvInput(Field(field)); }
-    QCoro::Task<> _openTvInput(Field field);
+    Q_INVOKABLE void openTvInput(int field) { track(_openTvInput(Field(field))); }
+
+    // The file dialog's answer: a local path (empty when closed).
+    void _applyPickedFile(const QString& localPath);
+    // Checks and plays one typed stream address; false when it was refused.
+    bool _playSingleStream(const QString& address);
+
+    // Back: to the screen below; an edited profile's dashboard when the
+    // editor is the only screen (it replaced that dashboard); the exit
+    // question on a first start.
+    void goBack() override;
 
 signals:
     void textsChanged();
@@ -96,6 +100,14 @@ signals:
     void focusRequested(int field);
 
 private:
+    QCoro::Task<> _saveAndContinue();
+    QCoro::Task<> _personalize();
+    QCoro::Task<> _pickM3uFile();
+    QCoro::Task<> _showSingleStreamDialog();
+    QCoro::Task<> _openTvInput(Field field);
+    QCoro::Task<> confirmExit();
+    // The source the fields describe.
+    ProfileSource source() const;
     void _prefillEditData();
     void setText(QString& slot, const QString& value);
     QString* textOf(Field field);

@@ -3,9 +3,11 @@
 #include "browse/global_search_screen.h"
 #include "browse/main_content_screen.h"
 #include "catalogue/catalogue_loader.h"
-#include "main/app_context.h"
-#include "main/dialog_host.h"
-#include "main/navigator.h"
+#include "ui/app_context.h"
+#include "ui/app_dialogs.h"
+#include "ui/dialog_host.h"
+#include "ui/navigator.h"
+#include "platform/preference_keys.h"
 #include "platform/preferences.h"
 #include "playback/fullscreen_player_screen.h"
 #include "playback/multi_view_screen.h"
@@ -16,6 +18,7 @@
 #include "settings/settings_screen.h"
 #include "support/labserver.h"
 #include "support/localhttpserver.h"
+#include "support/app_fixture.h"
 #include "support/testsupport.h"
 
 #include <QElapsedTimer>
@@ -29,24 +32,17 @@ using namespace korvala;
 namespace {
 
 // A context on a temporary data folder with the dashboard of one address open.
-struct Fixture {
-    test::TempDataDir dir;
-    std::unique_ptr<AppContext> context;
+struct Fixture : test::AppFixture {
     QPointer<DashboardScreen> dashboard;
 
     explicit Fixture(const QString& url, const QString& history = {}) {
         if (!history.isEmpty()) {
-            Preferences prefs(dir.path());
-            prefs.setString(kWatchHistoryKey, history);
+            prefs().setString(keys::kWatchHistory, history);
+            prefs().flush();
         }
-        AppOptions options;
-        options.dataDir = dir.path();
-        context = std::make_unique<AppContext>(options);
-        dashboard = new DashboardScreen(context.get(), url);
-        nav()->clearAndPush(dashboard);
+        context->routes().openDashboard(url, Routes::Placement::Reset);
+        dashboard = nav()->currentAs<DashboardScreen>();
     }
-    Navigator* nav() const { return context->navigator(); }
-    Preferences& prefs() const { return context->preferences(); }
     bool waitLoaded(int ms = 20000) const {
         QElapsedTimer clock;
         clock.start();
@@ -57,7 +53,7 @@ struct Fixture {
 };
 
 QJsonObject historyRecord(const QString& plainUrl, const QString& name, bool withHash = true) {
-    QJsonObject r{{"url", _encodeStreamUrl(plainUrl)},
+    QJsonObject r{{"url", test::defaultScrambler()._encodeStreamUrl(plainUrl)},
                   {"name", name},
                   {"type", "Movie"},
                   {"logo", ""},
@@ -258,7 +254,7 @@ void TestDashboardScreen::historyItemsPlay() {
     const QJsonArray records{historyRecord(inCatalogue, "Katalogdaki Film"),
                              historyRecord(gone, "Kaldırılan Film"),
                              historyRecord(noHash, "Hashsiz Film", false), historyRecord(fresh, "Yeni Film")};
-    f.prefs().setString(kWatchHistoryKey, QString::fromUtf8(QJsonDocument(records).toJson()));
+    f.prefs().setString(keys::kWatchHistory, QString::fromUtf8(QJsonDocument(records).toJson()));
     f.prefs().setInt(positionKey(urlHash(inCatalogue)), 640);
     f.prefs().setInt(positionKey(urlHash(gone)), 95);
     f.prefs().setInt(positionKey(urlHash(noHash)), 33);
@@ -279,7 +275,7 @@ void TestDashboardScreen::historyItemsPlay() {
     QCOMPARE(player->startIndex(), startIndex);
     const ChannelEntry& alone = player->playList().first();
     QCOMPARE(alone.name(), name);
-    QCOMPARE(alone.url(), _decodeStreamUrl(records.at(index)[QStringLiteral("url")].toString()));
+    QCOMPARE(alone.url(), test::defaultScrambler()._decodeStreamUrl(records.at(index)[QStringLiteral("url")].toString()));
     QCOMPARE(alone.type(), typeMovie());
     QCOMPARE(alone.category(), "Eski");
 }
@@ -306,44 +302,48 @@ void TestDashboardScreen::clearHidesTheRowAndKeepsPositions() {
     QCOMPARE(changed.count(), 1);
     QVERIFY(!f.dashboard->hasWatchHistory());
     QVERIFY(f.dashboard->watchHistoryItems().isEmpty());
-    QVERIFY(!f.prefs().contains(kWatchHistoryKey));
+    QVERIFY(!f.prefs().contains(keys::kWatchHistory));
     QCOMPARE(resumePosition(f.prefs(), urlHash(film)), 120);
     QCOMPARE(f.context->dialogs()->openCount(), 0); // no question asked
 }
 
 void TestDashboardScreen::backAsksOnlyOnTheMainView() {
     Fixture f(m_lab.http("/m3u/empty.m3u").toString());
-    DialogHost* dialogs = f.context->dialogs();
-    QSignalSpy opened(dialogs, &DialogHost::openRequested);
     QSignalSpy quit(f.context.get(), &AppContext::quitRequested);
+    QList<ConfirmState*> asked;
+    int answer = -1; // 0 no, 1 yes, -1 dismissed
+    f.answer = [&](DialogState* state) {
+        auto* confirm = qobject_cast<ConfirmState*>(state);
+        QVERIFY(confirm);
+        asked << confirm;
+        QCOMPARE(confirm->title(), f.context->t("exit_app"));
+        QCOMPARE(confirm->text(), f.context->t("exit_app_confirm"));
+        QVERIFY(confirm->destructive());
+        QVERIFY(confirm->yesFocused()); // yes in red and focused first
+        if (answer < 0)
+            confirm->dismiss();
+        else
+            confirm->answer(answer == 1);
+    };
 
     // While loading, back does not ask (and the only screen stays).
     f.dashboard->goBack();
-    QCOMPARE(dialogs->openCount(), 0);
+    QVERIFY(f.shown.isEmpty());
     QVERIFY(f.waitLoaded());
 
-    // Main view: the exit question, yes in red and focused first; no keeps the dashboard.
+    // Main view: the exit question; no and a dismissal keep the dashboard.
+    for (int a : {0, -1}) {
+        answer = a;
+        f.dashboard->goBack();
+        QVERIFY(test::waitIdle(f.dashboard));
+        QCOMPARE(quit.count(), 0);
+        QCOMPARE(f.nav()->current(), f.dashboard.data());
+    }
+    answer = 1;
     f.dashboard->goBack();
-    QCOMPARE(opened.count(), 1);
-    const QVariantMap properties = opened.first().at(2).toMap();
-    QCOMPARE(properties.value("title").toString(), f.context->t("exit_app"));
-    QCOMPARE(properties.value("text").toString(), f.context->t("exit_app_confirm"));
-    QCOMPARE(properties.value("destructive").toBool(), true);
-    QCOMPARE(properties.value("yesFocused").toBool(), true);
-    dialogs->finish(opened.first().at(0).toInt(), false);
-    QTest::qWait(20);
-    QCOMPARE(quit.count(), 0);
-    QCOMPARE(f.nav()->current(), f.dashboard.data());
-
-    // Dismissed: nothing either.
-    f.dashboard->goBack();
-    dialogs->finish(opened.last().at(0).toInt(), QVariant());
-    QTest::qWait(20);
-    QCOMPARE(quit.count(), 0);
-
-    f.dashboard->goBack();
-    dialogs->finish(opened.last().at(0).toInt(), true);
-    QTRY_COMPARE(quit.count(), 1);
+    QVERIFY(test::waitIdle(f.dashboard));
+    QCOMPARE(quit.count(), 1);
+    QCOMPARE(asked.size(), 3);
 }
 
 QTEST_MAIN(TestDashboardScreen)

@@ -1,14 +1,16 @@
 // The dashboard in a real window: the loading view while a slow account
 // loads, the main view after it, the error view; keys in, screenshots out.
 #include "browse/dashboard_screen.h"
-#include "main/app_context.h"
-#include "main/application.h"
-#include "main/dialog_host.h"
-#include "main/navigator.h"
+#include "ui/app_context.h"
+#include "shell/application.h"
+#include "ui/dialog_host.h"
+#include "ui/navigator.h"
+#include "platform/preference_keys.h"
 #include "platform/preferences.h"
 #include "playback/watch_history.h"
 #include "profiles/profile_store.h"
 #include "support/labserver.h"
+#include "support/app_fixture.h"
 #include "support/testsupport.h"
 
 #include <QElapsedTimer>
@@ -28,10 +30,10 @@ public:
     AppWindow(const QString& profileUrl, const QString& history = {}) {
         {
             Preferences prefs(dir.path());
-            writeProfiles(prefs, {ProfileRecord{"Lab", profileUrl, "58163", "FFC107", "", {}}});
-            writeActiveProfileUrl(prefs, profileUrl);
+            ProfileStore(prefs, test::defaultScrambler()).write({ProfileRecord{"Lab", profileUrl, "58163", "FFC107", "", {}}});
+            ProfileStore(prefs, test::defaultScrambler()).setActiveUrl(profileUrl);
             if (!history.isEmpty())
-                prefs.setString(kWatchHistoryKey, history);
+                prefs.setString(keys::kWatchHistory, history);
         }
         view.setGeometry(10, 10, 1280, 720);
         AppOptions options;
@@ -69,7 +71,7 @@ QString sampleHistory(const test::LabServer& lab) {
     QJsonArray records;
     for (int i = 0; i < names.size(); ++i) {
         const QString url = lab.http(QStringLiteral("/movie/big/big/%1.mp4").arg(500 + i)).toString();
-        records.append(QJsonObject{{"url", _encodeStreamUrl(url)},
+        records.append(QJsonObject{{"url", test::defaultScrambler()._encodeStreamUrl(url)},
                                    {"urlHash", urlHash(url)},
                                    {"name", names.at(i)},
                                    {"logo", i == 1 ? lab.http("/logo/missing.png").toString() : QString()},

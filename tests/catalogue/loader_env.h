@@ -8,7 +8,9 @@
 #include "platform/http.h"
 #include "platform/preferences.h"
 #include "profiles/profile_store.h"
-#include "settings/localisation.h"
+#include "session/profile_session.h"
+#include "i18n/localisation.h"
+#include "support/app_fixture.h"
 #include "support/testsupport.h"
 
 #include <QCoreApplication>
@@ -26,8 +28,10 @@ struct LoaderEnv {
     HttpClientFactory http;
     Localisation texts;
     Clock clock;
-    EpgService epg{&http, &clock};
-    CatalogueLoader loader{{&http, &preferences, &texts, &epg}};
+    ProfileSession session{&http, &preferences, &clock};
+    EpgService& epg = session.guide();
+    CatalogueLoader loader{{&http, &preferences, &texts}};
+    QString address;
 
     // Every change of the load state, as the dashboard would redraw it.
     struct Snapshot {
@@ -42,6 +46,12 @@ struct LoaderEnv {
         limits.settleFirstMs = 0;
         limits.settleSecondMs = 0;
         loader.setLimits(limits);
+        // As the dashboard does: a finished load hands its catalogue to the
+        // session, which starts the guide.
+        QObject::connect(&loader, &CatalogueLoader::finished, &loader, [this] {
+            if (!loader.failed())
+                session.loaded(address, loader.catalogue(), loader.guideAddress());
+        });
         QObject::connect(&loader, &CatalogueLoader::changed, &loader, [this] {
             snapshots.append({loader.loadProgress(), loader.liveCount(), loader.movieCount(),
                               loader.seriesCount(), loader.loading()});
@@ -62,11 +72,15 @@ struct LoaderEnv {
             profile.url = address;
             profiles << profile;
         }
-        writeProfiles(preferences, profiles);
-        _syncAllowedHosts(http, readProfiles(preferences).profiles);
+        ProfileStore(preferences, test::defaultScrambler()).write(profiles);
+        _syncAllowedHosts(http, ProfileStore(preferences, test::defaultScrambler()).read().profiles);
     }
 
-    void load(const QString& address) { QCoro::waitFor(loader._fetchM3UOnce(address)); }
+    void load(const QString& url) {
+        address = url;
+        session.begin(url);
+        QCoro::waitFor(loader._fetchM3UOnce(url));
+    }
 
     QList<double> progressSteps() const {
         QList<double> steps;

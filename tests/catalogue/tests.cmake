@@ -5,3 +5,11 @@ target_link_libraries(tst_m3u_parser PRIVATE Qt6::Concurrent)
 # Runs the built korvala-tool on a fixture, so the tool must exist first.
 korvala_test(tst_m3u_tool SOURCES catalogue/tst_m3u_tool.cpp LABELS catalogue tool)
 add_dependencies(tst_m3u_tool korvala-tool)
+# Playlist and Xtream Codes loading against the lab's servers.
+korvala_test(tst_playlist_loader SOURCES catalogue/tst_playlist_loader.cpp catalogue/loader_env.h
+  LABELS catalogue lab)
+korvala_test(tst_xtream_client SOURCES catalogue/tst_xtream_client.cpp catalogue/loader_env.h
+  LABELS catalogue lab)
+korvala_test(tst_load_tool SOURCES catalogue/tst_load_tool.cpp LABELS catalogue lab tool)
+add_dependencies(tst_load_tool korvala-tool)
+set_tests_properties(tst_playlist_loader tst_xtream_client tst_load_tool PROPERTIES FIXTURES_REQUIRED korvala_lab)

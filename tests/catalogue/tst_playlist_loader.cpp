@@ -275,7 +275,7 @@ void TestPlaylistLoader::closingMidLoadIsSilent() {
     Preferences preferences(dir.path());
     HttpClientFactory http;
     Localisation texts;
-    auto* loader = new CatalogueLoader({&http, &preferences, &texts, nullptr});
+    auto* loader = new CatalogueLoader({&http, &preferences, &texts});
     int changes = 0;
     connect(loader, &CatalogueLoader::changed, this, [&changes] { ++changes; });
     QCoro::Task<> load = loader->_fetchM3UOnce(address);

@@ -146,6 +146,9 @@ void TestPreferences::certificateRule_data() {
                                        << "[SSL] Sertifika reddi: iptv.example:443 — güvenli standart port";
     QTest::newRow("other host") << "image.example" << 8443 << false
                                 << "[SSL] Sertifika reddi: image.example:8443 — izin verilmeyen sunucu";
+    QTest::newRow("guide host beside the profiles'") << "guide.example" << 8443 << true << "";
+    QTest::newRow("host replaced by its own source") << "old.example" << 8443 << false
+                                                     << "[SSL] Sertifika reddi: old.example:8443 — izin verilmeyen sunucu";
 }
 
 void TestPreferences::certificateRule() {
@@ -154,9 +157,12 @@ void TestPreferences::certificateRule() {
     QFETCH(bool, accepted);
     QFETCH(QString, log);
     HttpClientFactory http;
-    http.updateAllowedHosts({"old.example"});
-    http.updateAllowedHosts({"iptv.example"}); // replaces, never adds
-    QVERIFY(!http.allowedHosts().contains("old.example"));
+    using Source = HttpClientFactory::TrustSource;
+    http.updateAllowedHosts(Source::Profiles, {"old.example"});
+    http.updateAllowedHosts(Source::Profiles, {"IPTV.example"}); // replaces its own source's hosts
+    // The guide's host joins the profiles' hosts; it never drops them.
+    http.updateAllowedHosts(Source::Guide, {"guide.example"});
+    QCOMPARE(http.allowedHosts(), (QStringList{"guide.example", "iptv.example"}));
     if (!log.isEmpty())
         QTest::ignoreMessage(QtDebugMsg, log.toUtf8().constData());
     QCOMPARE(http.acceptBadCertificate(host, port), accepted);

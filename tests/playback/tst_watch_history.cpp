@@ -1,8 +1,10 @@
 // Resume positions and the watch-history list in a real preferences file.
 #include "catalogue/channel_entry.h"
+#include "platform/preference_keys.h"
 #include "platform/preferences.h"
 #include "playback/watch_history.h"
 #include "profiles/profile_store.h"
+#include "support/app_fixture.h"
 #include "support/testsupport.h"
 
 #include <QJsonArray>
@@ -30,7 +32,7 @@ ChannelEntry entry(const QString& url, const QString& type = typeMovie()) {
 }
 
 QJsonObject record(const QString& plainUrl, bool withHash = true) {
-    QJsonObject r{{"url", _encodeStreamUrl(plainUrl)}, {"name", "eski kayıt"}, {"type", "Movie"}};
+    QJsonObject r{{"url", test::defaultScrambler()._encodeStreamUrl(plainUrl)}, {"name", "eski kayıt"}, {"type", "Movie"}};
     if (withHash)
         r.insert("urlHash", urlHash(plainUrl));
     return r;
@@ -51,7 +53,7 @@ QString historyOf(const QList<QJsonObject>& records) {
 QStringList plainUrls(const Preferences& prefs) {
     QStringList out;
     for (const QJsonObject& r : readWatchHistory(prefs))
-        out << _decodeStreamUrl(r.value("url").toString());
+        out << test::defaultScrambler()._decodeStreamUrl(r.value("url").toString());
     return out;
 }
 
@@ -162,8 +164,8 @@ void TestWatchHistory::savePosition() {
     {
         Preferences prefs(dir.path());
         if (!history.isNull())
-            prefs.setString(kWatchHistoryKey, history);
-        const bool wrote = _savePosition(prefs, entry(film(1), type), position, duration);
+            prefs.setString(keys::kWatchHistory, history);
+        const bool wrote = _savePosition(prefs, test::defaultScrambler(), entry(film(1), type), position, duration);
         QCOMPARE(wrote, storedPosition >= 0);
         QVERIFY(prefs.flush());
     }
@@ -172,7 +174,7 @@ void TestWatchHistory::savePosition() {
     QCOMPARE(prefs.getInt(positionKey(hash)).value_or(-1), storedPosition);
     QCOMPARE(prefs.getInt(durationKey(hash)).value_or(-1), storedDuration);
     if (storedPosition < 0) {
-        QCOMPARE(prefs.getString(kWatchHistoryKey), history.isNull() ? std::nullopt : std::optional(history));
+        QCOMPARE(prefs.getString(keys::kWatchHistory), history.isNull() ? std::nullopt : std::optional(history));
         return;
     }
     QCOMPARE(plainUrls(prefs), urls);
@@ -187,11 +189,11 @@ void TestWatchHistory::twentyFirstFilmKeepsTheOldPositions() {
     Preferences prefs(dir.path());
     const QStringList films = twentyFilms();
     for (const QString& f : films)
-        QVERIFY(_savePosition(prefs, entry(f), 100, 200));
+        QVERIFY(_savePosition(prefs, test::defaultScrambler(), entry(f), 100, 200));
     QCOMPARE(readWatchHistory(prefs).size(), 20);
     QCOMPARE(plainUrls(prefs).first(), films.last());
 
-    QVERIFY(_savePosition(prefs, entry(film(20)), 100, 200));
+    QVERIFY(_savePosition(prefs, test::defaultScrambler(), entry(film(20)), 100, 200));
     QStringList expected{film(20)};
     for (int i = 19; i >= 1; --i)
         expected << films.at(i);
@@ -206,19 +208,19 @@ void TestWatchHistory::writtenRecordFieldsAndOrder() {
     Preferences prefs(dir.path());
     // An older record from another writer, fields in any order, one extra field.
     prefs.setString(
-        kWatchHistoryKey,
+        keys::kWatchHistory,
         json("[{'type':'Series','name':'Eski','url':'http://127.0.0.1:8080/series/u/p/7.mkv','extra':'x'}]"));
     ChannelEntry e = entry(film(1), typeSeries());
     e.setValues({{Field::ShowTitle, "Dizi"}, {Field::EpisodeInfo, "S01E02"}});
-    QVERIFY(_savePosition(prefs, e, 300, 0));
+    QVERIFY(_savePosition(prefs, test::defaultScrambler(), e, 300, 0));
 
-    const QString text = prefs.stringOr(kWatchHistoryKey);
+    const QString text = prefs.stringOr(keys::kWatchHistory);
     const QString hash = korvala::urlHash(film(1));
     const QString expectedFirst =
         json("{'url':'%1','urlHash':'%2','name':'Film 1001.mp4','showTitle':'Dizi',"
              "'episodeInfo':'S01E02','logo':'http://127.0.0.1:8080/logo.png','type':'Series',"
              "'tvgName':'','category':'Aksiyon'}")
-            .arg(_encodeStreamUrl(film(1)), hash);
+            .arg(test::defaultScrambler()._encodeStreamUrl(film(1)), hash);
     QVERIFY2(text.startsWith("[" + expectedFirst + ","), qPrintable(text));
     QVERIFY(!text.contains(film(1))); // the address is stored scrambled only
     // The older record keeps all its fields.
@@ -251,11 +253,11 @@ void TestWatchHistory::reading() {
     test::TempDataDir dir;
     Preferences prefs(dir.path());
     if (!stored.isNull())
-        prefs.setString(kWatchHistoryKey, stored);
+        prefs.setString(keys::kWatchHistory, stored);
     QStringList gotNames, gotHashes;
     for (const QJsonObject& r : readWatchHistory(prefs)) {
         gotNames << r.value("name").toString();
-        gotHashes << recordHash(r);
+        gotHashes << recordHash(r, test::defaultScrambler());
     }
     QCOMPARE(gotNames, names);
     QCOMPARE(gotHashes, hashes);
@@ -264,9 +266,9 @@ void TestWatchHistory::reading() {
 void TestWatchHistory::clearKeepsPositions() {
     test::TempDataDir dir;
     Preferences prefs(dir.path());
-    QVERIFY(_savePosition(prefs, entry(film(1)), 75, 90));
+    QVERIFY(_savePosition(prefs, test::defaultScrambler(), entry(film(1)), 75, 90));
     clearWatchHistory(prefs);
-    QVERIFY(!prefs.contains(kWatchHistoryKey));
+    QVERIFY(!prefs.contains(keys::kWatchHistory));
     QVERIFY(readWatchHistory(prefs).isEmpty());
     QCOMPARE(resumePosition(prefs, korvala::urlHash(film(1))), 75);
 }

@@ -1,6 +1,8 @@
 #include "platform/http.h"
+#include "platform/preference_keys.h"
 #include "platform/preferences.h"
 #include "profiles/profile_store.h"
+#include "support/app_fixture.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -39,14 +41,14 @@ void TestProfileStore::scramblingRoundTrips_data() {
 
 void TestProfileStore::scramblingRoundTrips() {
     QFETCH(QString, plain);
-    QCOMPARE(_decodeUrl(_encodeUrl(plain)), plain);
+    QCOMPARE(test::defaultScrambler()._decodeUrl(test::defaultScrambler()._encodeUrl(plain)), plain);
     if (!plain.startsWith("enc://"))
-        QCOMPARE(_decodeStreamUrl(_encodeStreamUrl(plain)), plain);
+        QCOMPARE(test::defaultScrambler()._decodeStreamUrl(test::defaultScrambler()._encodeStreamUrl(plain)), plain);
 }
 
 void TestProfileStore::scrambledValuesAreNotPlainText() {
     const QString plain = "http://host.example/get.php?username=secretuser&password=secretpass";
-    const QString stored = _encodeUrl(plain);
+    const QString stored = test::defaultScrambler()._encodeUrl(plain);
     QVERIFY(stored.startsWith("enc://"));
     QVERIFY(!stored.contains("secret"));
     // Standard Base64 with padding after the prefix.
@@ -55,12 +57,12 @@ void TestProfileStore::scrambledValuesAreNotPlainText() {
 }
 
 void TestProfileStore::alreadyScrambledValues() {
-    const QString once = _encodeUrl("http://a.example");
-    const QString twice = _encodeUrl(once);
+    const QString once = test::defaultScrambler()._encodeUrl("http://a.example");
+    const QString twice = test::defaultScrambler()._encodeUrl(once);
     QVERIFY(twice != once); // profile addresses always scramble
-    QCOMPARE(_decodeUrl(twice), once);
-    QCOMPARE(_encodeStreamUrl(once), once); // stream addresses are left alone
-    QCOMPARE(_decodeUrl("http://plain.example/x.m3u"), "http://plain.example/x.m3u");
+    QCOMPARE(test::defaultScrambler()._decodeUrl(twice), once);
+    QCOMPARE(test::defaultScrambler()._encodeStreamUrl(once), once); // stream addresses are left alone
+    QCOMPARE(test::defaultScrambler()._decodeUrl("http://plain.example/x.m3u"), "http://plain.example/x.m3u");
 }
 
 void TestProfileStore::valuesThatDoNotUnscramble_data() {
@@ -74,8 +76,8 @@ void TestProfileStore::valuesThatDoNotUnscramble_data() {
 void TestProfileStore::valuesThatDoNotUnscramble() {
     QFETCH(QString, stored);
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^\\[Auth\\] URL decode hatası: .+"));
-    QCOMPARE(_decodeUrl(stored), stored);
-    QCOMPARE(_decodeStreamUrl(stored), stored); // silent: any log line would fail the test
+    QCOMPARE(test::defaultScrambler()._decodeUrl(stored), stored);
+    QCOMPARE(test::defaultScrambler()._decodeStreamUrl(stored), stored); // silent: any log line would fail the test
 }
 
 void TestProfileStore::pinDigest() {
@@ -121,17 +123,17 @@ void TestProfileStore::profileListRoundTrip() {
     Preferences prefs(dir.path());
     ProfileRecord a{"Ev", "http://a.example/list.m3u", "58163", "E53935", _hashPin("1234"), {}};
     ProfileRecord b{"Çocuk", "xtream://http://b.example:8080:::u:::p", "", "", "", {{"future", "kept"}}};
-    writeProfiles(prefs, {a, b});
-    const QString stored = prefs.stringOr(kProfilesKey);
+    ProfileStore(prefs, test::defaultScrambler()).write({a, b});
+    const QString stored = prefs.stringOr(keys::kProfiles);
     QVERIFY(!stored.contains("a.example"));    // addresses are stored scrambled
     QVERIFY(!stored.contains("\"pin\":\"\"")); // no empty pin field
-    const ProfileList read = readProfiles(prefs);
+    const ProfileList read = ProfileStore(prefs, test::defaultScrambler()).read();
     QVERIFY(!read.unreadable);
     QCOMPARE(read.profiles, QList<ProfileRecord>({a, b}));
 
-    writeActiveProfileUrl(prefs, b.url);
-    QVERIFY(prefs.stringOr(kActiveProfileKey).startsWith("enc://"));
-    QCOMPARE(readActiveProfileUrl(prefs), b.url);
+    ProfileStore(prefs, test::defaultScrambler()).setActiveUrl(b.url);
+    QVERIFY(prefs.stringOr(keys::kActiveProfileUrl).startsWith("enc://"));
+    QCOMPARE(ProfileStore(prefs, test::defaultScrambler()).activeUrl(), b.url);
 }
 
 void TestProfileStore::profileListThatIsNotAnArray_data() {
@@ -144,9 +146,9 @@ void TestProfileStore::profileListThatIsNotAnArray() {
     QFETCH(QString, stored);
     test::TempDataDir dir;
     Preferences prefs(dir.path());
-    prefs.setString(kProfilesKey, stored);
+    prefs.setString(keys::kProfiles, stored);
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^\\[Auth\\] iptv_profiles okunamadı .*"));
-    const ProfileList read = readProfiles(prefs);
+    const ProfileList read = ProfileStore(prefs, test::defaultScrambler()).read();
     QVERIFY(read.unreadable);
     QVERIFY(read.profiles.isEmpty());
     QFile kept(read.keptAsidePath);
@@ -157,9 +159,9 @@ void TestProfileStore::profileListThatIsNotAnArray() {
 void TestProfileStore::pinPresence() {
     test::TempDataDir dir;
     Preferences prefs(dir.path());
-    prefs.setString(kProfilesKey, R"([{"name":"A","url":"http://a"},{"name":"B","url":"http://b","pin":""},)"
+    prefs.setString(keys::kProfiles, R"([{"name":"A","url":"http://a"},{"name":"B","url":"http://b","pin":""},)"
                                   R"({"url":"http://c","pin":"abc"},{"name":"D"}])");
-    const ProfileList read = readProfiles(prefs);
+    const ProfileList read = ProfileStore(prefs, test::defaultScrambler()).read();
     QCOMPARE(read.profiles.size(), 4);
     QVERIFY(!read.profiles[0].hasPin());
     QVERIFY(!read.profiles[1].hasPin());
@@ -170,14 +172,15 @@ void TestProfileStore::pinPresence() {
 
 void TestProfileStore::trustedHostsFromProfiles() {
     HttpClientFactory http;
-    http.updateAllowedHosts({"guide.example"});
+    http.updateAllowedHosts(HttpClientFactory::TrustSource::Guide, {"guide.example"});
     _syncAllowedHosts(http, {{"m3u", "https://list.example:8443/a.m3u", {}, {}, {}, {}},
                              {"x", "xtream://https://panel.example:2083:::u:::p", {}, {}, {}, {}},
                              {"file", "file:///home/u/list.m3u", {}, {}, {}, {}},
                              {"junk", "::not a url::", {}, {}, {}, {}}});
-    QStringList hosts = http.allowedHosts();
-    hosts.sort();
-    QCOMPARE(hosts, QStringList({"list.example", "panel.example"}));
+    QCOMPARE(http.allowedHosts(HttpClientFactory::TrustSource::Profiles),
+             QStringList({"list.example", "panel.example"}));
+    // The guide's host is its own source's, untouched by the profiles'.
+    QCOMPARE(http.allowedHosts(), QStringList({"guide.example", "list.example", "panel.example"}));
 }
 
 QTEST_GUILESS_MAIN(TestProfileStore)

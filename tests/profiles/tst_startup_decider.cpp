@@ -1,12 +1,14 @@
 #include "browse/dashboard_screen.h"
-#include "main/app_context.h"
-#include "main/dialog_host.h"
-#include "main/navigator.h"
-#include "main/pin_prompt.h"
+#include "ui/app_context.h"
+#include "ui/app_dialogs.h"
+#include "ui/dialog_host.h"
+#include "ui/navigator.h"
+#include "ui/pin_prompt.h"
 #include "platform/preferences.h"
 #include "profiles/profile_store.h"
 #include "profiles/startup_decider.h"
 #include "profiles/welcome_screen.h"
+#include "support/app_fixture.h"
 #include "support/testsupport.h"
 
 #include <QSignalSpy>
@@ -23,23 +25,9 @@ ProfileRecord profile(const QString& name, const QString& url, bool withPin) {
 }
 
 // A context on a temporary data folder with the given stored state.
-struct Fixture {
-    test::TempDataDir dir;
-    std::unique_ptr<AppContext> context;
-
-    Fixture(const QList<ProfileRecord>& profiles, const QString& activeUrl, bool storeProfiles = true) {
-        {
-            Preferences prefs(dir.path());
-            if (storeProfiles)
-                writeProfiles(prefs, profiles);
-            if (!activeUrl.isEmpty())
-                writeActiveProfileUrl(prefs, activeUrl);
-        }
-        AppOptions options;
-        options.dataDir = dir.path();
-        context = std::make_unique<AppContext>(options);
-    }
-    Navigator* nav() const { return context->navigator(); }
+struct Fixture : test::AppFixture {
+    Fixture(const QList<ProfileRecord>& profiles, const QString& activeUrl, bool storeProfiles = true)
+        : test::AppFixture({}, storeProfiles ? profiles : QList<ProfileRecord>{}, activeUrl) {}
     StartupDecider* start() {
         context->restart();
         return nav()->currentAs<StartupDecider>();
@@ -128,15 +116,14 @@ void TestStartupDecider::profileWithoutPinOpensAtOnce() {
     Fixture f({profile("A", "http://127.0.0.1:9/a", false), profile("B", "http://127.0.0.1:9/b", true)},
               "http://127.0.0.1:9/b");
     StartupDecider* decider = f.start();
-    QSignalSpy dialogs(f.context->dialogs(), &DialogHost::openRequested);
     decider->selectProfile(0);
     QTRY_VERIFY(f.nav()->currentAs<DashboardScreen>());
     QCOMPARE(f.nav()->currentAs<DashboardScreen>()->profileUrl(), "http://127.0.0.1:9/a");
     QCOMPARE(f.nav()->depth(), 1); // back cannot return to the chooser
-    QCOMPARE(dialogs.count(), 0);
-    QCOMPARE(readActiveProfileUrl(f.context->preferences()), "http://127.0.0.1:9/a");
+    QVERIFY(f.shown.isEmpty());
+    QCOMPARE(ProfileStore(f.context->preferences(), test::defaultScrambler()).activeUrl(), "http://127.0.0.1:9/a");
     Preferences onDisk(f.dir.path()); // stored before the dashboard opened
-    QCOMPARE(readActiveProfileUrl(onDisk), "http://127.0.0.1:9/a");
+    QCOMPARE(ProfileStore(onDisk, test::defaultScrambler()).activeUrl(), "http://127.0.0.1:9/a");
 }
 
 void TestStartupDecider::pinEntry_data() {
@@ -155,33 +142,31 @@ void TestStartupDecider::pinEntry() {
     Fixture f({profile("A", "http://127.0.0.1:9/a", false), profile("B", "http://127.0.0.1:9/b", true)},
               "http://127.0.0.1:9/b");
     StartupDecider* decider = f.start();
-    QSignalSpy snacks(f.context->dialogs(), &DialogHost::snackBarRequested);
-    connect(f.context->dialogs(), &DialogHost::openRequested, this,
-            [&](int id, const QUrl& component, const QVariantMap&) {
-                QVERIFY(component.toString().endsWith("PinPromptDialog.qml"));
-                auto* state = qobject_cast<PinPrompt*>(f.context->dialogs()->stateOf(id));
-                QVERIFY(state);
-                QCOMPARE(state->title(), "PIN Girin");
-                if (typed == "cancel") {
-                    f.context->dialogs()->finish(id, QVariant());
-                    return;
-                }
-                for (const QChar c : typed)
-                    state->addDigit(QString(c));
-            });
+    QString title;
+    f.answer = [&](DialogState* dialog) {
+        auto* state = qobject_cast<PinPrompt*>(dialog);
+        QVERIFY(state);
+        title = state->title();
+        if (typed == "cancel") {
+            state->dismiss();
+            return;
+        }
+        for (const QChar c : typed)
+            state->addDigit(QString(c));
+    };
     decider->selectProfile(1);
+    // The decider's operation ends after the keypad closed and the PIN was judged.
+    QVERIFY(test::waitIdle(decider));
+    QCOMPARE(f.shown, QStringList{"PinPromptDialog.qml"});
+    QCOMPARE(title, "PIN Girin");
     if (opens) {
-        QTRY_VERIFY(f.nav()->currentAs<DashboardScreen>());
-        QCOMPARE(readActiveProfileUrl(f.context->preferences()), "http://127.0.0.1:9/b");
+        QVERIFY(f.nav()->currentAs<DashboardScreen>());
+        QCOMPARE(ProfileStore(f.context->preferences(), test::defaultScrambler()).activeUrl(), "http://127.0.0.1:9/b");
     } else {
-        QTest::qWait(300);
         QCOMPARE(f.nav()->current(), decider);
+        QCOMPARE(ProfileStore(f.context->preferences(), test::defaultScrambler()).activeUrl(), "http://127.0.0.1:9/b");
     }
-    QCOMPARE(snacks.count(), wrongPinMessage ? 1 : 0);
-    if (wrongPinMessage) {
-        QCOMPARE(snacks.first().at(0).toString(), "Hatalı PIN");
-        QCOMPARE(snacks.first().at(1).toBool(), true);
-    }
+    QCOMPARE(f.snacks, wrongPinMessage ? QStringList{"Hatalı PIN"} : QStringList{});
 }
 
 void TestStartupDecider::keypadRules() {
@@ -206,30 +191,32 @@ void TestStartupDecider::keypadRules() {
 }
 
 void TestStartupDecider::backAsksBeforeExit_data() {
-    QTest::addColumn<QVariant>("answer");
+    QTest::addColumn<int>("answer"); // 0 no, 1 yes, -1 dismissed
     QTest::addColumn<bool>("quits");
-    QTest::newRow("no") << QVariant(false) << false;
-    QTest::newRow("dismissed") << QVariant() << false;
-    QTest::newRow("yes") << QVariant(true) << true;
+    QTest::newRow("no") << 0 << false;
+    QTest::newRow("dismissed") << -1 << false;
+    QTest::newRow("yes") << 1 << true;
 }
 
 void TestStartupDecider::backAsksBeforeExit() {
-    QFETCH(QVariant, answer);
+    QFETCH(int, answer);
     QFETCH(bool, quits);
     Fixture f({profile("B", "http://127.0.0.1:9/b", true)}, "");
     StartupDecider* decider = f.start();
     QSignalSpy quit(f.context.get(), &AppContext::quitRequested);
-    QVariantMap shown;
-    connect(f.context->dialogs(), &DialogHost::openRequested, this,
-            [&](int id, const QUrl&, const QVariantMap& properties) {
-                shown = properties;
-                f.context->dialogs()->finish(id, answer);
-            });
+    QStringList texts;
+    f.answer = [&](DialogState* dialog) {
+        auto* confirm = qobject_cast<ConfirmState*>(dialog);
+        QVERIFY(confirm);
+        texts << confirm->title() << confirm->text() << confirm->yesText() << confirm->noText();
+        if (answer < 0)
+            confirm->dismiss();
+        else
+            confirm->answer(answer == 1);
+    };
     decider->goBack();
-    QCOMPARE(shown.value("title").toString(), "Uygulamadan Çık");
-    QCOMPARE(shown.value("text").toString(), "Uygulamadan çıkmak istiyor musunuz?");
-    QCOMPARE(shown.value("yesText").toString(), "Evet");
-    QCOMPARE(shown.value("noText").toString(), "Hayır");
+    QVERIFY(test::waitIdle(decider));
+    QCOMPARE(texts, (QStringList{"Uygulamadan Çık", "Uygulamadan çıkmak istiyor musunuz?", "Evet", "Hayır"}));
     QCOMPARE(quit.count(), quits ? 1 : 0);
     QCOMPARE(f.nav()->current(), decider);
 }

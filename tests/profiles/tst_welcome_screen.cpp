@@ -1,14 +1,17 @@
 #include "browse/dashboard_screen.h"
-#include "main/app_context.h"
-#include "main/dialog_host.h"
-#include "main/navigator.h"
-#include "main/pin_prompt.h"
+#include "ui/app_context.h"
+#include "ui/dialog_host.h"
+#include "ui/navigator.h"
+#include "ui/pin_prompt.h"
+#include "ui/tv_input.h"
 #include "platform/http.h"
+#include "platform/preference_keys.h"
 #include "platform/preferences.h"
 #include "playback/fullscreen_player_screen.h"
 #include "profiles/personalization.h"
 #include "profiles/profile_store.h"
 #include "profiles/welcome_screen.h"
+#include "support/app_fixture.h"
 #include "support/testsupport.h"
 
 #include <QSignalSpy>
@@ -20,51 +23,44 @@ using namespace korvala;
 namespace {
 
 // A context with the editor open, and a scripted answer for each dialog.
-struct Editor {
-    test::TempDataDir dir;
-    std::unique_ptr<AppContext> context;
+struct Editor : test::AppFixture {
     WelcomeScreen* screen = nullptr;
-    QStringList shown;   // dialogs in the order they opened
-    QStringList snacks;
     // How the personalisation dialog answers: change the state, then save or cancel.
     std::function<void(PersonalizationState*)> personalize = [](PersonalizationState* s) { s->save(); };
-    std::function<QVariant()> singleStream = [] { return QVariant(); };
-    std::function<QVariant(const QVariantMap&)> tvInput = [](const QVariantMap&) { return QVariant(); };
+    std::function<std::optional<QString>()> singleStream = [] { return std::nullopt; };
+    std::function<std::optional<QString>(TextEntryState*)> tvInput = [](TextEntryState*) { return std::nullopt; };
     QString pinDigits;
 
-    explicit Editor(const QList<ProfileRecord>& stored = {}, const QString& editUrl = {}, bool tv = false) {
-        if (!stored.isEmpty()) {
-            Preferences prefs(dir.path());
-            writeProfiles(prefs, stored);
-        }
+    static AppOptions withTv(bool tv) {
         AppOptions options;
-        options.dataDir = dir.path();
         options.tvMode = tv;
-        context = std::make_unique<AppContext>(options);
-        DialogHost* dialogs = context->dialogs();
-        QObject::connect(dialogs, &DialogHost::snackBarRequested, [this](const QString& t, bool) { snacks << t; });
-        QObject::connect(dialogs, &DialogHost::openRequested, [this, dialogs](int id, const QUrl& c, const QVariantMap& properties) {
-            const QString name = c.fileName();
-            shown << name;
-            QObject* state = dialogs->stateOf(id);
-            if (name == "PersonalizationSheet.qml") {
-                personalize(qobject_cast<PersonalizationState*>(state));
-            } else if (name == "PinPromptDialog.qml") {
+        return options;
+    }
+
+    explicit Editor(const QList<ProfileRecord>& stored = {}, const QString& editUrl = {}, bool tv = false)
+        : test::AppFixture(withTv(tv), stored) {
+        answer = [this](DialogState* state) {
+            if (auto* sheet = qobject_cast<PersonalizationState*>(state)) {
+                personalize(sheet);
+            } else if (auto* pin = qobject_cast<PinPrompt*>(state)) {
                 for (const QChar c : pinDigits)
-                    qobject_cast<PinPrompt*>(state)->addDigit(QString(c));
+                    pin->addDigit(QString(c));
                 if (pinDigits.size() < 4)
-                    dialogs->finish(id, QVariant());
-            } else if (name == "SingleStreamSheet.qml") {
-                dialogs->finish(id, singleStream());
-            } else if (name == "TvInputOverlay.qml") {
-                dialogs->finish(id, tvInput(properties));
+                    pin->dismiss();
+            } else if (auto* text = qobject_cast<TextEntryState*>(state)) {
+                const auto value = text->view().endsWith("SingleStreamSheet.qml") ? singleStream() : tvInput(text);
+                if (value)
+                    text->accept(*value);
+                else
+                    text->dismiss();
             }
-        });
+        };
         screen = new WelcomeScreen(context.get(), editUrl);
         context->navigator()->push(screen);
     }
-    QList<ProfileRecord> stored() const { return readProfiles(context->preferences()).profiles; }
+    QList<ProfileRecord> stored() const { return storedProfiles(); }
     DashboardScreen* dashboard() const { return context->navigator()->currentAs<DashboardScreen>(); }
+    bool idle() const { return test::waitIdle(screen); }
 };
 
 ProfileRecord record(const QString& name, const QString& url, const QString& color = {}, const QString& pin = {}) {
@@ -113,8 +109,23 @@ void TestWelcomeScreen::validation_data() {
     QTest::newRow("xtream, host and port only") << true << QStringList{"X", "", "s.example:8080", "u", "p"}
                                                 << "Geçersiz sunucu URL" << "";
     QTest::newRow("xtream, trailing slashes") << true
-                                              << QStringList{"X", "", " http://127.0.0.1:9/s/// ", " u ", " p:::q "}
-                                              << "" << "xtream://http://127.0.0.1:9/s:::u:::p:::q";
+                                              << QStringList{"X", "", " http://127.0.0.1:9/s/// ", " u ", " p "}
+                                              << "" << "xtream://http://127.0.0.1:9/s:::u:::p";
+    // ":::" separates the parts of the stored address: a password holding
+    // it would be cut there when the profile loads.
+    QTest::newRow("xtream, separator in the password")
+        << true << QStringList{"X", "", "http://127.0.0.1:9/s", "u", "p:::q"}
+        << "Kullanıcı adı ve şifre \":::\" içeremez." << "";
+    QTest::newRow("xtream, separator in the user name")
+        << true << QStringList{"X", "", "http://127.0.0.1:9/s", "a:::b", "p"}
+        << "Kullanıcı adı ve şifre \":::\" içeremez." << "";
+    // Links as providers hand them out: a browser takes them, and so do we.
+    QTest::newRow("link with | and a blank")
+        << false << QStringList{"L", "http://127.0.0.1:9/get.php?type=m3u_plus|User-Agent=x y", "", "", ""} << ""
+        << "http://127.0.0.1:9/get.php?type=m3u_plus|User-Agent=x y";
+    QTest::newRow("link with braces, caret, quote and a lone %")
+        << false << QStringList{"L", "http://127.0.0.1:9/{a}^\"b\"/50%.m3u", "", "", ""} << ""
+        << "http://127.0.0.1:9/{a}^\"b\"/50%.m3u";
 }
 
 void TestWelcomeScreen::validation() {
@@ -130,8 +141,8 @@ void TestWelcomeScreen::validation() {
     e.screen->setUserText(texts[3]);
     e.screen->setPasswordText(texts[4]);
     e.screen->saveAndContinue();
+    QVERIFY(e.idle());
     if (source.isEmpty()) {
-        QTest::qWait(20);
         QVERIFY(e.stored().isEmpty());
         QVERIFY(e.shown.isEmpty());
         QCOMPARE(e.snacks.join("|").left(message.size()), message);
@@ -142,8 +153,8 @@ void TestWelcomeScreen::validation() {
     QCOMPARE(e.dashboard()->profileUrl(), source); // the dashboard gets the plain address
     QCOMPARE(e.stored().size(), 1);
     QCOMPARE(e.stored().first().url, source);
-    QVERIFY(!e.context->preferences().stringOr(kProfilesKey).contains("127.0.0.1")); // scrambled on disk
-    QCOMPARE(readActiveProfileUrl(e.context->preferences()), source);
+    QVERIFY(!e.context->preferences().stringOr(keys::kProfiles).contains("127.0.0.1")); // scrambled on disk
+    QCOMPARE(ProfileStore(e.context->preferences(), test::defaultScrambler()).activeUrl(), source);
 }
 
 void TestWelcomeScreen::newProfileIsSavedAfterPersonalisation_data() {
@@ -210,7 +221,11 @@ void TestWelcomeScreen::editingKeepsOrRemovesThePin() {
         QCOMPARE(stored[1].url, "http://127.0.0.1:9/b/3.m3u"); // replaced in place
         QCOMPARE(stored[1].color, "FFC107");
         QCOMPARE(stored[1].pin, remove ? QString() : digest);
-        QVERIFY(!e.context->preferences().stringOr(kProfilesKey).contains(remove ? "\"pin\"" : "nothing-to-find"));
+        const QString storedText = e.context->preferences().stringOr(keys::kProfiles);
+        if (remove)
+            QVERIFY(!storedText.contains("\"pin\""));
+        else
+            QVERIFY(storedText.contains("\"pin\":\"" + digest + "\""));
     }
 }
 
@@ -240,8 +255,8 @@ void TestWelcomeScreen::pinChangeNeedsFourDigits() {
     Editor e;
     e.pinDigits = "123"; // and cancel
     PersonalizationState state(e.context.get(), {});
-    state.changePin();
-    QTest::qWait(20);
+    state.changePin(); // the keypad is dismissed after three digits
+    QCOMPARE(e.shown, QStringList{"PinPromptDialog.qml"});
     QVERIFY(!state.hasPin());
     e.pinDigits = "9876";
     state.changePin();
@@ -265,10 +280,14 @@ void TestWelcomeScreen::singleStream() {
     QFETCH(bool, plays);
     QFETCH(bool, refused);
     Editor e;
-    e.context->http().updateAllowedHosts({"profile.example"});
-    e.singleStream = [typed] { return typed; };
+    e.context->http().updateAllowedHosts(HttpClientFactory::TrustSource::Profiles, {"profile.example"});
+    e.singleStream = [typed]() -> std::optional<QString> {
+        if (!typed.isValid())
+            return std::nullopt;
+        return typed.toString();
+    };
     e.screen->showSingleStreamDialog();
-    QTest::qWait(20);
+    QVERIFY(e.idle());
     auto* player = e.context->navigator()->currentAs<FullscreenPlayerScreen>();
     QCOMPARE(player != nullptr, plays);
     QCOMPARE(e.snacks, refused ? QStringList{e.context->t("invalid_m3u_url")} : QStringList{});
@@ -281,7 +300,8 @@ void TestWelcomeScreen::singleStream() {
     QCOMPARE(entry.type(), "Live");
     QCOMPARE(entry.name(), "Tek Stream");
     QCOMPARE(entry.category(), "Tek Stream");
-    QCOMPARE(e.context->http().allowedHosts(), QStringList{"127.0.0.1"}); // replaces the set
+    // The stream's host joins the trusted hosts; the profiles' stay.
+    QCOMPARE(e.context->http().allowedHosts(), (QStringList{"127.0.0.1", "profile.example"}));
 }
 
 void TestWelcomeScreen::pickedFileBecomesAFileAddress() {
@@ -320,9 +340,11 @@ void TestWelcomeScreen::televisionInput() {
     e.screen->setXtreamMode(true);
     e.screen->setPasswordText("eski");
     QVariantMap asked;
-    e.tvInput = [&](const QVariantMap& properties) {
-        asked = properties;
-        return answer;
+    e.tvInput = [&](TextEntryState* state) -> std::optional<QString> {
+        asked = {{"label", state->label()}, {"text", state->text()}, {"obscure", state->obscure()}};
+        if (!answer.isValid())
+            return std::nullopt;
+        return answer.toString();
     };
     QSignalSpy moves(e.screen, &WelcomeScreen::focusRequested);
     e.screen->openTvInput(WelcomeScreen::PasswordField);

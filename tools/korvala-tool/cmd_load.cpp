@@ -7,9 +7,10 @@
 
 #include "catalogue/catalogue_loader.h"
 #include "platform/http.h"
+#include "platform/preference_keys.h"
 #include "platform/preferences.h"
 #include "profiles/profile_store.h"
-#include "settings/localisation.h"
+#include "i18n/localisation.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -81,14 +82,12 @@ int runLoadCommand(const QStringList& args) {
     korvala::Preferences preferences(korvala::Preferences::defaultDataDir());
     korvala::Localisation texts;
     texts.setAppLanguage(
-        preferences.stringOr(QString::fromLatin1(korvala::Localisation::kLanguageKey), QStringLiteral("tr")));
+        preferences.stringOr(QString::fromLatin1(korvala::keys::kLanguage), QStringLiteral("tr")));
     // The address is the profile being checked: trust its host as the
     // program trusts the hosts of stored profiles.
-    korvala::ProfileRecord profile;
-    profile.url = address;
-    korvala::_syncAllowedHosts(http, {profile});
+    http.updateAllowedHosts(korvala::HttpClientFactory::TrustSource::Tool, {korvala::profileHost(address)});
 
-    korvala::CatalogueLoader loader({&http, &preferences, &texts, nullptr});
+    korvala::CatalogueLoader loader({&http, &preferences, &texts});
     korvala::LoaderLimits limits;
     limits.settleFirstMs = 0;
     limits.settleSecondMs = 0;

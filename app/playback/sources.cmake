@@ -1,0 +1,5 @@
+target_sources(app_core PRIVATE
+  playback/watch_history.h playback/watch_history.cpp)
+target_sources(app PRIVATE
+  playback/multi_view_screen.h
+  playback/fullscreen_player_screen.h)

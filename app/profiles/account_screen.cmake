@@ -1,1 +1,0 @@
-target_sources(app PRIVATE profiles/account_screen.h)

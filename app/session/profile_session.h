@@ -1,0 +1,52 @@
+#pragma once
+
+#include "catalogue/channel_entry.h"
+
+#include <QObject>
+#include <QString>
+
+namespace korvala {
+
+class Clock;
+class EpgService;
+class HttpClientFactory;
+class Preferences;
+
+// The open profile: its catalogue once loaded and its programme guide. One
+// per application. Opening another profile forgets the previous one's guide
+// and catalogue, so a profile without a guide never shows another's.
+class ProfileSession : public QObject {
+    Q_OBJECT
+public:
+    ProfileSession(HttpClientFactory* http, Preferences* preferences, const Clock* clock,
+                   QObject* parent = nullptr);
+    ~ProfileSession() override;
+
+    EpgService& guide() const { return *m_guide; }
+    QString profileUrl() const { return m_profileUrl; }
+    const Catalogue& catalogue() const { return m_catalogue; }
+
+    // A screen starts loading the profile at url. Another profile than the
+    // open one resets the guide and drops the catalogue.
+    void begin(const QString& url);
+    // The load of url succeeded: keeps the catalogue and starts the guide
+    // without waiting for it. The user's "epg_url_override" wins over the
+    // address the source announced; with neither, the guide stays empty.
+    void loaded(const QString& url, const Catalogue& catalogue, const QString& announcedGuide);
+    // Forgets the profile (its guide included), e.g. when it was deleted.
+    void close();
+
+    // The guide address a load of this profile uses.
+    QString guideAddressFor(const QString& announced) const;
+
+signals:
+    void profileChanged();
+
+private:
+    Preferences* m_preferences;
+    EpgService* m_guide;
+    QString m_profileUrl;
+    Catalogue m_catalogue;
+};
+
+} // namespace korvala

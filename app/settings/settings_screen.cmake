@@ -1,1 +1,0 @@
-target_sources(app PRIVATE settings/settings_screen.h)

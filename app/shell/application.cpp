@@ -1,0 +1,132 @@
+#include "shell/application.h"
+
+#include "shell/demo_source.h"
+#include "shell/shell_routes.h"
+#include "ui/navigator.h"
+#include "platform/preferences.h"
+#include "platform/http.h"
+#include "platform/install_settings.h"
+#include "platform/log.h"
+#include "ui/key_navigation.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkDiskCache>
+#include <QQmlEngine>
+#include <QQmlNetworkAccessManagerFactory>
+#include <QQuickStyle>
+#include <QQuickView>
+#include <QScreen>
+#include <QStandardPaths>
+
+#include <clocale>
+#include <cmath>
+
+extern void qml_register_types_Korvala();
+
+namespace korvala {
+
+namespace {
+
+// Images shown by the interface load through the program's own HTTP clients,
+// with the certificate rule, the agent header and a disk cache.
+class ImageNetworkFactory : public QQmlNetworkAccessManagerFactory {
+public:
+    ImageNetworkFactory(HttpClientFactory* http, QString cacheDir)
+        : m_http(http), m_cacheDir(std::move(cacheDir)) {}
+    QNetworkAccessManager* create(QObject* parent) override {
+        QNetworkAccessManager* nam = m_http->create(parent);
+        auto* cache = new QNetworkDiskCache(nam);
+        cache->setCacheDirectory(m_cacheDir);
+        cache->setMaximumCacheSize(200LL * 1024 * 1024);
+        nam->setCache(cache);
+        return nam;
+    }
+
+private:
+    HttpClientFactory* m_http;
+    QString m_cacheDir;
+};
+
+// The interface is never a television on the desktop; the shortest side is
+// only reported.
+void detectTvMode(const AppContext& context) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        logLine(QStringLiteral("[TV] Tespit hatası: ekran bulunamadı"));
+        return;
+    }
+    const QSizeF physical = QSizeF(screen->size()) * screen->devicePixelRatio();
+    const QSizeF logical = physical / screen->devicePixelRatio();
+    const long shortest = std::lround(std::min(logical.width(), logical.height()));
+    const bool detectedTv = false;
+    logLine(QStringLiteral("[TV] isTvMode=%1 (detectedTv=%2, shortestSide=%3dp)")
+                .arg(context.isTvMode() ? u"true" : u"false", detectedTv ? u"true" : u"false")
+                .arg(shortest));
+}
+
+} // namespace
+
+AppOptions parseArguments(const QStringList& args) {
+    AppOptions options;
+    options.arguments = args;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args.at(i);
+        if (a == QLatin1String("--tv"))
+            options.tvMode = true;
+        else if (a == QLatin1String("--demo"))
+            options.demo = true;
+        else if (a == QLatin1String("--data-dir") && i + 1 < args.size())
+            options.dataDir = args.at(++i);
+        else if (a.startsWith(QLatin1String("--data-dir=")))
+            options.dataDir = a.mid(11);
+    }
+    return options;
+}
+
+void prepareEngine(QQmlEngine* engine, AppContext* context) {
+    if (QQuickStyle::name() != QLatin1String("Basic"))
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+    AppContext::attach(engine, context);
+    // Every HTTP client from here on carries the certificate rule.
+    engine->setNetworkAccessManagerFactory(new ImageNetworkFactory(
+        &context->http(), QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images")));
+    static bool registered = false;
+    if (!registered) {
+        qml_register_types_Korvala();
+        registered = true;
+    }
+    engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+}
+
+AppContext* createApplication(QQuickView* view, const AppOptions& options) {
+    // mpv refuses to start unless numbers are formatted the C way.
+    std::setlocale(LC_NUMERIC, "C");
+
+    AppOptions effective = options;
+    effective.install = InstallSettings::load(QCoreApplication::applicationDirPath());
+    if (options.demo) {
+        // The demo keeps its own data folder, so it never touches real profiles.
+        if (effective.dataDir.isEmpty())
+            effective.dataDir = Preferences::defaultDataDir() + QStringLiteral("/demo");
+        auto* demo = new DemoSource(view);
+        if (demo->start(effective.dataDir + QStringLiteral("/lab")))
+            demo->storeProfiles(effective.dataDir, AddressScrambler(effective.install.scrambleKey));
+    }
+    auto* context = new AppContext(effective, view);
+    context->setRoutes(std::make_unique<ShellRoutes>(context));
+    prepareEngine(view->engine(), context);
+    detectTvMode(*context);
+    QObject::connect(context, &AppContext::quitRequested, view->engine(), &QQmlEngine::quit, Qt::QueuedConnection);
+
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
+    view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Korvala/shell/Main.qml")));
+    if (view->status() != QQuickView::Ready || !view->rootObject())
+        return nullptr;
+    new KeyNavigation(view, context);
+    context->restart();
+    return context;
+}
+
+} // namespace korvala

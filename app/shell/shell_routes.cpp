@@ -1,0 +1,78 @@
+#include "shell/shell_routes.h"
+
+#include "browse/dashboard_screen.h"
+#include "browse/global_search_screen.h"
+#include "browse/main_content_screen.h"
+#include "playback/fullscreen_player_screen.h"
+#include "playback/multi_view_screen.h"
+#include "profiles/account_screen.h"
+#include "profiles/qr_setup_screen.h"
+#include "profiles/startup_decider.h"
+#include "profiles/welcome_screen.h"
+#include "settings/settings_screen.h"
+#include "ui/app_context.h"
+#include "ui/navigator.h"
+
+namespace korvala {
+
+namespace {
+
+void place(Navigator* navigator, Screen* screen, Routes::Placement placement) {
+    switch (placement) {
+    case Routes::Placement::Push:
+        navigator->push(screen);
+        break;
+    case Routes::Placement::Replace:
+        navigator->replace(screen);
+        break;
+    case Routes::Placement::Reset:
+        navigator->clearAndPush(screen);
+        break;
+    }
+}
+
+} // namespace
+
+void ShellRoutes::openStartup() {
+    place(m_context->navigator(), new StartupDecider(m_context), Placement::Reset);
+}
+
+void ShellRoutes::openDashboard(const QString& profileUrl, Placement placement) {
+    place(m_context->navigator(), new DashboardScreen(m_context, profileUrl), placement);
+}
+
+void ShellRoutes::openEditor(const QString& profileUrl, Placement placement) {
+    place(m_context->navigator(), new WelcomeScreen(m_context, profileUrl), placement);
+}
+
+void ShellRoutes::openPlayer(const QList<ChannelEntry>& playList, int startIndex, qint64 startPosition,
+                             const CategoryMap& categories) {
+    m_context->navigator()->push(
+        new FullscreenPlayerScreen(m_context, playList, startIndex, startPosition, categories));
+}
+
+void ShellRoutes::openBrowser(const Catalogue& catalogue, BrowseMode mode) {
+    m_context->navigator()->push(new MainContentScreen(m_context, catalogue, mode));
+}
+
+void ShellRoutes::openMultiView(const Catalogue& catalogue) {
+    m_context->navigator()->push(new MultiViewScreen(m_context, catalogue));
+}
+
+void ShellRoutes::openSearch(const Catalogue& catalogue) {
+    m_context->navigator()->push(new GlobalSearchScreen(m_context, catalogue));
+}
+
+void ShellRoutes::openSettings() {
+    m_context->navigator()->push(new SettingsScreen(m_context));
+}
+
+void ShellRoutes::openAccount(Placement placement) {
+    place(m_context->navigator(), new AccountScreen(m_context), placement);
+}
+
+void ShellRoutes::openQrSetup() {
+    m_context->navigator()->push(new QrSetupScreen(m_context));
+}
+
+} // namespace korvala

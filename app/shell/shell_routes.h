@@ -1,0 +1,30 @@
+#pragma once
+
+#include "ui/routes.h"
+
+namespace korvala {
+
+class AppContext;
+
+// The routes of the program: the one place that constructs screens.
+class ShellRoutes : public Routes {
+public:
+    explicit ShellRoutes(AppContext* context) : m_context(context) {}
+
+    void openStartup() override;
+    void openDashboard(const QString& profileUrl, Placement placement) override;
+    void openEditor(const QString& profileUrl, Placement placement) override;
+    void openPlayer(const QList<ChannelEntry>& playList, int startIndex, qint64 startPosition,
+                    const CategoryMap& categories) override;
+    void openBrowser(const Catalogue& catalogue, BrowseMode mode) override;
+    void openMultiView(const Catalogue& catalogue) override;
+    void openSearch(const Catalogue& catalogue) override;
+    void openSettings() override;
+    void openAccount(Placement placement) override;
+    void openQrSetup() override;
+
+private:
+    AppContext* m_context;
+};
+
+} // namespace korvala

@@ -1,0 +1,24 @@
+#include "ui/app_dialogs.h"
+
+#include "ui/app_context.h"
+#include "ui/dialog_host.h"
+
+namespace korvala {
+
+QCoro::Task<DialogResult<bool>> confirm(DialogHost* dialogs, ConfirmOptions options) {
+    co_return co_await dialogs->show(new ConfirmState(std::move(options)));
+}
+
+QCoro::Task<bool> _confirmExitApp(AppContext* context, bool yesFocused) {
+    ConfirmOptions options;
+    options.title = context->t(QStringLiteral("exit_app"));
+    options.text = context->t(QStringLiteral("exit_app_confirm"));
+    options.yesText = context->t(QStringLiteral("yes"));
+    options.noText = context->t(QStringLiteral("no"));
+    options.destructive = true;
+    options.yesFocused = yesFocused;
+    const DialogResult<bool> answer = co_await confirm(context->dialogs(), options);
+    co_return answer.value_or(false);
+}
+
+} // namespace korvala

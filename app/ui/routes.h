@@ -1,0 +1,48 @@
+#pragma once
+
+#include "catalogue/channel_entry.h"
+
+#include <QList>
+#include <QString>
+
+namespace korvala {
+
+// One category of an ordered category map: the name and its entries.
+struct CategoryEntries {
+    QString name;
+    QList<ChannelEntry> entries;
+};
+// Category name to entries, in display order (the player's side panels).
+using CategoryMap = QList<CategoryEntries>;
+
+// Where a screen goes next. Screens never construct the screens they open;
+// they ask the routes, which the shell implements and which alone knows
+// every screen. Tests use the shell's routes too, so what a screen opens is
+// the real screen.
+class Routes {
+public:
+    // How the new screen enters the navigation stack.
+    enum class Placement {
+        Push,   // on top; back returns to the caller
+        Replace,// in place of the caller
+        Reset   // alone: every other screen closes
+    };
+
+    virtual ~Routes() = default;
+
+    // The start-up decider, alone (first start, language change, profile deleted).
+    virtual void openStartup() = 0;
+    virtual void openDashboard(const QString& profileUrl, Placement placement) = 0;
+    // The profile editor; an empty address makes a new profile.
+    virtual void openEditor(const QString& profileUrl, Placement placement) = 0;
+    virtual void openPlayer(const QList<ChannelEntry>& playList, int startIndex, qint64 startPosition,
+                            const CategoryMap& categories) = 0;
+    virtual void openBrowser(const Catalogue& catalogue, BrowseMode mode) = 0;
+    virtual void openMultiView(const Catalogue& catalogue) = 0;
+    virtual void openSearch(const Catalogue& catalogue) = 0;
+    virtual void openSettings() = 0;
+    virtual void openAccount(Placement placement) = 0;
+    virtual void openQrSetup() = 0;
+};
+
+} // namespace korvala

@@ -1,1 +1,0 @@
-korvala_test(tst_localisation SOURCES settings/tst_localisation.cpp LABELS settings)

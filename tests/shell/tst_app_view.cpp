@@ -1,0 +1,234 @@
+// The real interface in a real window: keys in, focus, texts and screenshots out.
+#include "browse/dashboard_screen.h"
+#include "ui/app_context.h"
+#include "shell/application.h"
+#include "ui/dialog_host.h"
+#include "ui/navigator.h"
+#include "ui/pin_prompt.h"
+#include "platform/preferences.h"
+#include "profiles/profile_store.h"
+#include "profiles/startup_decider.h"
+#include "support/labserver.h"
+#include "support/app_fixture.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace korvala;
+
+namespace {
+
+const QString kPin = "4321";
+
+class AppWindow {
+public:
+    explicit AppWindow(const QList<ProfileRecord>& profiles, const QString& active) {
+        {
+            Preferences prefs(dir.path());
+            ProfileStore(prefs, test::defaultScrambler()).write(profiles);
+            ProfileStore(prefs, test::defaultScrambler()).setActiveUrl(active);
+        }
+        view.setGeometry(10, 10, 1280, 720);
+        AppOptions options;
+        options.dataDir = dir.path();
+        context = createApplication(&view, options);
+        view.show();
+    }
+    QQuickItem* item(const char* name) const { return test::findItem(view.contentItem(), name); }
+    QObject* object(const char* name) const { return item(name); }
+    QString focusedName() const {
+        QQuickItem* f = view.activeFocusItem();
+        return f ? f->objectName() : QString();
+    }
+    void type(const QString& text) {
+        for (const QChar c : text)
+            QTest::keyClick(&view, c.toLatin1());
+    }
+    void key(Qt::Key k, int times = 1) {
+        for (int i = 0; i < times; ++i)
+            QTest::keyClick(&view, k);
+    }
+    void screenshot(const QString& name) {
+        QTest::qWait(120); // let animations settle
+        QVERIFY(view.grabWindow().save(test::screenshotDir() + "/" + name));
+    }
+
+    test::TempDataDir dir;
+    QQuickView view;
+    AppContext* context = nullptr;
+};
+
+QList<ProfileRecord> twoProfiles() {
+    return {{"Aile", "http://127.0.0.1:9/aile/list.m3u", "61858", "43A047", "", {}},
+            {"Benim İPTV", "http://127.0.0.1:9/benim/get.php", "57388", "E53935", _hashPin(kPin), {}}};
+}
+
+} // namespace
+
+class TestAppView : public QObject {
+    Q_OBJECT
+private slots:
+    void chooserAndPinKeypadByKeys();
+    void physicalKeysAndDismissal();
+    void exitDialog();
+    void firstRunThroughTheEditor();
+    void startsDespiteDamagedPreferences();
+};
+
+void TestAppView::chooserAndPinKeypadByKeys() {
+    AppWindow w(twoProfiles(), "http://127.0.0.1:9/benim/get.php");
+    QVERIFY(w.context);
+    QVERIFY(QTest::qWaitForWindowExposed(&w.view));
+    QTRY_VERIFY(w.item("profileTile1"));
+    QCOMPARE(w.object("chooserTitle")->property("text").toString(), "Profilinizi Seçin");
+    QVERIFY(test::findItem(w.item("profileTile1"), "lockBadge")->isVisible());
+    QVERIFY(!test::findItem(w.item("profileTile0"), "lockBadge")->isVisible());
+    QCOMPARE(test::findItem(w.item("profileTile1"), "badge")->property("border").value<QObject*>()
+                 ->property("width").toReal(), 2.5);
+    w.screenshot("chooser.png");
+
+    // Arrows reach the tiles, Enter opens the keypad of the protected profile.
+    w.key(Qt::Key_Right);
+    QCOMPARE(w.focusedName(), "profileTile0");
+    w.key(Qt::Key_Right);
+    QCOMPARE(w.focusedName(), "profileTile1");
+    w.key(Qt::Key_Return);
+    QTRY_COMPARE(w.context->dialogs()->openCount(), 1);
+    QTRY_COMPARE(w.focusedName(), "pinKey1");
+    w.screenshot("pin_keypad.png");
+
+    // A wrong PIN: the keypad closes by itself and a red message says so.
+    w.key(Qt::Key_Return, 4);
+    QTRY_COMPARE(w.context->dialogs()->openCount(), 0);
+    QTRY_COMPARE(w.object("snackBarText")->property("text").toString(), "Hatalı PIN");
+    QVERIFY(w.context->navigator()->currentAs<StartupDecider>());
+    w.screenshot("chooser_wrong_pin.png");
+
+    // The right PIN, walked on the keypad with the arrows: 4 3 2 1.
+    QTRY_COMPARE(w.focusedName(), "profileTile1");
+    w.key(Qt::Key_Return);
+    QTRY_COMPARE(w.focusedName(), "pinKey1");
+    w.key(Qt::Key_Down);
+    QCOMPARE(w.focusedName(), "pinKey4");
+    w.key(Qt::Key_Return);
+    w.key(Qt::Key_Up);
+    w.key(Qt::Key_Right, 2);
+    QCOMPARE(w.focusedName(), "pinKey3");
+    w.key(Qt::Key_Return);
+    w.key(Qt::Key_Left);
+    w.key(Qt::Key_Return);
+    w.key(Qt::Key_Left);
+    QCOMPARE(w.focusedName(), "pinKey1");
+    w.key(Qt::Key_Return);
+    QTRY_VERIFY(w.context->navigator()->currentAs<DashboardScreen>());
+    QCOMPARE(w.context->navigator()->currentAs<DashboardScreen>()->profileUrl(), "http://127.0.0.1:9/benim/get.php");
+    QCOMPARE(ProfileStore(w.context->preferences(), test::defaultScrambler()).activeUrl(), "http://127.0.0.1:9/benim/get.php");
+}
+
+void TestAppView::physicalKeysAndDismissal() {
+    AppWindow w(twoProfiles(), "http://127.0.0.1:9/benim/get.php");
+    QVERIFY(QTest::qWaitForWindowExposed(&w.view));
+    w.key(Qt::Key_Right, 2);
+    w.key(Qt::Key_Return);
+    QTRY_COMPARE(w.focusedName(), "pinKey1");
+    QTest::keyClick(&w.view, Qt::Key_1);
+    QTest::keyClick(&w.view, Qt::Key_2);
+    w.key(Qt::Key_Backspace);
+    auto* pin = qobject_cast<PinPrompt*>(w.context->dialogs()->stateOf(w.context->dialogs()->openIds().value(0)));
+    QVERIFY(pin);
+    QCOMPARE(pin->digits(), "1");
+    w.key(Qt::Key_Escape); // dismiss: nothing happens, no message
+    QTRY_COMPARE(w.context->dialogs()->openCount(), 0);
+    QVERIFY(!w.item("snackBar")->isVisible());
+    QVERIFY(w.context->navigator()->currentAs<StartupDecider>());
+}
+
+void TestAppView::exitDialog() {
+    AppWindow w(twoProfiles(), "http://127.0.0.1:9/benim/get.php");
+    QVERIFY(QTest::qWaitForWindowExposed(&w.view));
+    QSignalSpy quit(w.context, &AppContext::quitRequested);
+
+    w.key(Qt::Key_Escape);
+    QTRY_COMPARE(w.focusedName(), "confirmNo");
+    w.screenshot("exit_dialog.png");
+    w.key(Qt::Key_Return);
+    QTRY_COMPARE(w.context->dialogs()->openCount(), 0);
+    QCOMPARE(quit.count(), 0);
+    QVERIFY(w.context->navigator()->currentAs<StartupDecider>());
+
+    w.key(Qt::Key_Escape);
+    QTRY_COMPARE(w.focusedName(), "confirmNo");
+    w.key(Qt::Key_Right);
+    QCOMPARE(w.focusedName(), "confirmYes");
+    w.key(Qt::Key_Return);
+    QTRY_COMPARE(quit.count(), 1);
+}
+
+void TestAppView::firstRunThroughTheEditor() {
+    test::LabServer lab;
+    QVERIFY2(lab.start(), qPrintable(lab.errorString()));
+    const QString playlist = lab.http("/m3u/small.m3u").toString();
+    AppWindow w({}, "");
+    QVERIFY(QTest::qWaitForWindowExposed(&w.view));
+    QTRY_VERIFY(w.item("nameField"));
+    w.item("nameField")->forceActiveFocus();
+    w.type("Ev");
+    w.key(Qt::Key_Return);
+    QCOMPARE(w.focusedName(), "linkField");
+    w.type(playlist);
+    w.screenshot("editor.png");
+    w.key(Qt::Key_Return); // saving a new profile asks for its look first
+    QTRY_COMPARE(w.context->dialogs()->openCount(), 1);
+    QTRY_VERIFY(w.item("iconTile0") && w.item("iconTile0")->hasActiveFocus());
+    w.key(Qt::Key_Right, 2);
+    w.key(Qt::Key_Return);
+    w.screenshot("personalize.png");
+    QVERIFY(w.item("personalizeSave"));
+    w.item("personalizeSave")->forceActiveFocus();
+    w.key(Qt::Key_Return);
+
+    QTRY_VERIFY(w.context->navigator()->currentAs<DashboardScreen>());
+    auto* dashboard = w.context->navigator()->currentAs<DashboardScreen>();
+    QCOMPARE(dashboard->profileUrl(), playlist);
+    QTRY_COMPARE_WITH_TIMEOUT(int(dashboard->viewState()), int(DashboardScreen::MainView), 20000);
+    QCOMPARE(dashboard->liveCount(), 27);
+    QCOMPARE(dashboard->movieCount(), 15);
+    QCOMPARE(dashboard->seriesCount(), 60);
+    w.screenshot("first_run_dashboard.png");
+
+    const QList<ProfileRecord> stored = test::readProfiles(w.context->preferences());
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.first().name, "Ev");
+    QCOMPARE(stored.first().url, playlist);
+    QCOMPARE(stored.first().iconCode, "61858"); // the third icon, chosen by keys
+    QCOMPARE(ProfileStore(w.context->preferences(), test::defaultScrambler()).activeUrl(), playlist);
+}
+
+void TestAppView::startsDespiteDamagedPreferences() {
+    test::TempDataDir dir;
+    QFile bad(dir.file("preferences.json"));
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("{\"iptv_profiles\": \"[{\\\"name\\\": ");
+    bad.close();
+    QQuickView view;
+    AppOptions options;
+    options.dataDir = dir.path();
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^\\[Prefs\\] Bozuk tercih dosyası kenara alındı: .*"));
+    AppContext* context = createApplication(&view, options);
+    QVERIFY(context);
+    view.show();
+    QTRY_VERIFY(test::findItem(view.contentItem(), "nameField")); // the editor, as for a first start
+    const QStringList aside = QDir(dir.path()).entryList({"preferences.json.corrupt-*"});
+    QCOMPARE(aside.size(), 1);
+    QFile kept(dir.file(aside.first()));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QVERIFY(kept.readAll().startsWith("{\"iptv_profiles\""));
+}
+
+QTEST_MAIN(TestAppView)
+#include "tst_app_view.moc"

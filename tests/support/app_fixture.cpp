@@ -1,0 +1,99 @@
+#include "support/app_fixture.h"
+
+#include "platform/preferences.h"
+#include "shell/application.h"
+#include "shell/shell_routes.h"
+#include "ui/dialog_host.h"
+#include "ui/screen.h"
+
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace korvala::test {
+
+const AddressScrambler& defaultScrambler() {
+    static const AddressScrambler scrambler(InstallSettings::defaults().scrambleKey);
+    return scrambler;
+}
+
+void storeProfiles(const QString& dataDir, const QList<ProfileRecord>& profiles, const QString& active) {
+    Preferences prefs(dataDir);
+    ProfileStore store(prefs, defaultScrambler());
+    store.write(profiles);
+    if (!active.isEmpty())
+        store.setActiveUrl(active);
+    prefs.flush();
+}
+
+QList<ProfileRecord> readProfiles(Preferences& prefs) {
+    return ProfileStore(prefs, defaultScrambler()).read().profiles;
+}
+
+bool waitIdle(Screen* screen, int timeoutMs) {
+    return QTest::qWaitFor([screen] { return !screen->busy(); }, timeoutMs);
+}
+
+AppFixture::AppFixture(AppOptions options, const QList<ProfileRecord>& profiles, const QString& active) {
+    if (!profiles.isEmpty() || !active.isEmpty())
+        storeProfiles(dir.path(), profiles, active);
+    options.dataDir = dir.path();
+    context = std::make_unique<AppContext>(options);
+    context->setRoutes(std::make_unique<ShellRoutes>(context.get()));
+    DialogHost* host = context->dialogs();
+    QObject::connect(host, &DialogHost::snackBarRequested, host, [this](const QString& t, bool) { snacks << t; });
+    QObject::connect(host, &DialogHost::openRequested, host, [this](int, const QUrl& view, DialogState* state) {
+        shown << view.fileName();
+        if (answer)
+            answer(state);
+    });
+}
+
+AppFixture::~AppFixture() {
+    context.reset();
+}
+
+QString AppFixture::currentName() const {
+    Screen* s = nav()->current();
+    return s ? QString::fromLatin1(s->metaObject()->className()).remove(QStringLiteral("korvala::")) : QString();
+}
+
+AppWindow::AppWindow(const QList<ProfileRecord>& profiles, const QString& active, AppOptions options) {
+    if (!profiles.isEmpty() || !active.isEmpty())
+        storeProfiles(dir.path(), profiles, active);
+    view.setGeometry(10, 10, 1280, 720);
+    options.dataDir = dir.path();
+    context = createApplication(&view, options);
+    view.show();
+}
+
+QQuickItem* AppWindow::item(const QString& name) const {
+    return findItem(view.contentItem(), name);
+}
+
+QString AppWindow::text(const QString& name) const {
+    QQuickItem* i = item(name);
+    return i ? i->property("text").toString() : QString();
+}
+
+QString AppWindow::focusedName() const {
+    QQuickItem* f = view.activeFocusItem();
+    return f ? f->objectName() : QString();
+}
+
+void AppWindow::type(const QString& text) {
+    for (const QChar c : text)
+        QTest::keyClick(&view, c.toLatin1());
+}
+
+void AppWindow::key(Qt::Key k, int times) {
+    for (int i = 0; i < times; ++i)
+        QTest::keyClick(&view, k);
+}
+
+void AppWindow::screenshot(const QString& name) {
+    QTest::qWait(200); // let animations settle
+    QVERIFY(view.grabWindow().save(screenshotDir() + "/" + name));
+}
+
+} // namespace korvala::test

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "profiles/profile_store.h"
+#include "support/testsupport.h"
+#include "ui/app_context.h"
+
+#include <QQuickView>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QQuickItem;
+
+namespace korvala {
+class DialogState;
+class Screen;
+}
+
+namespace korvala::test {
+
+// The scrambler of the default installation settings.
+const AddressScrambler& defaultScrambler();
+
+// Stores profiles (and the active address when given) in a data folder
+// before a context reads it.
+void storeProfiles(const QString& dataDir, const QList<ProfileRecord>& profiles, const QString& active = {});
+// The stored profiles of a data folder, read back.
+QList<ProfileRecord> readProfiles(Preferences& prefs);
+
+// Waits until every operation the screen started has ended.
+bool waitIdle(Screen* screen, int timeoutMs = 10000);
+
+// A context with the shell's routes on a temporary data folder, without a
+// window. Dialogs stay open until the test answers them: set `answer`, which
+// sees each dialog's state as it opens.
+class AppFixture {
+public:
+    explicit AppFixture(AppOptions options = {}, const QList<ProfileRecord>& profiles = {},
+                        const QString& active = {});
+    ~AppFixture();
+
+    Navigator* nav() const { return context->navigator(); }
+    DialogHost* dialogs() const { return context->dialogs(); }
+    Preferences& prefs() const { return context->preferences(); }
+    template <class T> T* currentAs() const { return nav()->currentAs<T>(); }
+    QString currentName() const;
+    QList<ProfileRecord> storedProfiles() const { return readProfiles(prefs()); }
+
+    TempDataDir dir;
+    std::unique_ptr<AppContext> context;
+    QStringList shown;  // file names of the dialog views, in the order they opened
+    QStringList snacks; // snack bar texts
+    std::function<void(DialogState*)> answer;
+};
+
+// The real interface in a real window, started the way the program starts.
+class AppWindow {
+public:
+    explicit AppWindow(const QList<ProfileRecord>& profiles = {}, const QString& active = {},
+                       AppOptions options = {});
+
+    QQuickItem* item(const QString& name) const;
+    QString text(const QString& name) const;
+    QString focusedName() const;
+    void type(const QString& text);
+    void key(Qt::Key key, int times = 1);
+    void screenshot(const QString& name);
+    Navigator* nav() const { return context->navigator(); }
+    template <class T> T* currentAs() const { return nav()->currentAs<T>(); }
+
+    TempDataDir dir;
+    QQuickView view;
+    AppContext* context = nullptr;
+};
+
+} // namespace korvala::test
