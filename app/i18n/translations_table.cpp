@@ -13,6 +13,7 @@ const TranslationRow kRows[] = {
      u"Ungültige Xtream-Anmeldedaten. Bitte überprüfen."},
     {u"pin_prompt_title", u"PIN Girin", u"Enter PIN", u"PIN eingeben"},
     {u"pin_wrong", u"Hatalı PIN", u"Wrong PIN", u"Falsche PIN"},
+    {u"qr_quick_setup", u"QR KOD İLE HIZLI KURULUM", u"QUICK SETUP WITH QR CODE", u"SCHNELLEINRICHTUNG PER QR-CODE"},
     {u"save_failed", u"Kaydedilemedi: veri klasörüne yazılamıyor.", u"Could not save: the data folder cannot be written.",
      u"Speichern fehlgeschlagen: Der Datenordner ist nicht beschreibbar."},
     {u"xtream_separator_not_allowed", u"Kullanıcı adı ve şifre \":::\" içeremez.",

@@ -116,7 +116,7 @@ Item {
                 objectName: "qrButton"
                 Layout.fillWidth: true
                 flat: true
-                text: "QR KOD İLE HIZLI KURULUM"
+                text: App.t("qr_quick_setup")
                 icon.source: ""
                 onClicked: view.screen.openQrSetup()
                 background: Rectangle {

@@ -7,6 +7,10 @@
 #include "support/app_fixture.h"
 #include "support/testsupport.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -21,7 +25,36 @@ private slots:
     void storedLanguageIsRestored_data();
     void storedLanguageIsRestored();
     void changingTheLanguageRebuildsFromTheStart();
+    void everyKeyUsedExists();
 };
+
+namespace {
+
+// The keys named in the arguments of t(...) calls of a source text (C++ and
+// QML alike): every quoted snake_case word inside the call's parentheses.
+QStringList keysUsedIn(const QString& text) {
+    static const QRegularExpression call(QStringLiteral("(?<![A-Za-z0-9_])t\\("));
+    static const QRegularExpression quoted(QStringLiteral("\"([a-z][a-z0-9_]*)\""));
+    QStringList keys;
+    auto it = call.globalMatch(text);
+    while (it.hasNext()) {
+        const qsizetype open = it.next().capturedEnd() - 1;
+        int depth = 0;
+        qsizetype end = open;
+        for (; end < text.size(); ++end) {
+            if (text.at(end) == '(')
+                ++depth;
+            else if (text.at(end) == ')' && --depth == 0)
+                break;
+        }
+        auto words = quoted.globalMatch(text.mid(open, end - open));
+        while (words.hasNext())
+            keys << words.next().captured(1);
+    }
+    return keys;
+}
+
+} // namespace
 
 void TestLocalisation::lookupOrder_data() {
     QTest::addColumn<QString>("language");
@@ -116,6 +149,29 @@ void TestLocalisation::changingTheLanguageRebuildsFromTheStart() {
     QCOMPARE(context.navigator()->depth(), 1);
     QVERIFY(context.navigator()->currentAs<StartupDecider>());
     QCOMPARE(context.t("cancel"), "Cancel");
+}
+
+void TestLocalisation::everyKeyUsedExists() {
+    // The scanner itself: keys in plain, QStringLiteral, u"" and conditional forms.
+    QCOMPARE(keysUsedIn(R"(App.t("cancel"); ctx->t(ok ? QStringLiteral("pin_change") : u"pin_set_title"); t(x))"),
+             (QStringList{"cancel", "pin_change", "pin_set_title"}));
+
+    const QStringList known = Localisation::keys();
+    QStringList missing;
+    int used = 0;
+    QDirIterator it(QStringLiteral(KORVALA_SOURCE_DIR "/app"), {"*.cpp", "*.h", "*.qml"}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        for (const QString& key : keysUsedIn(QString::fromUtf8(file.readAll()))) {
+            ++used;
+            if (!known.contains(key))
+                missing << QDir(KORVALA_SOURCE_DIR).relativeFilePath(file.fileName()) + ": " + key;
+        }
+    }
+    QVERIFY(used > 50);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join('\n')));
 }
 
 QTEST_GUILESS_MAIN(TestLocalisation)

@@ -3,6 +3,7 @@
 #include "platform/preferences.h"
 #include "profiles/profile_store.h"
 #include "support/app_fixture.h"
+#include "support/log_capture.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -16,6 +17,9 @@ private slots:
     void scramblingRoundTrips_data();
     void scramblingRoundTrips();
     void scrambledValuesAreNotPlainText();
+    void knownAnswerWithTheDefaultKey_data();
+    void knownAnswerWithTheDefaultKey();
+    void untouchedRecordsAreWrittenBackAsStored();
     void alreadyScrambledValues();
     void valuesThatDoNotUnscramble_data();
     void valuesThatDoNotUnscramble();
@@ -56,6 +60,65 @@ void TestProfileStore::scrambledValuesAreNotPlainText() {
         QByteArray::fromBase64Encoding(stored.mid(6).toLatin1(), QByteArray::AbortOnBase64DecodingErrors));
 }
 
+void TestProfileStore::knownAnswerWithTheDefaultKey_data() {
+    QTest::addColumn<QString>("plain");
+    QTest::addColumn<QString>("stored");
+    // Worked out by hand from the rule (UTF-8 bytes XOR 4b 76 52 a1 3d e8 0f 59,
+    // standard Base64): values stored by earlier versions must keep reading.
+    QTest::newRow("playlist") << "http://iptv.example/get.php?username=ali&password=gizli"
+                              << "enc://IwIm0QfHIDA7AiSPWJBuNDsaN45ajXt3Ox4inkibaislFz/EAIljMG0GM9JOn2ArL0s1yEeEZg==";
+    QTest::newRow("xtream, Turkish") << "xtream://http://srv:8080:::kullanıcı:::şifre"
+                                     << "enc://MwIgxFyFNXZkHibVTdIgdjgEJJsF2DdpcUxoykiEYzglsuPC+Vk1Y3Gzzchbmmo=";
+}
+
+void TestProfileStore::knownAnswerWithTheDefaultKey() {
+    QFETCH(QString, plain);
+    QFETCH(QString, stored);
+    QCOMPARE(test::defaultScrambler()._encodeUrl(plain), stored);
+    QCOMPARE(test::defaultScrambler()._decodeUrl(stored), plain);
+}
+
+void TestProfileStore::untouchedRecordsAreWrittenBackAsStored() {
+    // Records as other versions or tools may have written them: keys in
+    // another order, a number, an address scrambled with another key, an
+    // element that is not a record.
+    const QString foreign = "enc://" + QString::fromLatin1(QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08\xff").toBase64());
+    const QByteArray first = R"({"url":")" + test::defaultScrambler()._encodeUrl("http://a.example/1.m3u").toUtf8() +
+                             R"(","name":"A","iconCode":58163,"future":{"x":1}})";
+    const QByteArray second = R"({"name":"B","url":")" + foreign.toUtf8() + R"("})";
+    const QByteArray third = R"("not a record")";
+    const QByteArray fourth = R"({"name":"C","url":"http://c.example/3.m3u"})";
+    test::TempDataDir dir;
+    Preferences prefs(dir.path());
+    prefs.setString(keys::kProfiles, "[ " + first + ",\n" + second + "," + third + "," + fourth + "]");
+    ProfileStore store(prefs, test::defaultScrambler());
+    test::LogCapture log;
+    QList<ProfileRecord> profiles = store.read().profiles;
+    QCOMPARE(profiles.size(), 4);
+    QCOMPARE(profiles[1].url, foreign); // kept as stored, logged once
+    QCOMPARE(log.matching("URL decode").size(), 1);
+
+    // The editor changes C and adds D; the others go back byte for byte.
+    profiles[3].name = "C2";
+    ProfileRecord d;
+    d.name = "D";
+    d.url = "http://d.example/4.m3u";
+    d.pin = _hashPin("1234");
+    profiles.append(d);
+    QVERIFY(store.write(profiles));
+    const QByteArray written = prefs.stringOr(keys::kProfiles).toUtf8();
+    QVERIFY2(written.startsWith("[" + first + "," + second + "," + third + ",{\"name\":\"C2\",\"url\":\"enc://"),
+             written.constData());
+    QVERIFY(written.endsWith(",\"pin\":\"" + _hashPin("1234").toUtf8() + "\"}]"));
+    QCOMPARE(log.matching("URL decode").size(), 1); // writing logs nothing more
+
+    // Renaming the record whose address did not unscramble keeps the address
+    // as stored: scrambling it again would lose it for good.
+    profiles[1].name = "B2";
+    QVERIFY(store.write(profiles));
+    QVERIFY(prefs.stringOr(keys::kProfiles).contains(R"({"name":"B2","url":")" + foreign + R"("})"));
+}
+
 void TestProfileStore::alreadyScrambledValues() {
     const QString once = test::defaultScrambler()._encodeUrl("http://a.example");
     const QString twice = test::defaultScrambler()._encodeUrl(once);
@@ -75,9 +138,12 @@ void TestProfileStore::valuesThatDoNotUnscramble_data() {
 
 void TestProfileStore::valuesThatDoNotUnscramble() {
     QFETCH(QString, stored);
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^\\[Auth\\] URL decode hatası: .+"));
+    test::LogCapture log;
     QCOMPARE(test::defaultScrambler()._decodeUrl(stored), stored);
-    QCOMPARE(test::defaultScrambler()._decodeStreamUrl(stored), stored); // silent: any log line would fail the test
+    QCOMPARE(log.matching("^\\[Auth\\] URL decode hatası: .+").size(), 1);
+    log.clear();
+    QCOMPARE(test::defaultScrambler()._decodeStreamUrl(stored), stored);
+    QCOMPARE(log.lines(), QStringList{}); // silent
 }
 
 void TestProfileStore::pinDigest() {

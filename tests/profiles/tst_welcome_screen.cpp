@@ -11,9 +11,14 @@
 #include "profiles/personalization.h"
 #include "profiles/profile_store.h"
 #include "profiles/welcome_screen.h"
+#include "profiles/file_pick.h"
 #include "support/app_fixture.h"
+#include "support/log_capture.h"
 #include "support/testsupport.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QTest>
@@ -80,6 +85,11 @@ private slots:
     void editingAProfileThatIsGone();
     void editingPrefillsXtreamFields();
     void pinChangeNeedsFourDigits();
+    void failedSaveStaysWithAMessage();
+    void failingFilePicker_data();
+    void failingFilePicker();
+    void editingTrustsTheStoredHosts();
+    void backFollowsWhereTheEditorCameFrom();
     void singleStream_data();
     void singleStream();
     void pickedFileBecomesAFileAddress();
@@ -263,6 +273,90 @@ void TestWelcomeScreen::pinChangeNeedsFourDigits() {
     QTRY_VERIFY(state.hasPin());
     QCOMPARE(state.values().pin, "9876");
     QCOMPARE(state.values().pinIsDigest, false);
+}
+
+void TestWelcomeScreen::failedSaveStaysWithAMessage() {
+    Editor e({record("A", "http://127.0.0.1:9/a/1.m3u")}, "http://127.0.0.1:9/a/1.m3u");
+    // The data folder becomes a file: no write can succeed, for root as well.
+    QVERIFY(QDir(e.dir.path()).removeRecursively());
+    QFile blocker(e.dir.path());
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    e.screen->setNameText("A2");
+    e.screen->saveAndContinue();
+    QVERIFY(e.idle());
+    QCOMPARE(e.nav()->current(), e.screen); // no dashboard: nothing was saved
+    QVERIFY(e.snacks.contains(e.context->t("save_failed")));
+    QVERIFY(QFileInfo(e.dir.path()).isFile());
+    QVERIFY(QFile::remove(e.dir.path()));
+}
+
+void TestWelcomeScreen::failingFilePicker_data() {
+    QTest::addColumn<bool>("viewFails"); // the dialog's view does not load, or the dialog reports an error
+    QTest::newRow("dialog reports an error") << false;
+    QTest::newRow("dialog cannot be shown") << true;
+}
+
+void TestWelcomeScreen::failingFilePicker() {
+    QFETCH(bool, viewFails);
+    Editor e;
+    e.screen->setLinkText("http://kept.example/a.m3u");
+    e.answer = [&](DialogState* state) {
+        auto* pick = qobject_cast<FilePickState*>(state);
+        QVERIFY(pick);
+        if (viewFails) {
+            const int id = e.dialogs()->openIds().constFirst();
+            e.dialogs()->viewFailed(id, "no platform dialog");
+        } else {
+            pick->fail("no platform dialog");
+        }
+    };
+    test::LogCapture log;
+    e.screen->pickM3uFile();
+    QVERIFY(e.idle());
+    QCOMPARE(log.matching("^\\[FilePicker\\] hata: no platform dialog$").size(), 1);
+    QCOMPARE(e.snacks, QStringList{e.context->t("file_pick_error")});
+    QCOMPARE(e.screen->linkText(), "http://kept.example/a.m3u");
+}
+
+void TestWelcomeScreen::editingTrustsTheStoredHosts() {
+    // Opened for editing, the editor reads the list and trusts its hosts,
+    // as every reader of the list does.
+    Editor e({record("A", "https://a.example:8443/1.m3u"), record("X", "xtream://https://x.example:2083:::u:::p")},
+             "https://a.example:8443/1.m3u");
+    QCOMPARE(e.context->http().allowedHosts(HttpClientFactory::TrustSource::Profiles),
+             (QStringList{"a.example", "x.example"}));
+}
+
+void TestWelcomeScreen::backFollowsWhereTheEditorCameFrom() {
+    const QString url = "http://127.0.0.1:9/a/1.m3u";
+    {
+        // In the place of a dashboard whose load failed: back returns to it.
+        Editor e({record("A", url)});
+        e.nav()->clearAndPush(new WelcomeScreen(e.context.get(), url));
+        e.nav()->current()->goBack();
+        QVERIFY(e.currentAs<DashboardScreen>());
+        QCOMPARE(e.currentAs<DashboardScreen>()->profileUrl(), url);
+    }
+    {
+        // On top of another screen: back closes it.
+        Editor e({record("A", url)});
+        e.context->routes().openEditor(url, Routes::Placement::Push);
+        QCOMPARE(e.nav()->depth(), 2);
+        e.nav()->current()->goBack();
+        QCOMPARE(e.nav()->current(), e.screen);
+    }
+    {
+        // A first start: back asks before leaving.
+        Editor e;
+        e.nav()->clearAndPush(new WelcomeScreen(e.context.get()));
+        QPointer<Screen> first = e.nav()->current();
+        e.answer = [](DialogState* state) { state->dismiss(); };
+        first->goBack();
+        QVERIFY(test::waitIdle(first));
+        QCOMPARE(e.shown, QStringList{"ConfirmDialog.qml"});
+        QCOMPARE(e.nav()->current(), first.data());
+    }
 }
 
 void TestWelcomeScreen::singleStream_data() {

@@ -1,0 +1,2 @@
+korvala_test(tst_profile_session SOURCES session/tst_profile_session.cpp LABELS session lab)
+set_tests_properties(tst_profile_session PROPERTIES FIXTURES_REQUIRED korvala_lab)
