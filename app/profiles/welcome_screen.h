@@ -57,8 +57,6 @@ public:
     void setPasswordHidden(bool hidden);
     bool editing() const { return !m_editUrl.isEmpty(); }
     QString editUrl() const { return m_editUrl; }
-    // Kept for the screens that only show what they were opened with.
-    QString screenName() const { return QStringLiteral("WelcomeScreen"); }
 
     const PersonalizationResult& look() const { return m_look; }
     int iconIndex() const { return m_look.iconIndex; }

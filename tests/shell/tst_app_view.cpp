@@ -8,6 +8,7 @@
 #include "platform/preferences.h"
 #include "profiles/profile_store.h"
 #include "profiles/startup_decider.h"
+#include "profiles/welcome_screen.h"
 #include "support/labserver.h"
 #include "support/app_fixture.h"
 #include "support/testsupport.h"
@@ -78,6 +79,7 @@ private slots:
     void exitDialog();
     void firstRunThroughTheEditor();
     void startsDespiteDamagedPreferences();
+    void aFailedSaveShowsItsMessage();
 };
 
 void TestAppView::chooserAndPinKeypadByKeys() {
@@ -228,6 +230,29 @@ void TestAppView::startsDespiteDamagedPreferences() {
     QFile kept(dir.file(aside.first()));
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QVERIFY(kept.readAll().startsWith("{\"iptv_profiles\""));
+}
+
+void TestAppView::aFailedSaveShowsItsMessage() {
+    const QString url = "http://127.0.0.1:9/aile/list.m3u";
+    test::AppWindow w({{"Aile", url, "61858", "43A047", "", {}}}, url);
+    QVERIFY(QTest::qWaitForWindowExposed(&w.view));
+    w.context->routes().openEditor(url, Routes::Placement::Reset);
+    QTRY_VERIFY(w.item("saveButton"));
+    // The data folder turns into a file: no write can succeed, for root too.
+    QVERIFY(QDir(w.dir.path()).removeRecursively());
+    QFile blocker(w.dir.path());
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    w.item("nameField")->forceActiveFocus();
+    QTest::keyClick(&w.view, Qt::Key_End);
+    w.type(" 2");
+    w.item("saveButton")->forceActiveFocus();
+    w.key(Qt::Key_Return);
+    QTRY_COMPARE(w.text("snackBarText"), w.context->t("save_failed"));
+    QVERIFY(w.item("snackBar")->isVisible());
+    QVERIFY(w.currentAs<WelcomeScreen>()); // the editor stays, with what was typed
+    w.screenshot("save_failed.png");
+    QVERIFY(QFile::remove(w.dir.path()));
 }
 
 QTEST_MAIN(TestAppView)
