@@ -4,6 +4,7 @@
 #include "platform/http.h"
 #include "platform/log.h"
 #include "platform/preferences.h"
+#include "platform/web_address.h"
 #include "i18n/localisation.h"
 
 #include <QFile>
@@ -189,7 +190,7 @@ QCoro::Task<> CatalogueLoader::fetchPlaylist(QString url, quint64 generation) {
         }
         bytes = std::move(read.bytes);
     } else {
-        const QUrl address(url, QUrl::StrictMode);
+        const QUrl address = parseWebAddress(url);
         const QString scheme = address.scheme().toLower();
         if (!address.isValid() || address.host().isEmpty() ||
             (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {

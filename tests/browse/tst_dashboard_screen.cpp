@@ -104,6 +104,10 @@ void TestDashboardScreen::countsAfterLoading_data() {
     QTest::newRow("local file") << QUrl::fromLocalFile(m_lab.localFile("small.m3u")).toString() << 27 << 15
                                 << 60;
     QTest::newRow("Xtream Codes") << m_lab.xtreamAddress("demo", "demo") << 27 << 15 << 60;
+    // Links as providers hand them out, read the way a browser reads them.
+    QTest::newRow("link with | and a blank")
+        << m_lab.http("/m3u/generated.m3u").toString() + "?live=5&movies=0&series=2&episodes=3&guide=0&x=m3u_plus|User-Agent=a b"
+        << 5 << 0 << 6;
 }
 
 void TestDashboardScreen::countsAfterLoading() {
