@@ -90,15 +90,16 @@ void WelcomeScreen::_prefillEditData() {
         break;
     }
     const std::optional<ProfileSource> source = ProfileSource::parse(m_editUrl);
-    if (m_editUrl.startsWith(QLatin1String("xtream://"))) {
+    if (source && source->isXtream()) {
         m_xtream = true;
-        if (source) {
-            m_server = source->server();
-            m_user = source->user();
-            m_password = source->password();
-        }
+        m_server = source->server();
+        m_user = source->user();
+        m_password = source->password();
     } else {
-        m_link = m_editUrl;
+        // A playlist, or an Xtream Codes address too short to split: shown as it is.
+        m_xtream = m_editUrl.startsWith(QLatin1String("xtream://"));
+        if (!m_xtream)
+            m_link = m_editUrl;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/log.h"
 #include "platform/preferences.h"
+#include "catalogue/profile_source.h"
 #include "profiles/profile_store.h"
 
 #include <QDir>
@@ -70,7 +71,7 @@ void DemoSource::storeProfiles(const QString& dataDir, const AddressScrambler& s
     Preferences prefs(dataDir);
     ProfileStore store(prefs, scrambler);
     const QString playlist = m_http + QStringLiteral("/m3u/small.m3u");
-    const QString xtream = QStringLiteral("xtream://") + m_http + QStringLiteral(":::demo:::demo");
+    const QString xtream = ProfileSource::xtream(m_http, QStringLiteral("demo"), QStringLiteral("demo")).toString();
     // The lab's port changes from run to run: the demo profiles are written anew.
     store.write({ProfileRecord{QStringLiteral("Demo"), playlist, QString::number(kProfileIcons[0].codePoint),
                                profileColorText(0), {}, {}},
