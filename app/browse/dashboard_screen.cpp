@@ -24,9 +24,10 @@ namespace korvala {
 
 DashboardScreen::DashboardScreen(AppContext* context, QString profileUrl)
     : Screen(context), m_url(std::move(profileUrl)) {
-    m_loader = new CatalogueLoader(
-        LoaderServices{&context->http(), &context->preferences(), &context->localisation(), &context->epg()},
-        this);
+    m_loader =
+        new CatalogueLoader(LoaderServices{&context->http(), &context->preferences(),
+                                           &context->localisation(), &context->epg(), &context->network()},
+                            this);
     connect(m_loader, &CatalogueLoader::changed, this, &DashboardScreen::loadStateChanged);
     connect(m_loader, &CatalogueLoader::finished, this, &DashboardScreen::countTiles);
     _fetchM3UOnce();

@@ -98,9 +98,11 @@ QString sanitizeUrlForLog(const QString& text) {
 }
 
 CatalogueLoader::CatalogueLoader(LoaderServices services, QObject* parent)
-    : QObject(parent), m_services(services) {
-    if (m_services.http)
-        m_nam = m_services.http->create(this);
+    : QObject(parent), m_services(services), m_nam(services.network) {
+    // A client of its own would die with the loader and take the replies
+    // still awaited with it; the factory outlives every loader it serves.
+    if (!m_nam && m_services.http)
+        m_nam = m_services.http->create(m_services.http);
 }
 
 CatalogueLoader::~CatalogueLoader() = default;
@@ -216,6 +218,7 @@ QCoro::Task<> CatalogueLoader::fetchPlaylist(QString url, quint64 generation) {
         options.timeoutMs = m_limits.playlistMs;
         options.headers = kPlaylistHeaders;
         options.maxBytes = m_limits.playlistMaxBytes;
+        options.owner = this;
         HttpResult result = co_await httpGet(m_nam, address, options);
         if (!self || !current(generation))
             co_return;

@@ -54,9 +54,10 @@ LoadError withAddress(LoadError error, const QUrl& address) {
     return error;
 }
 
-HttpGetOptions limited(int ms) {
+HttpGetOptions limited(int ms, QObject* owner) {
     HttpGetOptions options;
     options.timeoutMs = ms;
+    options.owner = owner;
     return options;
 }
 
@@ -101,10 +102,10 @@ SeriesOutcome parseSeriesList(const QByteArray& body, const QByteArray& contentT
 }
 
 // One of the three big lists: request, then decode and build on a worker.
-QCoro::Task<ListOutcome> fetchList(QNetworkAccessManager* nam, XtreamAccount account, QString action,
-                                   int timeoutMs, CategoryMap categories, ListKind kind) {
+QCoro::Task<ListOutcome> fetchList(QNetworkAccessManager* nam, QObject* owner, XtreamAccount account,
+                                   QString action, int timeoutMs, CategoryMap categories, ListKind kind) {
     const QUrl address = account.apiUrl(action);
-    HttpResult result = co_await httpGet(nam, address, limited(timeoutMs));
+    HttpResult result = co_await httpGet(nam, address, limited(timeoutMs, owner));
     if (answeredOtherStatus(result))
         co_return ListOutcome{};
     if (auto error = requestError(result, address))
@@ -314,9 +315,13 @@ EpisodeList episodeItems(const QJsonObject& series, const QJsonObject& info, con
 }
 
 QCoro::Task<CategoryMap> _fetchCategories(QNetworkAccessManager* nam, XtreamAccount account, QString action,
-                                          int timeoutMs) {
+                                          int timeoutMs, QObject* owner) {
+    const QPointer<QObject> alive(owner);
     const QUrl address = account.apiUrl(action);
-    const HttpResult result = co_await httpGet(nam, address, limited(timeoutMs));
+    const HttpResult result = co_await httpGet(nam, address, limited(timeoutMs, owner));
+    // Aborted because its owner is gone: nobody waits for the answer.
+    if (owner && !alive)
+        co_return CategoryMap();
     if (answeredOtherStatus(result))
         co_return CategoryMap();
     std::optional<LoadError> error = requestError(result, address);
@@ -358,7 +363,7 @@ QCoro::Task<> CatalogueLoader::_fetchXtream(QString url, quint64 generation) {
     };
 
     const QUrl loginAddress = account.apiUrl();
-    const HttpResult login = co_await httpGet(m_nam, loginAddress, limited(m_limits.xtreamLoginMs));
+    const HttpResult login = co_await httpGet(m_nam, loginAddress, limited(m_limits.xtreamLoginMs, this));
     if (!self || !current(generation))
         co_return;
     if (answeredOtherStatus(login)) {
@@ -389,12 +394,12 @@ QCoro::Task<> CatalogueLoader::_fetchXtream(QString url, quint64 generation) {
         co_return;
     }
 
-    QCoro::Task<CategoryMap> liveTask =
-        _fetchCategories(m_nam, account, QStringLiteral("get_live_categories"), m_limits.xtreamCategoriesMs);
-    QCoro::Task<CategoryMap> filmTask =
-        _fetchCategories(m_nam, account, QStringLiteral("get_vod_categories"), m_limits.xtreamCategoriesMs);
+    QCoro::Task<CategoryMap> liveTask = _fetchCategories(
+        m_nam, account, QStringLiteral("get_live_categories"), m_limits.xtreamCategoriesMs, this);
+    QCoro::Task<CategoryMap> filmTask = _fetchCategories(m_nam, account, QStringLiteral("get_vod_categories"),
+                                                         m_limits.xtreamCategoriesMs, this);
     QCoro::Task<CategoryMap> seriesTask = _fetchCategories(
-        m_nam, account, QStringLiteral("get_series_categories"), m_limits.xtreamCategoriesMs);
+        m_nam, account, QStringLiteral("get_series_categories"), m_limits.xtreamCategoriesMs, this);
     CategoryMap liveCategories = co_await liveTask;
     CategoryMap filmCategories = co_await filmTask;
     const CategoryMap seriesCategories = co_await seriesTask;
@@ -416,7 +421,7 @@ QCoro::Task<> CatalogueLoader::_fetchXtream(QString url, quint64 generation) {
          "[Xtream] VOD stream çekme hatası: ", 0.65},
     };
     for (const Stage& stage : stages) {
-        ListOutcome outcome = co_await fetchList(m_nam, account, stage.action, m_limits.xtreamListMs,
+        ListOutcome outcome = co_await fetchList(m_nam, this, account, stage.action, m_limits.xtreamListMs,
                                                  *stage.categories, stage.kind);
         if (!self || !current(generation))
             co_return;
@@ -431,7 +436,7 @@ QCoro::Task<> CatalogueLoader::_fetchXtream(QString url, quint64 generation) {
     }
 
     const QUrl seriesAddress = account.apiUrl(QStringLiteral("get_series"));
-    HttpResult seriesAnswer = co_await httpGet(m_nam, seriesAddress, limited(m_limits.xtreamListMs));
+    HttpResult seriesAnswer = co_await httpGet(m_nam, seriesAddress, limited(m_limits.xtreamListMs, this));
     if (!self || !current(generation))
         co_return;
     QJsonArray seriesList;
@@ -484,7 +489,7 @@ QCoro::Task<> CatalogueLoader::fetchEpisodes(QString server, QString user, QStri
     QUrl address = account.apiUrl(QStringLiteral("get_series_info"));
     address.setQuery(address.query(QUrl::FullyEncoded) + QStringLiteral("&series_id=") + queryValue(id),
                      QUrl::StrictMode);
-    const HttpResult result = co_await httpGet(m_nam, address, limited(m_limits.xtreamEpisodesMs));
+    const HttpResult result = co_await httpGet(m_nam, address, limited(m_limits.xtreamEpisodesMs, this));
     if (!self || !current(generation))
         co_return;
     if (answeredOtherStatus(result))

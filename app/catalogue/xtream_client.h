@@ -80,8 +80,9 @@ EpisodeList episodeItems(const QJsonObject& series, const QJsonObject& info, con
                          const CategoryMap& categories);
 
 // One category request. Yields an empty map on any failure (logged) and on a
-// status other than 200 (silently).
+// status other than 200 (silently). The request ends with owner (see
+// HttpGetOptions::owner); it then yields an empty map silently.
 QCoro::Task<CategoryMap> _fetchCategories(QNetworkAccessManager* nam, XtreamAccount account, QString action,
-                                          int timeoutMs);
+                                          int timeoutMs, QObject* owner = nullptr);
 
 } // namespace korvala

@@ -61,8 +61,11 @@ Programs parseGuide(const QByteArray& body, const QDateTime& now) {
 
 } // namespace
 
+// The client belongs to the factory, not to the service: a reply ends (and
+// resumes its load) only while its client lives, and a service deleted
+// mid-load aborts its download first.
 EpgService::EpgService(HttpClientFactory* factory, const Clock* clock, QObject* parent)
-    : QObject(parent), m_factory(factory), m_clock(clock), m_nam(factory->create(this)) {}
+    : QObject(parent), m_factory(factory), m_clock(clock), m_nam(factory->create(factory)) {}
 
 QCoro::Task<> EpgService::loadEpg(QString url) {
     if (url.isEmpty() || url == m_loadedUrl || m_isLoading)
@@ -100,6 +103,7 @@ QCoro::Task<> EpgService::loadEpg(QString url) {
     HttpGetOptions options;
     options.timeoutMs = m_timeoutMs;
     options.maxBytes = kMaxBytes;
+    options.owner = this;
     HttpResult result = co_await httpGet(m_nam, address, options);
     if (!self || generation != m_generation)
         co_return;

@@ -29,6 +29,7 @@ AppContext::AppContext(const AppOptions& options, QObject* parent)
     const QString dataDir = options.dataDir.isEmpty() ? Preferences::defaultDataDir() : options.dataDir;
     m_prefs = new Preferences(dataDir, this);
     m_http = new HttpClientFactory(this);
+    m_network = m_http->create(this);
     m_epg = new EpgService(m_http, m_clock, this);
     m_i18n = new Localisation(this);
     m_i18n->setAppLanguage(

@@ -11,6 +11,7 @@
 
 class QQmlEngine;
 class QJSEngine;
+class QNetworkAccessManager;
 
 namespace korvala {
 
@@ -55,6 +56,9 @@ public:
 
     Preferences& preferences() const { return *m_prefs; }
     HttpClientFactory& http() const { return *m_http; }
+    // The client for catalogue loads; it outlives every screen, so a screen
+    // closed mid-load can abort its requests and still see them end.
+    QNetworkAccessManager& network() const { return *m_network; }
     const Clock& clock() const { return *m_clock; }
     Localisation& localisation() const { return *m_i18n; }
     // The programme guide of the current catalogue, one per process.
@@ -84,6 +88,7 @@ private:
     const Clock* m_clock = nullptr;
     Preferences* m_prefs = nullptr;
     HttpClientFactory* m_http = nullptr;
+    QNetworkAccessManager* m_network = nullptr;
     Localisation* m_i18n = nullptr;
     EpgService* m_epg = nullptr;
     Navigator* m_navigator = nullptr;

@@ -86,8 +86,15 @@ QCoro::Task<HttpResult> httpGet(QNetworkAccessManager* nam, QUrl url, HttpGetOpt
                          });
     }
 
+    // Aborting emits finished() at once, so the caller resumes while its
+    // owner is being destroyed; a QPointer to the owner reads null by then.
+    QMetaObject::Connection ownerGone;
+    if (options.owner)
+        ownerGone = QObject::connect(options.owner, &QObject::destroyed, reply, [reply] { reply->abort(); });
+
     co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
     deadline.stop();
+    QObject::disconnect(ownerGone);
 
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();

@@ -63,10 +63,15 @@ struct HttpGetOptions {
     qint64 maxBytes = -1;              // stop and flag tooLarge past this (or as soon as the
                                        // declared length passes it), -1 = none
     QList<QPair<QByteArray, QByteArray>> headers;
+    // When set, the request is aborted as soon as owner is destroyed, so the
+    // awaiting coroutine resumes (and finds its object gone) instead of
+    // waiting for an answer nobody wants. Owner and manager share a thread.
+    QObject* owner = nullptr;
 };
 
 // GET with a whole-request time limit and a size limit measured on the bytes
-// received. Resumes on the caller's thread; the manager must outlive the call.
+// received. Resumes on the caller's thread; the manager must outlive the call
+// (a reply deleted with its manager never resumes the caller).
 QCoro::Task<HttpResult> httpGet(QNetworkAccessManager* nam, QUrl url, HttpGetOptions options);
 
 // A request with the agent header already set.

@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QNetworkAccessManager>
 
 #include <qcoro/qcorotask.h>
 
@@ -24,10 +25,12 @@ struct LoaderEnv {
     TempDataDir dir;
     Preferences preferences{dir.path()};
     HttpClientFactory http;
+    // Outlives the loader, as the program's client outlives a dashboard.
+    std::unique_ptr<QNetworkAccessManager> network{http.create(nullptr)};
     Localisation texts;
     Clock clock;
     EpgService epg{&http, &clock};
-    CatalogueLoader loader{{&http, &preferences, &texts, &epg}};
+    CatalogueLoader loader{{&http, &preferences, &texts, &epg, network.get()}};
 
     // Every change of the load state, as the dashboard would redraw it.
     struct Snapshot {

@@ -4,15 +4,18 @@
 
 #include "support/labserver.h"
 #include "support/localhttpserver.h"
+#include "support/logcapture.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
 #include <QRegularExpression>
 #include <QTest>
 
 using namespace korvala;
 using test::LabServer;
 using test::LoaderEnv;
+using test::LogCapture;
 using test::TempDataDir;
 
 namespace {
@@ -258,32 +261,57 @@ void TestPlaylistLoader::newLoadDropsTheOlderOne() {
 
 void TestPlaylistLoader::closingMidLoadIsSilent_data() {
     QTest::addColumn<QString>("address");
-    QTest::addColumn<int>("closeAfterMs");
-    QTest::newRow("while the request waits") << m_lab.http(QStringLiteral("/hang")).toString() << 100;
+    QTest::addColumn<QString>("requested"); // the lab has seen this request at the close
+    QTest::addColumn<double>("progress");   // reached at the close
+    QTest::addColumn<bool>("ownClient");    // the caller passes no client of its own
+
+    const QString hang = m_lab.http(QStringLiteral("/hang")).toString();
+    QTest::newRow("while the request waits") << hang << "/hang" << 0.0 << false;
+    QTest::newRow("while the request waits, loader's own client") << hang << "/hang" << 0.0 << true;
     QTest::newRow("while the list is parsed")
-        << m_lab.http(QStringLiteral("/m3u/large.m3u")).toString() << 250;
+        << m_lab.http(QStringLiteral("/m3u/large.m3u")).toString() << "/m3u/large.m3u" << 0.1 << false;
+    QTest::newRow("Xtream Codes, login never answers")
+        << m_lab.xtreamAddress(QStringLiteral("stall"), QStringLiteral("stall")) << "/player_api.php" << 0.0
+        << false;
+    // The live list of this account answers 2 s late.
     QTest::newRow("Xtream Codes, mid-sequence")
-        << m_lab.xtreamAddress(QStringLiteral("slow"), QStringLiteral("slow")) << 2500;
+        << m_lab.xtreamAddress(QStringLiteral("slow"), QStringLiteral("slow"))
+        << "/player_api.php?username=slow&password=slow&action=get_live_streams" << 0.05 << false;
 }
 
 void TestPlaylistLoader::closingMidLoadIsSilent() {
-    // The dashboard deletes its loader when it closes; what is still on its
-    // way must be dropped without touching the deleted state.
+    // The dashboard deletes its loader when it closes: the requests still on
+    // their way are aborted, the load ends, and nothing more is asked,
+    // changed or logged.
     QFETCH(QString, address);
-    QFETCH(int, closeAfterMs);
+    QFETCH(QString, requested);
+    QFETCH(double, progress);
+    QFETCH(bool, ownClient);
     TempDataDir dir;
     Preferences preferences(dir.path());
     HttpClientFactory http;
     Localisation texts;
-    auto* loader = new CatalogueLoader({&http, &preferences, &texts, nullptr});
+    // The program's client outlives its screens.
+    std::unique_ptr<QNetworkAccessManager> network(http.create(nullptr));
+    auto* loader =
+        new CatalogueLoader({&http, &preferences, &texts, nullptr, ownClient ? nullptr : network.get()});
     int changes = 0;
     connect(loader, &CatalogueLoader::changed, this, [&changes] { ++changes; });
+    LogCapture log;
+    m_lab.requests({}, true);
     QCoro::Task<> load = loader->_fetchM3UOnce(address);
-    QTest::qWait(closeAfterMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_lab.requests(requested).isEmpty() && loader->loadProgress() >= progress,
+                             20000);
     QVERIFY(loader->loading());
+    QVERIFY(!load.isReady());
+
+    const int changesAtClose = changes;
+    const qsizetype requestsAtClose = m_lab.requests().size();
     delete loader;
-    QTest::qWait(1500);
-    QVERIFY(changes > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(load.isReady(), 10000);
+    QCOMPARE(changes, changesAtClose);
+    QVERIFY2(log.lines().isEmpty(), log.describe());
+    QCOMPARE(m_lab.requests().size(), requestsAtClose);
 }
 
 void TestPlaylistLoader::buildErrorMsg_data() {

@@ -2,6 +2,7 @@
 #include "platform/clock.h"
 #include "platform/http.h"
 #include "support/localhttpserver.h"
+#include "support/logcapture.h"
 #include "support/testsupport.h"
 
 #include <QFile>
@@ -257,6 +258,22 @@ private slots:
         QCOMPARE(f.service.error(), kLoadFailed);
         QVERIFY(!f.service.isLoaded());
         QVERIFY(!f.service.isLoading());
+    }
+
+    // The service ends with its owner; a download still running is aborted
+    // and its load ends instead of waiting for ever.
+    void deletedServiceEndsItsLoad() {
+        test::LocalHttpServer server;
+        server.setRoute(QStringLiteral("/hang"), HttpRoute::hang());
+        HttpClientFactory factory;
+        FixedClock clock{kNow};
+        auto* service = new EpgService(&factory, &clock);
+        QCoro::Task<> load = service->loadEpg(server.url(QStringLiteral("/hang")).toString());
+        QTRY_COMPARE(server.requestCount(QStringLiteral("/hang")), 1);
+        test::LogCapture log;
+        delete service;
+        QTRY_VERIFY_WITH_TIMEOUT(load.isReady(), 10000);
+        QVERIFY2(log.lines().isEmpty(), log.describe());
     }
 
     void ignoresCallsWhileLoading() {

@@ -12,6 +12,7 @@
 #include "settings/localisation.h"
 
 #include <QElapsedTimer>
+#include <QNetworkAccessManager>
 #include <QTimer>
 
 #include <qcoro/qcorotask.h>
@@ -88,7 +89,9 @@ int runLoadCommand(const QStringList& args) {
     profile.url = address;
     korvala::_syncAllowedHosts(http, {profile});
 
-    korvala::CatalogueLoader loader({&http, &preferences, &texts, nullptr});
+    // Owned here, outside the loader, as the program's context owns its own.
+    QNetworkAccessManager* network = http.create(&http);
+    korvala::CatalogueLoader loader({&http, &preferences, &texts, nullptr, network});
     korvala::LoaderLimits limits;
     limits.settleFirstMs = 0;
     limits.settleSecondMs = 0;
