@@ -138,8 +138,8 @@ void TestPlaylistLoader::sendsPlaylistHeaders() {
 void TestPlaylistLoader::failures_data() {
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<QStringList>("logLines"); // exact
-    QTest::addColumn<QString>("logPattern");   // one more line, as a pattern
+    QTest::addColumn<QStringList>("logLines"); // exactly these, first
+    QTest::addColumn<QString>("logPattern");   // then one more line, as a pattern
     QTest::addColumn<bool>("messageIsPrefix");
 
     const QString port = QString::number(m_lab.httpsPort());
@@ -194,12 +194,14 @@ void TestPlaylistLoader::failures() {
     limits.settleFirstMs = limits.settleSecondMs = 0;
     env.loader.setLimits(limits);
     env.trustProfiles({m_lab.https(QStringLiteral("/m3u/small.m3u")).toString()});
-    for (const QString& line : logLines)
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(line));
-    if (!logPattern.isEmpty())
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(logPattern));
 
+    LogCapture log;
     env.load(address);
+    const QStringList lines = log.lines();
+    QVERIFY2(lines.size() == logLines.size() + (logPattern.isEmpty() ? 0 : 1), log.describe());
+    QCOMPARE(lines.mid(0, logLines.size()), logLines);
+    if (!logPattern.isEmpty())
+        QVERIFY2(QRegularExpression(logPattern).match(lines.last()).hasMatch(), log.describe());
     QVERIFY(!env.loader.loading());
     QVERIFY(env.loader.failed());
     if (messageIsPrefix)
@@ -251,8 +253,11 @@ void TestPlaylistLoader::newLoadDropsTheOlderOne() {
     QCoro::Task<> slow =
         env.loader._fetchM3UOnce(m_lab.http(QStringLiteral("/delay/1/m3u/small.m3u")).toString());
     env.load(QUrl::fromLocalFile(m_lab.localFile(QStringLiteral("empty.m3u"))).toString());
+    const qsizetype changesOfTheNewerLoad = env.snapshots.size();
+    QVERIFY(!slow.isReady());
+    // The older load ends once its answer is in, without changing anything.
     QCoro::waitFor(slow);
-    QTest::qWait(200);
+    QCOMPARE(env.snapshots.size(), changesOfTheNewerLoad);
     QVERIFY(!env.loader.loading());
     QVERIFY(!env.loader.failed());
     QCOMPARE(env.loader.liveCount(), 0);

@@ -250,11 +250,16 @@ private slots:
         } else {
             url = f.url(QStringLiteral("/hang"));
         }
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral(
-                                             "^\\[EpgService\\] Yükleme hatası: (?!.*https?://)")));
+        test::LogCapture log;
 
         f.load(url);
 
+        const QStringList lines = log.lines();
+        QVERIFY2(lines.size() == 1, log.describe());
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\[EpgService\\] Yükleme hatası: (?!.*https?://)"))
+                     .match(lines.first())
+                     .hasMatch(),
+                 log.describe());
         QCOMPARE(f.service.error(), kLoadFailed);
         QVERIFY(!f.service.isLoaded());
         QVERIFY(!f.service.isLoading());
