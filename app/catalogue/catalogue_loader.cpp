@@ -47,6 +47,14 @@ FileRead readWholeFile(const QString& path) {
     return read;
 }
 
+// Runs on a worker: the playlist in the pieces it arrived in, never joined.
+Catalogue parsePlaylist(const QList<QByteArray>& pieces) {
+    M3uParser parser;
+    for (qsizetype i = 0; i + 1 < pieces.size(); ++i)
+        parser.feed(pieces[i]);
+    return parser.finish(pieces.isEmpty() ? QByteArrayView() : QByteArrayView(pieces.last()));
+}
+
 } // namespace
 
 LoadError LoadError::fromHttp(const HttpResult& result, const QString& address) {
@@ -194,7 +202,7 @@ QCoro::Task<> CatalogueLoader::fetchPlaylist(QString url, quint64 generation) {
         fail(_buildErrorMsg(error, *m_services.texts));
     };
 
-    QByteArray bytes;
+    QList<QByteArray> pieces;
     if (url.startsWith(QLatin1String("file://"))) {
         // Read on a worker: a large file on a slow disk must not freeze the view.
         const QString path = QUrl(url).toLocalFile();
@@ -205,7 +213,7 @@ QCoro::Task<> CatalogueLoader::fetchPlaylist(QString url, quint64 generation) {
             failWith({LoadError::Kind::Other, read.error});
             co_return;
         }
-        bytes = std::move(read.bytes);
+        pieces.append(std::move(read.bytes));
     } else {
         const QUrl address(url, QUrl::StrictMode);
         const QString scheme = address.scheme().toLower();
@@ -219,6 +227,7 @@ QCoro::Task<> CatalogueLoader::fetchPlaylist(QString url, quint64 generation) {
         options.headers = kPlaylistHeaders;
         options.maxBytes = m_limits.playlistMaxBytes;
         options.owner = this;
+        options.keepPieces = true;
         HttpResult result = co_await httpGet(m_nam, address, options);
         if (!self || !current(generation))
             co_return;
@@ -239,14 +248,13 @@ QCoro::Task<> CatalogueLoader::fetchPlaylist(QString url, quint64 generation) {
         }
         // The parser decodes UTF-8 with replacement whatever the answer names:
         // playlists are UTF-8 by convention even when served as Latin-1.
-        bytes = std::move(result.body);
+        pieces = std::move(result.pieces);
     }
     setProgress(0.1);
 
     Catalogue catalogue;
     try {
-        catalogue =
-            co_await QtConcurrent::run([](QByteArray text) { return _parseM3U(text); }, std::move(bytes));
+        catalogue = co_await QtConcurrent::run(parsePlaylist, std::move(pieces));
     } catch (...) {
         if (!self || !current(generation))
             co_return;

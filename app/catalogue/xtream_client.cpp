@@ -54,11 +54,22 @@ LoadError withAddress(LoadError error, const QUrl& address) {
     return error;
 }
 
+// Every answer is decoded on a worker, so the body stays in the pieces it
+// arrived in until the worker joins them.
 HttpGetOptions limited(int ms, QObject* owner) {
     HttpGetOptions options;
     options.timeoutMs = ms;
     options.owner = owner;
+    options.keepPieces = true;
     return options;
+}
+
+JsonAnswer decodePieces(const QList<QByteArray>& pieces, const QByteArray& contentType) {
+    return decodeJsonAnswer(joinPieces(pieces), contentType);
+}
+
+LoadError notAnArray() {
+    return {LoadError::Kind::Format, QStringLiteral("Yanıt bir JSON dizisi değil")};
 }
 
 QCoro::Task<> yieldToInterface() {
@@ -72,15 +83,15 @@ struct ListOutcome {
     std::optional<LoadError> error;
 };
 
-// Runs on a worker: a large list is several megabytes of JSON, and decoding
-// it on the interface thread would freeze the loading view.
-ListOutcome parseList(const QByteArray& body, const QByteArray& contentType, const XtreamAccount& account,
-                      const CategoryMap& categories, ListKind kind) {
-    JsonAnswer answer = decodeJsonAnswer(body, contentType);
+// The parse* functions run on a worker: a large list is several megabytes of
+// JSON, and even the small answers add up over hundreds of series.
+ListOutcome parseList(const QList<QByteArray>& body, const QByteArray& contentType,
+                      const XtreamAccount& account, const CategoryMap& categories, ListKind kind) {
+    JsonAnswer answer = decodePieces(body, contentType);
     if (answer.error)
         return {{}, answer.error};
     if (!answer.document.isArray())
-        return {{}, LoadError{LoadError::Kind::Format, QStringLiteral("Yanıt bir JSON dizisi değil")}};
+        return {{}, notAnArray()};
     const QJsonArray array = answer.document.array();
     return {kind == ListKind::Live ? liveItems(array, account, categories)
                                    : filmItems(array, account, categories),
@@ -92,13 +103,42 @@ struct SeriesOutcome {
     std::optional<LoadError> error;
 };
 
-SeriesOutcome parseSeriesList(const QByteArray& body, const QByteArray& contentType) {
-    JsonAnswer answer = decodeJsonAnswer(body, contentType);
+SeriesOutcome parseSeriesList(const QList<QByteArray>& body, const QByteArray& contentType) {
+    JsonAnswer answer = decodePieces(body, contentType);
     if (answer.error)
         return {{}, answer.error};
     if (!answer.document.isArray())
-        return {{}, LoadError{LoadError::Kind::Format, QStringLiteral("Yanıt bir JSON dizisi değil")}};
+        return {{}, notAnArray()};
     return {answer.document.array(), std::nullopt};
+}
+
+struct CategoryOutcome {
+    CategoryMap map;
+    std::optional<LoadError> error;
+};
+
+CategoryOutcome parseCategories(const QList<QByteArray>& body, const QByteArray& contentType) {
+    const JsonAnswer answer = decodePieces(body, contentType);
+    if (answer.error)
+        return {{}, answer.error};
+    if (!answer.document.isArray())
+        return {{}, notAnArray()};
+    CategoryOutcome outcome;
+    for (const QJsonValue& value : answer.document.array()) {
+        const QJsonObject category = value.toObject();
+        outcome.map.insert(jsonText(category.value(QLatin1String("category_id"))),
+                           jsonText(category.value(QLatin1String("category_name"))));
+    }
+    return outcome;
+}
+
+EpisodeList parseEpisodes(const QList<QByteArray>& body, const QByteArray& contentType,
+                          const QJsonObject& series, const XtreamAccount& account,
+                          const CategoryMap& categories) {
+    const JsonAnswer answer = decodePieces(body, contentType);
+    if (answer.error)
+        return {{}, answer.error};
+    return episodeItems(series, answer.document.object(), account, categories);
 }
 
 // One of the three big lists: request, then decode and build on a worker.
@@ -110,7 +150,7 @@ QCoro::Task<ListOutcome> fetchList(QNetworkAccessManager* nam, QObject* owner, X
         co_return ListOutcome{};
     if (auto error = requestError(result, address))
         co_return ListOutcome{{}, error};
-    ListOutcome outcome = co_await QtConcurrent::run(parseList, std::move(result.body), result.contentType,
+    ListOutcome outcome = co_await QtConcurrent::run(parseList, std::move(result.pieces), result.contentType,
                                                      account, std::move(categories), kind);
     if (outcome.error)
         outcome.error = withAddress(*outcome.error, address);
@@ -318,34 +358,27 @@ QCoro::Task<CategoryMap> _fetchCategories(QNetworkAccessManager* nam, XtreamAcco
                                           int timeoutMs, QObject* owner) {
     const QPointer<QObject> alive(owner);
     const QUrl address = account.apiUrl(action);
-    const HttpResult result = co_await httpGet(nam, address, limited(timeoutMs, owner));
+    HttpResult result = co_await httpGet(nam, address, limited(timeoutMs, owner));
     // Aborted because its owner is gone: nobody waits for the answer.
     if (owner && !alive)
         co_return CategoryMap();
     if (answeredOtherStatus(result))
         co_return CategoryMap();
     std::optional<LoadError> error = requestError(result, address);
-    JsonAnswer answer;
+    CategoryOutcome outcome;
     if (!error) {
-        answer = decodeJsonAnswer(result.body, result.contentType);
-        if (answer.error)
-            error = withAddress(*answer.error, address);
-        else if (!answer.document.isArray())
-            error = withAddress({LoadError::Kind::Format, QStringLiteral("Yanıt bir JSON dizisi değil")},
-                                address);
+        outcome = co_await QtConcurrent::run(parseCategories, std::move(result.pieces), result.contentType);
+        if (owner && !alive)
+            co_return CategoryMap();
+        if (outcome.error)
+            error = withAddress(*outcome.error, address);
     }
     if (error) {
         logLine(QStringLiteral("[Xtream] Kategori çekme hatası (") + action + QStringLiteral("): ") +
                 sanitizeUrlForLog(error->text));
         co_return CategoryMap();
     }
-    CategoryMap map;
-    for (const QJsonValue& value : answer.document.array()) {
-        const QJsonObject category = value.toObject();
-        map.insert(jsonText(category.value(QLatin1String("category_id"))),
-                   jsonText(category.value(QLatin1String("category_name"))));
-    }
-    co_return map;
+    co_return std::move(outcome.map);
 }
 
 QCoro::Task<> CatalogueLoader::_fetchXtream(QString url, quint64 generation) {
@@ -363,7 +396,7 @@ QCoro::Task<> CatalogueLoader::_fetchXtream(QString url, quint64 generation) {
     };
 
     const QUrl loginAddress = account.apiUrl();
-    const HttpResult login = co_await httpGet(m_nam, loginAddress, limited(m_limits.xtreamLoginMs, this));
+    HttpResult login = co_await httpGet(m_nam, loginAddress, limited(m_limits.xtreamLoginMs, this));
     if (!self || !current(generation))
         co_return;
     if (answeredOtherStatus(login)) {
@@ -375,7 +408,10 @@ QCoro::Task<> CatalogueLoader::_fetchXtream(QString url, quint64 generation) {
         general(*error);
         co_return;
     }
-    const JsonAnswer answer = decodeJsonAnswer(login.body, login.contentType);
+    const JsonAnswer answer =
+        co_await QtConcurrent::run(decodePieces, std::move(login.pieces), login.contentType);
+    if (!self || !current(generation))
+        co_return;
     if (answer.error) {
         general(withAddress(*answer.error, loginAddress));
         co_return;
@@ -443,8 +479,8 @@ QCoro::Task<> CatalogueLoader::_fetchXtream(QString url, quint64 generation) {
     if (!answeredOtherStatus(seriesAnswer)) {
         std::optional<LoadError> error = requestError(seriesAnswer, seriesAddress);
         if (!error) {
-            SeriesOutcome outcome = co_await QtConcurrent::run(parseSeriesList, std::move(seriesAnswer.body),
-                                                               seriesAnswer.contentType);
+            SeriesOutcome outcome = co_await QtConcurrent::run(
+                parseSeriesList, std::move(seriesAnswer.pieces), seriesAnswer.contentType);
             if (!self || !current(generation))
                 co_return;
             if (outcome.error)
@@ -489,7 +525,7 @@ QCoro::Task<> CatalogueLoader::fetchEpisodes(QString server, QString user, QStri
     QUrl address = account.apiUrl(QStringLiteral("get_series_info"));
     address.setQuery(address.query(QUrl::FullyEncoded) + QStringLiteral("&series_id=") + queryValue(id),
                      QUrl::StrictMode);
-    const HttpResult result = co_await httpGet(m_nam, address, limited(m_limits.xtreamEpisodesMs, this));
+    HttpResult result = co_await httpGet(m_nam, address, limited(m_limits.xtreamEpisodesMs, this));
     if (!self || !current(generation))
         co_return;
     if (answeredOtherStatus(result))
@@ -497,15 +533,12 @@ QCoro::Task<> CatalogueLoader::fetchEpisodes(QString server, QString user, QStri
     std::optional<LoadError> error = requestError(result, address);
     EpisodeList episodes;
     if (!error) {
-        const JsonAnswer answer = decodeJsonAnswer(result.body, result.contentType);
-        if (answer.error) {
-            error = answer.error;
-        } else {
-            episodes = episodeItems(series, answer.document.object(), account, categories);
-            error = episodes.error;
-        }
-        if (error)
-            error = withAddress(*error, address);
+        episodes = co_await QtConcurrent::run(parseEpisodes, std::move(result.pieces), result.contentType,
+                                              std::move(series), account, std::move(categories));
+        if (!self || !current(generation))
+            co_return;
+        if (episodes.error)
+            error = withAddress(*episodes.error, address);
     }
     if (error) {
         logLine(QStringLiteral("[Xtream] Bölüm çekme hatası: ") + sanitizeUrlForLog(error->text));

@@ -43,7 +43,7 @@ using Programs = QHash<QString, QList<EpgProgram>>;
 
 // Runs on the worker: the parse and the conversion to the shape the queries
 // read, so the interface thread only swaps the result in.
-Programs parseGuide(const QByteArray& body, const QDateTime& now) {
+Programs parseGuide(const QList<QByteArray>& body, const QDateTime& now) {
     const XmlTvGuide parsed = _parseXmlTv(body, now);
     Programs programs;
     programs.reserve(parsed.size());
@@ -104,6 +104,8 @@ QCoro::Task<> EpgService::loadEpg(QString url) {
     options.timeoutMs = m_timeoutMs;
     options.maxBytes = kMaxBytes;
     options.owner = this;
+    // A guide of tens of megabytes goes to the worker as it arrived.
+    options.keepPieces = true;
     HttpResult result = co_await httpGet(m_nam, address, options);
     if (!self || generation != m_generation)
         co_return;
@@ -117,11 +119,10 @@ QCoro::Task<> EpgService::loadEpg(QString url) {
         fail(statusMessage(result.status));
         co_return;
     }
-    if (result.tooLarge || result.body.size() > kMaxBytes) {
+    if (result.tooLarge || result.receivedBytes > kMaxBytes) {
         // The declared length tells the real size when the transfer was cut
         // short; without one, what had arrived by then.
-        const qint64 size =
-            std::max({result.declaredBytes, result.receivedBytes, qint64(result.body.size())});
+        const qint64 size = std::max(result.declaredBytes, result.receivedBytes);
         fail(tooLargeMessage(size));
         co_return;
     }
@@ -133,9 +134,7 @@ QCoro::Task<> EpgService::loadEpg(QString url) {
 
     Programs programs;
     try {
-        programs =
-            co_await QtConcurrent::run([](QByteArray body, QDateTime now) { return parseGuide(body, now); },
-                                       std::move(result.body), m_clock->now());
+        programs = co_await QtConcurrent::run(parseGuide, std::move(result.pieces), m_clock->now());
     } catch (const std::exception& e) {
         if (!self || generation != m_generation)
             co_return;

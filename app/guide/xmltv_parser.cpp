@@ -531,11 +531,15 @@ private:
     Collector m_collector;
 };
 
-std::optional<XmlTvGuide> parseBytes(const QByteArray& data, const QDateTime& now, bool repairUtf8) {
+std::optional<XmlTvGuide> parseBytes(const QList<QByteArray>& pieces, const QDateTime& now, bool repairUtf8) {
     XmlTvStream stream(now, repairUtf8);
-    // Pieces keep the inflater's and the XML reader's buffers small.
-    for (qsizetype at = 0; at < data.size() && !stream.failed(); at += qsizetype(kChunk))
-        stream.feed(data.constData() + at, size_t(std::min<qsizetype>(qsizetype(kChunk), data.size() - at)));
+    // Slices of at most kChunk keep the inflater's and the XML reader's
+    // buffers small.
+    for (const QByteArray& data : pieces) {
+        for (qsizetype at = 0; at < data.size() && !stream.failed(); at += qsizetype(kChunk))
+            stream.feed(data.constData() + at,
+                        size_t(std::min<qsizetype>(qsizetype(kChunk), data.size() - at)));
+    }
     return stream.finish();
 }
 
@@ -648,9 +652,13 @@ std::optional<QDateTime> _parseXmlTvTime(const QString& text) {
 }
 
 XmlTvGuide _parseXmlTv(const QByteArray& data, const QDateTime& now) {
-    if (auto guide = parseBytes(data, now, false))
+    return _parseXmlTv(QList<QByteArray>{data}, now);
+}
+
+XmlTvGuide _parseXmlTv(const QList<QByteArray>& pieces, const QDateTime& now) {
+    if (auto guide = parseBytes(pieces, now, false))
         return std::move(*guide);
-    return parseBytes(data, now, true).value_or(XmlTvGuide());
+    return parseBytes(pieces, now, true).value_or(XmlTvGuide());
 }
 
 XmlTvGuide parseXmlTvDevice(QIODevice* device, const QDateTime& now) {

@@ -48,7 +48,8 @@ struct HttpResult {
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     QString errorString;
     int status = 0;            // HTTP status, 0 when no answer came
-    QByteArray body;           // as received (no decoding)
+    QByteArray body;           // as received (no decoding); empty with keepPieces
+    QList<QByteArray> pieces;  // with keepPieces: the body in the pieces it arrived in
     QByteArray contentType;
     bool timedOut = false;     // the whole-request limit ran out
     bool tooLarge = false;     // the body passed maxBytes and the transfer was stopped
@@ -67,7 +68,14 @@ struct HttpGetOptions {
     // awaiting coroutine resumes (and finds its object gone) instead of
     // waiting for an answer nobody wants. Owner and manager share a thread.
     QObject* owner = nullptr;
+    // Leaves the body in HttpResult::pieces. Joining a body of several
+    // megabytes is a copy that takes tens of milliseconds here; a caller that
+    // hands the body to a worker joins it there (joinPieces).
+    bool keepPieces = false;
 };
+
+// The pieces as one array; a single piece is shared, not copied.
+QByteArray joinPieces(const QList<QByteArray>& pieces);
 
 // GET with a whole-request time limit and a size limit measured on the bytes
 // received. Resumes on the caller's thread; the manager must outlive the call
