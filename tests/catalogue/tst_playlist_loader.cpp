@@ -307,11 +307,11 @@ void TestPlaylistLoader::closingMidLoadIsSilent() {
     QCoro::Task<> load = loader->_fetchM3UOnce(address);
     QTRY_VERIFY_WITH_TIMEOUT(!m_lab.requests(requested).isEmpty() && loader->loadProgress() >= progress,
                              20000);
+    // Asking the lab runs the event loop: first that, then the state.
+    const qsizetype requestsAtClose = m_lab.requests().size();
     QVERIFY(loader->loading());
     QVERIFY(!load.isReady());
-
     const int changesAtClose = changes;
-    const qsizetype requestsAtClose = m_lab.requests().size();
     delete loader;
     QTRY_VERIFY_WITH_TIMEOUT(load.isReady(), 10000);
     QCOMPARE(changes, changesAtClose);
