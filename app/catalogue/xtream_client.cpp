@@ -205,14 +205,17 @@ JsonAnswer decodeJsonAnswer(const QByteArray& body, const QByteArray& contentTyp
                 charset = charset.mid(1, charset.size() - 2);
         }
     }
-    const auto encoding = charset.isEmpty() ? std::nullopt : QStringConverter::encodingForName(charset);
+    // Qt knows UTF-8, UTF-16/32 and Latin-1 by itself; other names (such as
+    // windows-1254 or ISO-8859-9 of Turkish panels) it decodes through ICU.
+    QStringDecoder decoder;
+    if (!charset.isEmpty())
+        decoder = QStringDecoder(charset.constData());
     QByteArray utf8Bytes;
-    if (encoding == QStringConverter::Utf8) {
+    if (QStringConverter::encodingForName(charset) == QStringConverter::Utf8) {
         if (!utf8::isValid(body))
             return {{}, LoadError{LoadError::Kind::Format, QStringLiteral("Yanıt geçerli UTF-8 değil")}};
         utf8Bytes = body;
-    } else if (encoding) {
-        QStringDecoder decoder(*encoding);
+    } else if (decoder.isValid()) {
         const QString text = decoder.decode(body);
         if (decoder.hasError())
             return {

@@ -53,9 +53,10 @@ struct JsonAnswer {
     std::optional<LoadError> error;
 };
 
-// Decodes an answer body by its Content-Type: the named character set (bytes
-// that are malformed in it are an error); without one UTF-8, JSON's own
-// encoding, falling back to Latin-1 only when the bytes are not valid UTF-8.
+// Decodes an answer body by its Content-Type: the named character set, any
+// this Qt can decode (bytes that are malformed in it are an error); without
+// one, or with one it cannot decode, UTF-8, JSON's own encoding, falling back
+// to Latin-1 only when the bytes are not valid UTF-8.
 JsonAnswer decodeJsonAnswer(const QByteArray& body, const QByteArray& contentType);
 
 // A JSON value as the text the catalogue stores: strings as they are, numbers

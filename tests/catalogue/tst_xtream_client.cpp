@@ -66,6 +66,7 @@ private slots:
     void episodeNames();
     void decodesByCharacterSet_data();
     void decodesByCharacterSet();
+    void accountInWindows1254();
     void accountAddress();
 
 private:
@@ -350,6 +351,13 @@ void TestXtreamClient::decodesByCharacterSet_data() {
     QTest::newRow("no charset, Latin-1 bytes") << latin1 << QByteArray("text/html") << "Türk";
     QTest::newRow("named Latin-1") << latin1 << QByteArray("application/json; charset=ISO-8859-1") << "Türk";
     QTest::newRow("quoted UTF-8") << utf8 << QByteArray("text/html; charset=\"utf-8\"") << "Türk";
+    // Sets Qt knows only through ICU; ı and ş are 0xFD and 0xFE in both.
+    const QByteArray turkish("[{\"name\":\"K\xfd\xfe \xddzmir\"}]");
+    QTest::newRow("named windows-1254")
+        << turkish << QByteArray("application/json; charset=windows-1254") << "Kış İzmir";
+    QTest::newRow("named ISO-8859-9")
+        << turkish << QByteArray("text/html; charset=ISO-8859-9") << "Kış İzmir";
+    QTest::newRow("unknown set read as none") << utf8 << QByteArray("text/html; charset=x-nothing") << "Türk";
     QTest::newRow("malformed in the named set")
         << latin1 << QByteArray("text/html; charset=UTF-8") << QString();
     QTest::newRow("not JSON") << QByteArray("<html></html>") << QByteArray("text/html") << QString();
@@ -366,6 +374,31 @@ void TestXtreamClient::decodesByCharacterSet() {
         return;
     }
     QCOMPARE(answer.document.array().at(0).toObject().value(QStringLiteral("name")).toString(), name);
+}
+
+void TestXtreamClient::accountInWindows1254() {
+    // Every answer of this account is Windows-1254 and says so.
+    LoaderEnv env;
+    LogCapture log;
+    env.load(m_lab.xtreamAddress(QStringLiteral("cp1254"), QStringLiteral("cp1254")));
+    QVERIFY2(log.lines().isEmpty(), log.describe());
+    QCOMPARE(env.loader.errorMessage(), QString());
+    const Catalogue& catalogue = env.loader.catalogue();
+    QCOMPARE(catalogue.channels.size(), 102);
+    const ChannelEntry* music = findByUrlEnd(catalogue, QStringLiteral("/live/cp1254/cp1254/1051.ts"));
+    QVERIFY(music);
+    QCOMPARE(music->category(), QStringLiteral("MÜZİK"));
+    const ChannelEntry* film = findByUrlEnd(catalogue, QStringLiteral("/movie/cp1254/cp1254/2011.mkv"));
+    QVERIFY(film);
+    QCOMPARE(film->name(), QStringLiteral("Kış Uykusu (2014)"));
+    QCOMPARE(film->category(), QStringLiteral("Yerli Filmler"));
+    const ChannelEntry* episode = nullptr;
+    for (const ChannelEntry& entry : catalogue.channels)
+        if (entry.url().contains(QLatin1String("/series/cp1254/cp1254/3007101.")))
+            episode = &entry;
+    QVERIFY(episode);
+    QCOMPARE(episode->name(), QStringLiteral("Diriliş Ertuğrul S01E01 - Sırlar"));
+    QCOMPARE(episode->category(), QStringLiteral("Yerli Diziler"));
 }
 
 void TestXtreamClient::accountAddress() {
