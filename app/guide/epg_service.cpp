@@ -204,8 +204,10 @@ QList<EpgProgram> EpgService::getTodayPrograms(const QString& channelId) const {
     const QList<EpgProgram>* list = listFor(channelId);
     if (!list)
         return today;
-    const QDateTime midnight(m_clock->now().toLocalTime().date(), QTime(0, 0));
-    const QDateTime dayEnd = midnight.addSecs(24 * 3600);
+    const QDate date = m_clock->now().toLocalTime().date();
+    const QDateTime midnight(date, QTime(0, 0));
+    // Not 24 hours on: a day with a clock change has 23 or 25.
+    const QDateTime dayEnd(date.addDays(1), QTime(0, 0));
     for (const EpgProgram& p : *list) {
         if (p.end > midnight && p.start < dayEnd)
             today.append(p);

@@ -12,6 +12,9 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <cstdio>
+#include <ctime>
+
 using namespace korvala;
 using test::HttpRoute;
 
@@ -356,6 +359,37 @@ private slots:
                  QStringLiteral("09:05 - 10:30"));
     }
 
+    // Today runs from local midnight to the next, 23 hours on the day the
+    // clocks go forward and 25 on the day they go back (Berlin, where the
+    // suite runs: see main).
+    void todayOnClockChangeDays_data() {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<int>("hours");
+        QTest::newRow("clocks forward") << QDate(2024, 3, 31) << 23;
+        QTest::newRow("clocks back") << QDate(2024, 10, 27) << 25;
+    }
+    void todayOnClockChangeDays() {
+        QFETCH(QDate, day);
+        QFETCH(int, hours);
+        const QDateTime midnight(day, QTime(0, 0));
+        const QDateTime next(day.addDays(1), QTime(0, 0));
+        QCOMPARE(midnight.secsTo(next), hours * 3600);
+        Fixture f;
+        const QByteArray guide =
+            "<tv>" + programme("c", midnight.addSecs(-1800), midnight.addSecs(1800), "Gece") +
+            programme("c", next.addSecs(-3600), next.addSecs(-1800), "Son Yarım Saat Öncesi") +
+            programme("c", next.addSecs(-1800), next, "Son Yarım Saat") +
+            programme("c", next, next.addSecs(1800), "Yarın") +
+            programme("c", next.addSecs(1800), next.addSecs(3600), "Yarın Gece") + "</tv>";
+        f.server.setRoute(QStringLiteral("/day"), HttpRoute::ok(guide));
+        f.clock.set(midnight.addSecs(900)); // the window is fixed at load time
+        f.load(f.url(QStringLiteral("/day")));
+        QVERIFY(f.service.isLoaded());
+        f.clock.set(QDateTime(day, QTime(12, 0)));
+        QCOMPARE(titles(f.service.getTodayPrograms(QStringLiteral("c"))),
+                 (QStringList{"Gece", "Son Yarım Saat Öncesi", "Son Yarım Saat"}));
+    }
+
     void notLoadedAnswersNothing() {
         Fixture f;
         QVERIFY(!f.service.hasData(QStringLiteral("trt1.tr")));
@@ -391,5 +425,18 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEpgService)
+// The guide's "today" is local time: the suite runs in a zone with clock
+// changes, set before anything reads the zone.
+int main(int argc, char** argv) {
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    QCoreApplication app(argc, argv);
+    if (QDateTime(QDate(2024, 3, 31), QTime(12, 0)).offsetFromUtc() != 2 * 3600) {
+        std::fputs("tst_epg_service: the zone Europe/Berlin is not in effect\n", stderr);
+        return 1;
+    }
+    TestEpgService test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_epg_service.moc"
