@@ -77,16 +77,14 @@ LoadError LoadError::fromHttp(const HttpResult& result, const QString& address) 
 QString _buildErrorMsg(const LoadError& error, const Localisation& texts) {
     if (error.kind == LoadError::Kind::Certificate || error.text.contains(QLatin1String("CERTIFICATE")) ||
         error.text.contains(QLatin1String("HANDSHAKE")))
-        return QStringLiteral(
-            "SSL sertifika hatası. IPTV sunucunuzun URL'sini kontrol edin (http:// deneyin).");
+        return texts.t(QStringLiteral("load_error_certificate"));
     switch (error.kind) {
     case LoadError::Kind::Timeout:
-        return QStringLiteral("Bağlantı zaman aşımı. Sunucu yanıt vermiyor, daha sonra tekrar deneyin.");
+        return texts.t(QStringLiteral("load_error_timeout"));
     case LoadError::Kind::Network:
-        return QStringLiteral("Sunucuya ulaşılamıyor. İnternet bağlantınızı ve URL'yi kontrol edin.\n(") +
-               error.text + QLatin1Char(')');
+        return texts.t(QStringLiteral("load_error_network")).arg(error.text);
     case LoadError::Kind::Format:
-        return QStringLiteral("Geçersiz URL formatı. URL'yi kontrol edin.");
+        return texts.t(QStringLiteral("load_error_format"));
     default:
         return texts.t(QStringLiteral("connection_error"));
     }

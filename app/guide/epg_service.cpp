@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/http.h"
 #include "platform/log.h"
+#include "settings/localisation.h"
 
 #include <QNetworkAccessManager>
 #include <QPointer>
@@ -16,21 +17,6 @@
 namespace korvala {
 
 namespace {
-
-const QString kInvalidUrl = QStringLiteral("Geçersiz EPG URL formatı.");
-const QString kParseFailed =
-    QStringLiteral("EPG verisi parse edilemedi. Geçerli bir XMLTV dosyası olduğundan emin olun.");
-const QString kLoadFailed =
-    QStringLiteral("EPG yüklenirken hata oluştu. İnternet bağlantınızı kontrol edin.");
-
-QString statusMessage(int status) {
-    return QStringLiteral("EPG sunucusu yanıt vermedi (HTTP %1).").arg(status);
-}
-
-QString tooLargeMessage(qint64 bytes) {
-    return QStringLiteral("EPG dosyası çok büyük (>%1 MB). Daha küçük bir EPG kaynağı deneyin.")
-        .arg(bytes / 1048576);
-}
 
 // Error texts of the network layer carry the address, and with it possibly
 // credentials of the source; the guide's log line leaves addresses out.
@@ -83,7 +69,7 @@ QCoro::Task<> EpgService::loadEpg(QString url) {
 
     const QUrl address(url);
     if (!address.isValid() || address.scheme().isEmpty()) {
-        setError(kInvalidUrl);
+        setError(text(QStringLiteral("epg_invalid_url")));
         setLoading(false);
         co_return;
     }
@@ -95,7 +81,7 @@ QCoro::Task<> EpgService::loadEpg(QString url) {
     const QString scheme = address.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
         logLine(QStringLiteral("[EpgService] Yükleme hatası: desteklenmeyen adres şeması ") + scheme);
-        setError(kLoadFailed);
+        setError(text(QStringLiteral("epg_load_failed")));
         setLoading(false);
         co_return;
     }
@@ -112,23 +98,23 @@ QCoro::Task<> EpgService::loadEpg(QString url) {
 
     if (result.timedOut) {
         logLine(QStringLiteral("[EpgService] Yükleme hatası: istek %1 ms içinde bitmedi").arg(m_timeoutMs));
-        fail(kLoadFailed);
+        fail(text(QStringLiteral("epg_load_failed")));
         co_return;
     }
     if (result.status != 0 && result.status != 200) {
-        fail(statusMessage(result.status));
+        fail(text(QStringLiteral("epg_server_status")).arg(result.status));
         co_return;
     }
     if (result.tooLarge || result.receivedBytes > kMaxBytes) {
         // The declared length tells the real size when the transfer was cut
         // short; without one, what had arrived by then.
         const qint64 size = std::max(result.declaredBytes, result.receivedBytes);
-        fail(tooLargeMessage(size));
+        fail(text(QStringLiteral("epg_too_large")).arg(size / 1048576));
         co_return;
     }
     if (result.error != QNetworkReply::NoError || result.status == 0) {
         logLine(QStringLiteral("[EpgService] Yükleme hatası: ") + withoutAddresses(result.errorString));
-        fail(kLoadFailed);
+        fail(text(QStringLiteral("epg_load_failed")));
         co_return;
     }
 
@@ -140,14 +126,14 @@ QCoro::Task<> EpgService::loadEpg(QString url) {
             co_return;
         logLine(QStringLiteral("[EpgService] Yükleme hatası: ") +
                 withoutAddresses(QString::fromUtf8(e.what())));
-        fail(kLoadFailed);
+        fail(text(QStringLiteral("epg_load_failed")));
         co_return;
     }
     if (!self || generation != m_generation)
         co_return;
 
     if (programs.isEmpty()) {
-        fail(kParseFailed);
+        fail(text(QStringLiteral("epg_parse_failed")));
         co_return;
     }
     m_programs = std::move(programs);
@@ -213,6 +199,10 @@ QList<EpgProgram> EpgService::getTodayPrograms(const QString& channelId) const {
             today.append(p);
     }
     return today;
+}
+
+QString EpgService::text(const QString& key) const {
+    return m_texts ? m_texts->t(key) : Localisation::lookup(QStringLiteral("tr"), key);
 }
 
 void EpgService::setLoaded(bool value) {

@@ -32,6 +32,7 @@ AppContext::AppContext(const AppOptions& options, QObject* parent)
     m_network = m_http->create(this);
     m_epg = new EpgService(m_http, m_clock, this);
     m_i18n = new Localisation(this);
+    m_epg->setTexts(m_i18n);
     m_i18n->setAppLanguage(
         m_prefs->stringOr(QLatin1String(Localisation::kLanguageKey), QStringLiteral("tr")));
     connect(m_i18n, &Localisation::appLanguageChanged, this, &AppContext::appLanguageChanged);

@@ -4,7 +4,7 @@
 
 namespace korvala {
 
-const std::array<TranslationRow, 129> kTranslationRows = {{
+const std::array<TranslationRow, 138> kTranslationRows = {{
     {u"connection_error", u"Bağlantı hatası. İnternetinizi kontrol edin.",
      u"Connection error. Check your internet.", u"Verbindungsfehler. Überprüfen Sie Ihr Internet."},
     {u"xtream_auth_error", u"Xtream giriş bilgileri hatalı. Lütfen kontrol edin.",
@@ -165,6 +165,32 @@ const std::array<TranslationRow, 129> kTranslationRows = {{
     {u"epg_desc", u"Kanal program bilgilerini yönet", u"Manage channel program information",
      u"Kanalplaner verwalten"},
     {u"ok", u"Tamam", u"OK", u"OK"},
+    {u"load_error_certificate",
+     u"SSL sertifika hatası. IPTV sunucunuzun URL'sini kontrol edin (http:// deneyin).",
+     u"SSL certificate error. Check the URL of your IPTV server (try http://).",
+     u"SSL-Zertifikatsfehler. Überprüfen Sie die URL Ihres IPTV-Servers (versuchen Sie http://)."},
+    {u"load_error_timeout", u"Bağlantı zaman aşımı. Sunucu yanıt vermiyor, daha sonra tekrar deneyin.",
+     u"Connection timed out. The server does not respond, please try again later.",
+     u"Zeitüberschreitung der Verbindung. Der Server antwortet nicht, versuchen Sie es später erneut."},
+    {u"load_error_network", u"Sunucuya ulaşılamıyor. İnternet bağlantınızı ve URL'yi kontrol edin.\n(%1)",
+     u"Cannot reach the server. Check your internet connection and the URL.\n(%1)",
+     u"Server nicht erreichbar. Überprüfen Sie Ihre Internetverbindung und die URL.\n(%1)"},
+    {u"load_error_format", u"Geçersiz URL formatı. URL'yi kontrol edin.",
+     u"Invalid URL format. Check the URL.", u"Ungültiges URL-Format. Überprüfen Sie die URL."},
+    {u"epg_invalid_url", u"Geçersiz EPG URL formatı.", u"Invalid EPG URL format.",
+     u"Ungültiges EPG-URL-Format."},
+    {u"epg_parse_failed", u"EPG verisi parse edilemedi. Geçerli bir XMLTV dosyası olduğundan emin olun.",
+     u"The EPG data could not be parsed. Make sure it is a valid XMLTV file.",
+     u"Die EPG-Daten konnten nicht gelesen werden. Stellen Sie sicher, dass es eine gültige XMLTV-Datei "
+     u"ist."},
+    {u"epg_load_failed", u"EPG yüklenirken hata oluştu. İnternet bağlantınızı kontrol edin.",
+     u"An error occurred while loading the EPG. Check your internet connection.",
+     u"Beim Laden des EPG ist ein Fehler aufgetreten. Überprüfen Sie Ihre Internetverbindung."},
+    {u"epg_server_status", u"EPG sunucusu yanıt vermedi (HTTP %1).",
+     u"The EPG server did not respond (HTTP %1).", u"Der EPG-Server hat nicht geantwortet (HTTP %1)."},
+    {u"epg_too_large", u"EPG dosyası çok büyük (>%1 MB). Daha küçük bir EPG kaynağı deneyin.",
+     u"The EPG file is too large (>%1 MB). Try a smaller EPG source.",
+     u"Die EPG-Datei ist zu groß (>%1 MB). Versuchen Sie eine kleinere EPG-Quelle."},
 }};
 
 } // namespace korvala

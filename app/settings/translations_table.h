@@ -12,6 +12,6 @@ struct TranslationRow {
     const char16_t* de;
 };
 
-extern const std::array<TranslationRow, 129> kTranslationRows;
+extern const std::array<TranslationRow, 138> kTranslationRows;
 
 } // namespace korvala

@@ -49,6 +49,7 @@ private slots:
     void closingMidLoadIsSilent();
     void buildErrorMsg_data();
     void buildErrorMsg();
+    void errorMessagesFollowTheLanguage();
     void sanitizeUrlForLog_data();
     void sanitizeUrlForLog();
 
@@ -345,6 +346,16 @@ void TestPlaylistLoader::buildErrorMsg() {
     QFETCH(QString, message);
     Localisation texts;
     QCOMPARE(_buildErrorMsg(LoadError{LoadError::Kind(kind), text}, texts), message);
+}
+
+void TestPlaylistLoader::errorMessagesFollowTheLanguage() {
+    Localisation texts;
+    texts.setAppLanguage(QStringLiteral("en"));
+    QCOMPARE(_buildErrorMsg(LoadError{LoadError::Kind::Network, QStringLiteral("Host not found")}, texts),
+             QStringLiteral("Cannot reach the server. Check your internet connection and the URL.\n"
+                            "(Host not found)"));
+    QCOMPARE(_buildErrorMsg(LoadError{LoadError::Kind::Timeout, QStringLiteral("x")}, texts),
+             QStringLiteral("Connection timed out. The server does not respond, please try again later."));
 }
 
 void TestPlaylistLoader::sanitizeUrlForLog_data() {

@@ -1,6 +1,7 @@
 #include "guide/epg_service.h"
 #include "platform/clock.h"
 #include "platform/http.h"
+#include "settings/localisation.h"
 #include "support/localhttpserver.h"
 #include "support/logcapture.h"
 #include "support/testsupport.h"
@@ -62,9 +63,11 @@ class TestEpgService : public QObject {
         test::LocalHttpServer server;
         HttpClientFactory factory;
         FixedClock clock{kNow};
+        Localisation texts; // Turkish until a test changes it
         EpgService service{&factory, &clock};
 
         Fixture() {
+            service.setTexts(&texts);
             server.setRoute(QStringLiteral("/guide.xml"),
                             HttpRoute::ok(readFixture("guide.xml"), "text/xml"));
             server.setRoute(QStringLiteral("/guide.xml.gz"),
@@ -216,6 +219,14 @@ private slots:
         QVERIFY(!f.service.isLoaded());
         QVERIFY(!f.service.isLoading());
         QCOMPARE(f.service.loadedUrl(), QString());
+    }
+
+    void messagesFollowTheLanguage() {
+        Fixture f;
+        f.texts.setAppLanguage(QStringLiteral("en"));
+        f.server.setRoute(QStringLiteral("/x"), HttpRoute::withStatus(404));
+        f.load(f.url(QStringLiteral("/x")));
+        QCOMPARE(f.service.error(), QStringLiteral("The EPG server did not respond (HTTP 404)."));
     }
 
     void acceptsExactlyTheSizeLimit() {

@@ -61,7 +61,7 @@ void TestLocalisation::lookupOrder() {
 
 void TestLocalisation::everyKeyInEveryLanguage() {
     const QStringList keys = Localisation::keys();
-    QCOMPARE(keys.size(), 129);
+    QCOMPARE(keys.size(), 138);
     QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());
     for (const QString& key : keys) {
         for (const char* lang : {"tr", "en", "de"}) {
