@@ -269,12 +269,12 @@ void TestPlaylistLoader::closingMidLoadIsSilent_data() {
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("requested"); // the lab has seen this request at the close
     QTest::addColumn<double>("progress");   // reached at the close
-    QTest::addColumn<bool>("ownClient");    // the caller passes no client of its own
+    QTest::addColumn<bool>("ownClient");    // none passed: the loader makes its own
 
     const QString hang = m_lab.http(QStringLiteral("/hang")).toString();
     QTest::newRow("while the request waits") << hang << "/hang" << 0.0 << false;
     QTest::newRow("while the request waits, loader's own client") << hang << "/hang" << 0.0 << true;
-    QTest::newRow("while the list is parsed")
+    QTest::newRow("after the download")
         << m_lab.http(QStringLiteral("/m3u/large.m3u")).toString() << "/m3u/large.m3u" << 0.1 << false;
     QTest::newRow("Xtream Codes, login never answers")
         << m_lab.xtreamAddress(QStringLiteral("stall"), QStringLiteral("stall")) << "/player_api.php" << 0.0
