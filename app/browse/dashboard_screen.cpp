@@ -17,9 +17,9 @@ namespace korvala {
 
 DashboardScreen::DashboardScreen(AppContext* context, QString profileUrl)
     : Screen(context), m_url(std::move(profileUrl)) {
-    m_loader = new CatalogueLoader(
-        LoaderServices{&context->http(), &context->preferences(), &context->localisation()},
-        this);
+    m_loader = new CatalogueLoader(LoaderServices{&context->http(), &context->preferences(),
+                                                  &context->localisation(), context->network()},
+                                   this);
     connect(m_loader, &CatalogueLoader::changed, this, &DashboardScreen::loadStateChanged);
     connect(m_loader, &CatalogueLoader::finished, this, &DashboardScreen::loadFinished);
     load();

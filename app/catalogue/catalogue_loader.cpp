@@ -47,6 +47,14 @@ FileRead readWholeFile(const QString& path) {
     return read;
 }
 
+// Runs on a worker: the playlist in the pieces it arrived in, never joined.
+Catalogue parsePlaylist(const QList<QByteArray>& pieces) {
+    M3uParser parser;
+    for (qsizetype i = 0; i + 1 < pieces.size(); ++i)
+        parser.feed(pieces[i]);
+    return parser.finish(pieces.isEmpty() ? QByteArrayView() : QByteArrayView(pieces.last()));
+}
+
 } // namespace
 
 LoadError LoadError::fromHttp(const HttpResult& result, const QString& address) {
@@ -69,16 +77,14 @@ LoadError LoadError::fromHttp(const HttpResult& result, const QString& address) 
 QString _buildErrorMsg(const LoadError& error, const Localisation& texts) {
     if (error.kind == LoadError::Kind::Certificate || error.text.contains(QLatin1String("CERTIFICATE")) ||
         error.text.contains(QLatin1String("HANDSHAKE")))
-        return QStringLiteral(
-            "SSL sertifika hatası. IPTV sunucunuzun URL'sini kontrol edin (http:// deneyin).");
+        return texts.t(QStringLiteral("load_error_certificate"));
     switch (error.kind) {
     case LoadError::Kind::Timeout:
-        return QStringLiteral("Bağlantı zaman aşımı. Sunucu yanıt vermiyor, daha sonra tekrar deneyin.");
+        return texts.t(QStringLiteral("load_error_timeout"));
     case LoadError::Kind::Network:
-        return QStringLiteral("Sunucuya ulaşılamıyor. İnternet bağlantınızı ve URL'yi kontrol edin.\n(") +
-               error.text + QLatin1Char(')');
+        return texts.t(QStringLiteral("load_error_network")).arg(error.text);
     case LoadError::Kind::Format:
-        return QStringLiteral("Geçersiz URL formatı. URL'yi kontrol edin.");
+        return texts.t(QStringLiteral("load_error_format"));
     default:
         return texts.t(QStringLiteral("connection_error"));
     }
@@ -98,9 +104,11 @@ QString sanitizeUrlForLog(const QString& text) {
 }
 
 CatalogueLoader::CatalogueLoader(LoaderServices services, QObject* parent)
-    : QObject(parent), m_services(services) {
-    if (m_services.http)
-        m_nam = m_services.http->create(this);
+    : QObject(parent), m_services(services), m_nam(services.network) {
+    // A client of its own would die with the loader and take the replies
+    // still awaited with it; the factory outlives every loader it serves.
+    if (!m_nam && m_services.http)
+        m_nam = m_services.http->create(m_services.http);
 }
 
 CatalogueLoader::~CatalogueLoader() = default;
@@ -177,7 +185,7 @@ QCoro::Task<> CatalogueLoader::fetchPlaylist(QString url, quint64 generation) {
         fail(_buildErrorMsg(error, *m_services.texts));
     };
 
-    QByteArray bytes;
+    QList<QByteArray> pieces;
     if (url.startsWith(QLatin1String("file://"))) {
         // Read on a worker: a large file on a slow disk must not freeze the view.
         const QString path = QUrl(url).toLocalFile();
@@ -188,7 +196,7 @@ QCoro::Task<> CatalogueLoader::fetchPlaylist(QString url, quint64 generation) {
             failWith({LoadError::Kind::Other, read.error});
             co_return;
         }
-        bytes = std::move(read.bytes);
+        pieces.append(std::move(read.bytes));
     } else {
         const QUrl address = parseWebAddress(url);
         const QString scheme = address.scheme().toLower();
@@ -201,6 +209,8 @@ QCoro::Task<> CatalogueLoader::fetchPlaylist(QString url, quint64 generation) {
         options.timeoutMs = m_limits.playlistMs;
         options.headers = kPlaylistHeaders;
         options.maxBytes = m_limits.playlistMaxBytes;
+        options.owner = this;
+        options.keepPieces = true;
         HttpResult result = co_await httpGet(m_nam, address, options);
         if (!self || !current(generation))
             co_return;
@@ -221,14 +231,13 @@ QCoro::Task<> CatalogueLoader::fetchPlaylist(QString url, quint64 generation) {
         }
         // The parser decodes UTF-8 with replacement whatever the answer names:
         // playlists are UTF-8 by convention even when served as Latin-1.
-        bytes = std::move(result.body);
+        pieces = std::move(result.pieces);
     }
     setProgress(0.1);
 
     Catalogue catalogue;
     try {
-        catalogue =
-            co_await QtConcurrent::run([](QByteArray text) { return _parseM3U(text); }, std::move(bytes));
+        catalogue = co_await QtConcurrent::run(parsePlaylist, std::move(pieces));
     } catch (...) {
         if (!self || !current(generation))
             co_return;

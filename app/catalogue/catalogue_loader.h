@@ -25,6 +25,10 @@ struct LoaderServices {
     HttpClientFactory* http = nullptr;
     Preferences* preferences = nullptr;  // "epg_url_override"
     const Localisation* texts = nullptr; // t() for the user messages
+    // The client every request goes through. It must outlive the loader: a
+    // loader closed mid-load aborts its requests, and their replies must
+    // still exist to say so. Null: the loader makes one, owned by `http`.
+    QNetworkAccessManager* network = nullptr;
 };
 
 // Time limits, injectable so tests need not wait for the real ones.

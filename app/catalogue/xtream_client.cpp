@@ -54,10 +54,22 @@ LoadError withAddress(LoadError error, const QUrl& address) {
     return error;
 }
 
-HttpGetOptions limited(int ms) {
+// Every answer is decoded on a worker, so the body stays in the pieces it
+// arrived in until the worker joins them.
+HttpGetOptions limited(int ms, QObject* owner) {
     HttpGetOptions options;
     options.timeoutMs = ms;
+    options.owner = owner;
+    options.keepPieces = true;
     return options;
+}
+
+JsonAnswer decodePieces(const QList<QByteArray>& pieces, const QByteArray& contentType) {
+    return decodeJsonAnswer(joinPieces(pieces), contentType);
+}
+
+LoadError notAnArray() {
+    return {LoadError::Kind::Format, QStringLiteral("Yanıt bir JSON dizisi değil")};
 }
 
 QCoro::Task<> yieldToInterface() {
@@ -71,15 +83,15 @@ struct ListOutcome {
     std::optional<LoadError> error;
 };
 
-// Runs on a worker: a large list is several megabytes of JSON, and decoding
-// it on the interface thread would freeze the loading view.
-ListOutcome parseList(const QByteArray& body, const QByteArray& contentType, const XtreamAccount& account,
-                      const CategoryNames& categories, ListKind kind) {
-    JsonAnswer answer = decodeJsonAnswer(body, contentType);
+// The parse* functions run on a worker: a large list is several megabytes of
+// JSON, and even the small answers add up over hundreds of series.
+ListOutcome parseList(const QList<QByteArray>& body, const QByteArray& contentType,
+                      const XtreamAccount& account, const CategoryNames& categories, ListKind kind) {
+    JsonAnswer answer = decodePieces(body, contentType);
     if (answer.error)
         return {{}, answer.error};
     if (!answer.document.isArray())
-        return {{}, LoadError{LoadError::Kind::Format, QStringLiteral("Yanıt bir JSON dizisi değil")}};
+        return {{}, notAnArray()};
     const QJsonArray array = answer.document.array();
     return {kind == ListKind::Live ? liveItems(array, account, categories)
                                    : filmItems(array, account, categories),
@@ -91,25 +103,54 @@ struct SeriesOutcome {
     std::optional<LoadError> error;
 };
 
-SeriesOutcome parseSeriesList(const QByteArray& body, const QByteArray& contentType) {
-    JsonAnswer answer = decodeJsonAnswer(body, contentType);
+SeriesOutcome parseSeriesList(const QList<QByteArray>& body, const QByteArray& contentType) {
+    JsonAnswer answer = decodePieces(body, contentType);
     if (answer.error)
         return {{}, answer.error};
     if (!answer.document.isArray())
-        return {{}, LoadError{LoadError::Kind::Format, QStringLiteral("Yanıt bir JSON dizisi değil")}};
+        return {{}, notAnArray()};
     return {answer.document.array(), std::nullopt};
 }
 
+struct CategoryOutcome {
+    CategoryNames map;
+    std::optional<LoadError> error;
+};
+
+CategoryOutcome parseCategories(const QList<QByteArray>& body, const QByteArray& contentType) {
+    const JsonAnswer answer = decodePieces(body, contentType);
+    if (answer.error)
+        return {{}, answer.error};
+    if (!answer.document.isArray())
+        return {{}, notAnArray()};
+    CategoryOutcome outcome;
+    for (const QJsonValue& value : answer.document.array()) {
+        const QJsonObject category = value.toObject();
+        outcome.map.insert(jsonText(category.value(QLatin1String("category_id"))),
+                           jsonText(category.value(QLatin1String("category_name"))));
+    }
+    return outcome;
+}
+
+EpisodeList parseEpisodes(const QList<QByteArray>& body, const QByteArray& contentType,
+                          const QJsonObject& series, const XtreamAccount& account,
+                          const CategoryNames& categories) {
+    const JsonAnswer answer = decodePieces(body, contentType);
+    if (answer.error)
+        return {{}, answer.error};
+    return episodeItems(series, answer.document.object(), account, categories);
+}
+
 // One of the three big lists: request, then decode and build on a worker.
-QCoro::Task<ListOutcome> fetchList(QNetworkAccessManager* nam, XtreamAccount account, QString action,
-                                   int timeoutMs, CategoryNames categories, ListKind kind) {
+QCoro::Task<ListOutcome> fetchList(QNetworkAccessManager* nam, QObject* owner, XtreamAccount account,
+                                   QString action, int timeoutMs, CategoryNames categories, ListKind kind) {
     const QUrl address = account.apiUrl(action);
-    HttpResult result = co_await httpGet(nam, address, limited(timeoutMs));
+    HttpResult result = co_await httpGet(nam, address, limited(timeoutMs, owner));
     if (answeredOtherStatus(result))
         co_return ListOutcome{};
     if (auto error = requestError(result, address))
         co_return ListOutcome{{}, error};
-    ListOutcome outcome = co_await QtConcurrent::run(parseList, std::move(result.body), result.contentType,
+    ListOutcome outcome = co_await QtConcurrent::run(parseList, std::move(result.pieces), result.contentType,
                                                      account, std::move(categories), kind);
     if (outcome.error)
         outcome.error = withAddress(*outcome.error, address);
@@ -164,14 +205,17 @@ JsonAnswer decodeJsonAnswer(const QByteArray& body, const QByteArray& contentTyp
                 charset = charset.mid(1, charset.size() - 2);
         }
     }
-    const auto encoding = charset.isEmpty() ? std::nullopt : QStringConverter::encodingForName(charset);
+    // Qt knows UTF-8, UTF-16/32 and Latin-1 by itself; other names (such as
+    // windows-1254 or ISO-8859-9 of Turkish panels) it decodes through ICU.
+    QStringDecoder decoder;
+    if (!charset.isEmpty())
+        decoder = QStringDecoder(charset.constData());
     QByteArray utf8Bytes;
-    if (encoding == QStringConverter::Utf8) {
+    if (QStringConverter::encodingForName(charset) == QStringConverter::Utf8) {
         if (!utf8::isValid(body))
             return {{}, LoadError{LoadError::Kind::Format, QStringLiteral("Yanıt geçerli UTF-8 değil")}};
         utf8Bytes = body;
-    } else if (encoding) {
-        QStringDecoder decoder(*encoding);
+    } else if (decoder.isValid()) {
         const QString text = decoder.decode(body);
         if (decoder.hasError())
             return {
@@ -314,33 +358,30 @@ EpisodeList episodeItems(const QJsonObject& series, const QJsonObject& info, con
 }
 
 QCoro::Task<CategoryNames> _fetchCategories(QNetworkAccessManager* nam, XtreamAccount account, QString action,
-                                          int timeoutMs) {
+                                          int timeoutMs, QObject* owner) {
+    const QPointer<QObject> alive(owner);
     const QUrl address = account.apiUrl(action);
-    const HttpResult result = co_await httpGet(nam, address, limited(timeoutMs));
+    HttpResult result = co_await httpGet(nam, address, limited(timeoutMs, owner));
+    // Aborted because its owner is gone: nobody waits for the answer.
+    if (owner && !alive)
+        co_return CategoryNames();
     if (answeredOtherStatus(result))
         co_return CategoryNames();
     std::optional<LoadError> error = requestError(result, address);
-    JsonAnswer answer;
+    CategoryOutcome outcome;
     if (!error) {
-        answer = decodeJsonAnswer(result.body, result.contentType);
-        if (answer.error)
-            error = withAddress(*answer.error, address);
-        else if (!answer.document.isArray())
-            error = withAddress({LoadError::Kind::Format, QStringLiteral("Yanıt bir JSON dizisi değil")},
-                                address);
+        outcome = co_await QtConcurrent::run(parseCategories, std::move(result.pieces), result.contentType);
+        if (owner && !alive)
+            co_return CategoryNames();
+        if (outcome.error)
+            error = withAddress(*outcome.error, address);
     }
     if (error) {
         logLine(QStringLiteral("[Xtream] Kategori çekme hatası (") + action + QStringLiteral("): ") +
                 sanitizeUrlForLog(error->text));
         co_return CategoryNames();
     }
-    CategoryNames map;
-    for (const QJsonValue& value : answer.document.array()) {
-        const QJsonObject category = value.toObject();
-        map.insert(jsonText(category.value(QLatin1String("category_id"))),
-                   jsonText(category.value(QLatin1String("category_name"))));
-    }
-    co_return map;
+    co_return std::move(outcome.map);
 }
 
 QCoro::Task<> CatalogueLoader::_fetchXtream(QString url, quint64 generation) {
@@ -358,7 +399,7 @@ QCoro::Task<> CatalogueLoader::_fetchXtream(QString url, quint64 generation) {
     };
 
     const QUrl loginAddress = account.apiUrl();
-    const HttpResult login = co_await httpGet(m_nam, loginAddress, limited(m_limits.xtreamLoginMs));
+    HttpResult login = co_await httpGet(m_nam, loginAddress, limited(m_limits.xtreamLoginMs, this));
     if (!self || !current(generation))
         co_return;
     if (answeredOtherStatus(login)) {
@@ -370,7 +411,10 @@ QCoro::Task<> CatalogueLoader::_fetchXtream(QString url, quint64 generation) {
         general(*error);
         co_return;
     }
-    const JsonAnswer answer = decodeJsonAnswer(login.body, login.contentType);
+    const JsonAnswer answer =
+        co_await QtConcurrent::run(decodePieces, std::move(login.pieces), login.contentType);
+    if (!self || !current(generation))
+        co_return;
     if (answer.error) {
         general(withAddress(*answer.error, loginAddress));
         co_return;
@@ -389,12 +433,12 @@ QCoro::Task<> CatalogueLoader::_fetchXtream(QString url, quint64 generation) {
         co_return;
     }
 
-    QCoro::Task<CategoryNames> liveTask =
-        _fetchCategories(m_nam, account, QStringLiteral("get_live_categories"), m_limits.xtreamCategoriesMs);
-    QCoro::Task<CategoryNames> filmTask =
-        _fetchCategories(m_nam, account, QStringLiteral("get_vod_categories"), m_limits.xtreamCategoriesMs);
+    QCoro::Task<CategoryNames> liveTask = _fetchCategories(
+        m_nam, account, QStringLiteral("get_live_categories"), m_limits.xtreamCategoriesMs, this);
+    QCoro::Task<CategoryNames> filmTask = _fetchCategories(m_nam, account, QStringLiteral("get_vod_categories"),
+                                                         m_limits.xtreamCategoriesMs, this);
     QCoro::Task<CategoryNames> seriesTask = _fetchCategories(
-        m_nam, account, QStringLiteral("get_series_categories"), m_limits.xtreamCategoriesMs);
+        m_nam, account, QStringLiteral("get_series_categories"), m_limits.xtreamCategoriesMs, this);
     CategoryNames liveCategories = co_await liveTask;
     CategoryNames filmCategories = co_await filmTask;
     const CategoryNames seriesCategories = co_await seriesTask;
@@ -416,7 +460,7 @@ QCoro::Task<> CatalogueLoader::_fetchXtream(QString url, quint64 generation) {
          "[Xtream] VOD stream çekme hatası: ", 0.65},
     };
     for (const Stage& stage : stages) {
-        ListOutcome outcome = co_await fetchList(m_nam, account, stage.action, m_limits.xtreamListMs,
+        ListOutcome outcome = co_await fetchList(m_nam, this, account, stage.action, m_limits.xtreamListMs,
                                                  *stage.categories, stage.kind);
         if (!self || !current(generation))
             co_return;
@@ -431,15 +475,15 @@ QCoro::Task<> CatalogueLoader::_fetchXtream(QString url, quint64 generation) {
     }
 
     const QUrl seriesAddress = account.apiUrl(QStringLiteral("get_series"));
-    HttpResult seriesAnswer = co_await httpGet(m_nam, seriesAddress, limited(m_limits.xtreamListMs));
+    HttpResult seriesAnswer = co_await httpGet(m_nam, seriesAddress, limited(m_limits.xtreamListMs, this));
     if (!self || !current(generation))
         co_return;
     QJsonArray seriesList;
     if (!answeredOtherStatus(seriesAnswer)) {
         std::optional<LoadError> error = requestError(seriesAnswer, seriesAddress);
         if (!error) {
-            SeriesOutcome outcome = co_await QtConcurrent::run(parseSeriesList, std::move(seriesAnswer.body),
-                                                               seriesAnswer.contentType);
+            SeriesOutcome outcome = co_await QtConcurrent::run(
+                parseSeriesList, std::move(seriesAnswer.pieces), seriesAnswer.contentType);
             if (!self || !current(generation))
                 co_return;
             if (outcome.error)
@@ -483,7 +527,7 @@ QCoro::Task<> CatalogueLoader::fetchEpisodes(QString server, QString user, QStri
     QUrl address = account.apiUrl(QStringLiteral("get_series_info"));
     address.setQuery(address.query(QUrl::FullyEncoded) + QStringLiteral("&series_id=") + queryValue(id),
                      QUrl::StrictMode);
-    const HttpResult result = co_await httpGet(m_nam, address, limited(m_limits.xtreamEpisodesMs));
+    HttpResult result = co_await httpGet(m_nam, address, limited(m_limits.xtreamEpisodesMs, this));
     if (!self || !current(generation))
         co_return;
     if (answeredOtherStatus(result))
@@ -491,15 +535,12 @@ QCoro::Task<> CatalogueLoader::fetchEpisodes(QString server, QString user, QStri
     std::optional<LoadError> error = requestError(result, address);
     EpisodeList episodes;
     if (!error) {
-        const JsonAnswer answer = decodeJsonAnswer(result.body, result.contentType);
-        if (answer.error) {
-            error = answer.error;
-        } else {
-            episodes = episodeItems(series, answer.document.object(), account, categories);
-            error = episodes.error;
-        }
-        if (error)
-            error = withAddress(*error, address);
+        episodes = co_await QtConcurrent::run(parseEpisodes, std::move(result.pieces), result.contentType,
+                                              std::move(series), account, std::move(categories));
+        if (!self || !current(generation))
+            co_return;
+        if (episodes.error)
+            error = withAddress(*episodes.error, address);
     }
     if (error) {
         logLine(QStringLiteral("[Xtream] Bölüm çekme hatası: ") + sanitizeUrlForLog(error->text));

@@ -53,9 +53,10 @@ struct JsonAnswer {
     std::optional<LoadError> error;
 };
 
-// Decodes an answer body by its Content-Type: the named character set (bytes
-// that are malformed in it are an error); without one UTF-8, JSON's own
-// encoding, falling back to Latin-1 only when the bytes are not valid UTF-8.
+// Decodes an answer body by its Content-Type: the named character set, any
+// this Qt can decode (bytes that are malformed in it are an error); without
+// one, or with one it cannot decode, UTF-8, JSON's own encoding, falling back
+// to Latin-1 only when the bytes are not valid UTF-8.
 JsonAnswer decodeJsonAnswer(const QByteArray& body, const QByteArray& contentType);
 
 // A JSON value as the text the catalogue stores: strings as they are, numbers
@@ -80,8 +81,9 @@ EpisodeList episodeItems(const QJsonObject& series, const QJsonObject& info, con
                          const CategoryNames& categories);
 
 // One category request. Yields an empty map on any failure (logged) and on a
-// status other than 200 (silently).
+// status other than 200 (silently). The request ends with owner (see
+// HttpGetOptions::owner); it then yields an empty map silently.
 QCoro::Task<CategoryNames> _fetchCategories(QNetworkAccessManager* nam, XtreamAccount account, QString action,
-                                          int timeoutMs);
+                                          int timeoutMs, QObject* owner = nullptr);
 
 } // namespace korvala

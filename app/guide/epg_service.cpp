@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/http.h"
 #include "platform/log.h"
+#include "i18n/localisation.h"
 
 #include <QNetworkAccessManager>
 #include <QPointer>
@@ -17,21 +18,6 @@ namespace korvala {
 
 namespace {
 
-const QString kInvalidUrl = QStringLiteral("Geçersiz EPG URL formatı.");
-const QString kParseFailed =
-    QStringLiteral("EPG verisi parse edilemedi. Geçerli bir XMLTV dosyası olduğundan emin olun.");
-const QString kLoadFailed =
-    QStringLiteral("EPG yüklenirken hata oluştu. İnternet bağlantınızı kontrol edin.");
-
-QString statusMessage(int status) {
-    return QStringLiteral("EPG sunucusu yanıt vermedi (HTTP %1).").arg(status);
-}
-
-QString tooLargeMessage(qint64 bytes) {
-    return QStringLiteral("EPG dosyası çok büyük (>%1 MB). Daha küçük bir EPG kaynağı deneyin.")
-        .arg(bytes / 1048576);
-}
-
 // Error texts of the network layer carry the address, and with it possibly
 // credentials of the source; the guide's log line leaves addresses out.
 QString withoutAddresses(QString text) {
@@ -43,7 +29,7 @@ using Programs = QHash<QString, QList<EpgProgram>>;
 
 // Runs on the worker: the parse and the conversion to the shape the queries
 // read, so the interface thread only swaps the result in.
-Programs parseGuide(const QByteArray& body, const QDateTime& now) {
+Programs parseGuide(const QList<QByteArray>& body, const QDateTime& now) {
     const XmlTvGuide parsed = _parseXmlTv(body, now);
     Programs programs;
     programs.reserve(parsed.size());
@@ -61,8 +47,11 @@ Programs parseGuide(const QByteArray& body, const QDateTime& now) {
 
 } // namespace
 
+// The client belongs to the factory, not to the service: a reply ends (and
+// resumes its load) only while its client lives, and a service deleted
+// mid-load aborts its download first.
 EpgService::EpgService(HttpClientFactory* factory, const Clock* clock, QObject* parent)
-    : QObject(parent), m_factory(factory), m_clock(clock), m_nam(factory->create(this)) {}
+    : QObject(parent), m_factory(factory), m_clock(clock), m_nam(factory->create(factory)) {}
 
 QCoro::Task<> EpgService::loadEpg(QString url) {
     if (url.isEmpty() || url == m_loadedUrl || m_isLoading)
@@ -80,7 +69,7 @@ QCoro::Task<> EpgService::loadEpg(QString url) {
 
     const QUrl address(url);
     if (!address.isValid() || address.scheme().isEmpty()) {
-        setError(kInvalidUrl);
+        setError(text(QStringLiteral("epg_invalid_url")));
         setLoading(false);
         co_return;
     }
@@ -92,7 +81,7 @@ QCoro::Task<> EpgService::loadEpg(QString url) {
     const QString scheme = address.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
         logLine(QStringLiteral("[EpgService] Yükleme hatası: desteklenmeyen adres şeması ") + scheme);
-        setError(kLoadFailed);
+        setError(text(QStringLiteral("epg_load_failed")));
         setLoading(false);
         co_return;
     }
@@ -100,51 +89,51 @@ QCoro::Task<> EpgService::loadEpg(QString url) {
     HttpGetOptions options;
     options.timeoutMs = m_timeoutMs;
     options.maxBytes = kMaxBytes;
+    options.owner = this;
+    // A guide of tens of megabytes goes to the worker as it arrived.
+    options.keepPieces = true;
     HttpResult result = co_await httpGet(m_nam, address, options);
     if (!self || generation != m_generation)
         co_return;
 
     if (result.timedOut) {
         logLine(QStringLiteral("[EpgService] Yükleme hatası: istek %1 ms içinde bitmedi").arg(m_timeoutMs));
-        fail(kLoadFailed);
+        fail(text(QStringLiteral("epg_load_failed")));
         co_return;
     }
     if (result.status != 0 && result.status != 200) {
-        fail(statusMessage(result.status));
+        fail(text(QStringLiteral("epg_server_status")).arg(result.status));
         co_return;
     }
-    if (result.tooLarge || result.body.size() > kMaxBytes) {
+    if (result.tooLarge || result.receivedBytes > kMaxBytes) {
         // The declared length tells the real size when the transfer was cut
         // short; without one, what had arrived by then.
-        const qint64 size =
-            std::max({result.declaredBytes, result.receivedBytes, qint64(result.body.size())});
-        fail(tooLargeMessage(size));
+        const qint64 size = std::max(result.declaredBytes, result.receivedBytes);
+        fail(text(QStringLiteral("epg_too_large")).arg(size / 1048576));
         co_return;
     }
     if (result.error != QNetworkReply::NoError || result.status == 0) {
         logLine(QStringLiteral("[EpgService] Yükleme hatası: ") + withoutAddresses(result.errorString));
-        fail(kLoadFailed);
+        fail(text(QStringLiteral("epg_load_failed")));
         co_return;
     }
 
     Programs programs;
     try {
-        programs =
-            co_await QtConcurrent::run([](QByteArray body, QDateTime now) { return parseGuide(body, now); },
-                                       std::move(result.body), m_clock->now());
+        programs = co_await QtConcurrent::run(parseGuide, std::move(result.pieces), m_clock->now());
     } catch (const std::exception& e) {
         if (!self || generation != m_generation)
             co_return;
         logLine(QStringLiteral("[EpgService] Yükleme hatası: ") +
                 withoutAddresses(QString::fromUtf8(e.what())));
-        fail(kLoadFailed);
+        fail(text(QStringLiteral("epg_load_failed")));
         co_return;
     }
     if (!self || generation != m_generation)
         co_return;
 
     if (programs.isEmpty()) {
-        fail(kParseFailed);
+        fail(text(QStringLiteral("epg_parse_failed")));
         co_return;
     }
     m_programs = std::move(programs);
@@ -201,13 +190,19 @@ QList<EpgProgram> EpgService::getTodayPrograms(const QString& channelId) const {
     const QList<EpgProgram>* list = listFor(channelId);
     if (!list)
         return today;
-    const QDateTime midnight(m_clock->now().toLocalTime().date(), QTime(0, 0));
-    const QDateTime dayEnd = midnight.addSecs(24 * 3600);
+    const QDate date = m_clock->now().toLocalTime().date();
+    const QDateTime midnight(date, QTime(0, 0));
+    // Not 24 hours on: a day with a clock change has 23 or 25.
+    const QDateTime dayEnd(date.addDays(1), QTime(0, 0));
     for (const EpgProgram& p : *list) {
         if (p.end > midnight && p.start < dayEnd)
             today.append(p);
     }
     return today;
+}
+
+QString EpgService::text(const QString& key) const {
+    return m_texts ? m_texts->t(key) : Localisation::lookup(QStringLiteral("tr"), key);
 }
 
 void EpgService::setLoaded(bool value) {

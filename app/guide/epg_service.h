@@ -17,6 +17,7 @@ namespace korvala {
 
 class Clock;
 class HttpClientFactory;
+class Localisation;
 
 // The programme guide of the current catalogue, one per process. Loads an
 // XMLTV document, parses it on a worker and answers which programme runs
@@ -57,6 +58,10 @@ public:
     // Limit for the whole download; 60 s unless changed.
     void setRequestTimeoutMs(int ms) { m_timeoutMs = ms; }
 
+    // The texts of error(), in the interface language; without them the
+    // messages are Turkish, the default language.
+    void setTexts(const Localisation* texts) { m_texts = texts; }
+
 signals:
     void isLoadedChanged();
     void isLoadingChanged();
@@ -68,9 +73,11 @@ private:
     void setError(const QString& value);
     void fail(const QString& message);
     const QList<EpgProgram>* listFor(const QString& channelId) const;
+    QString text(const QString& key) const;
 
     HttpClientFactory* m_factory;
     const Clock* m_clock;
+    const Localisation* m_texts = nullptr;
     QNetworkAccessManager* m_nam;
     QHash<QString, QList<EpgProgram>> m_programs;
     QString m_loadedUrl;

@@ -4,5 +4,7 @@ find_package(EXPAT REQUIRED)
 target_link_libraries(app_core PRIVATE EXPAT::EXPAT)
 target_sources(app_core PRIVATE
   guide/epg_program.h guide/epg_program.cpp
+  guide/utf8_sanitizer.h guide/utf8_sanitizer.cpp
+  guide/gzip_reader.h guide/gzip_reader.cpp
   guide/xmltv_parser.h guide/xmltv_parser.cpp
   guide/epg_service.h guide/epg_service.cpp)

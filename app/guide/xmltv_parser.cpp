@@ -1,9 +1,11 @@
 #include "guide/xmltv_parser.h"
 
+#include "guide/gzip_reader.h"
+#include "guide/utf8_sanitizer.h"
+
 #include <QIODevice>
 
 #include <expat.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -42,192 +44,6 @@ qint64 daysFromCivil(qint64 y, int m, int d) {
     return era * 146097 + doe - 719468;
 }
 
-// Passes valid UTF-8 through untouched and replaces each maximal invalid
-// subsequence by U+FFFD, the way QStringDecoder does. A sequence cut at the
-// end of one piece is held back until the next piece completes it.
-class Utf8Sanitizer {
-public:
-    template <typename Sink> void feed(const char* data, size_t n, Sink&& sink) {
-        if (m_carryLen > 0) {
-            unsigned char tmp[8];
-            std::memcpy(tmp, m_carry, m_carryLen);
-            const size_t extra = std::min<size_t>(n, 4);
-            std::memcpy(tmp + m_carryLen, data, extra);
-            const size_t total = m_carryLen + extra;
-            const size_t used = scan(tmp, total, false, sink);
-            if (used < size_t(m_carryLen)) {
-                // Still incomplete: only possible when this piece was tiny.
-                const size_t keep = total - used;
-                std::memmove(m_carry, tmp + used, keep);
-                m_carryLen = int(keep);
-                return;
-            }
-            const size_t skip = used - m_carryLen;
-            m_carryLen = 0;
-            data += skip;
-            n -= skip;
-        }
-        const auto* p = reinterpret_cast<const unsigned char*>(data);
-        const size_t used = scan(p, n, false, sink);
-        m_carryLen = int(n - used);
-        std::memcpy(m_carry, p + used, m_carryLen);
-    }
-
-    template <typename Sink> void finish(Sink&& sink) {
-        if (m_carryLen > 0)
-            scan(m_carry, m_carryLen, true, sink);
-        m_carryLen = 0;
-    }
-
-private:
-    static constexpr char kReplacement[] = "\xEF\xBF\xBD";
-
-    // Returns how many bytes were consumed; unless final, a trailing sequence
-    // that is valid so far but incomplete is left unconsumed.
-    template <typename Sink> static size_t scan(const unsigned char* p, size_t n, bool final, Sink& sink) {
-        size_t i = 0;
-        size_t seg = 0;
-        auto bad = [&](size_t from, size_t to) {
-            if (from > seg)
-                sink(reinterpret_cast<const char*>(p + seg), from - seg);
-            sink(kReplacement, 3);
-            seg = to;
-        };
-        while (i < n) {
-            while (i + 8 <= n) {
-                quint64 w;
-                std::memcpy(&w, p + i, 8);
-                if (w & 0x8080808080808080ULL)
-                    break;
-                i += 8;
-            }
-            if (i >= n)
-                break;
-            const unsigned char b = p[i];
-            if (b < 0x80) {
-                ++i;
-                continue;
-            }
-            int need = 0;
-            unsigned char lo = 0x80, hi = 0xBF;
-            if (b >= 0xC2 && b <= 0xDF) {
-                need = 1;
-            } else if (b >= 0xE0 && b <= 0xEF) {
-                need = 2;
-                if (b == 0xE0)
-                    lo = 0xA0;
-                else if (b == 0xED)
-                    hi = 0x9F;
-            } else if (b >= 0xF0 && b <= 0xF4) {
-                need = 3;
-                if (b == 0xF0)
-                    lo = 0x90;
-                else if (b == 0xF4)
-                    hi = 0x8F;
-            } else {
-                bad(i, i + 1);
-                ++i;
-                continue;
-            }
-            size_t j = i + 1;
-            bool ok = true;
-            for (int k = 0; k < need; ++k, ++j) {
-                if (j >= n) {
-                    if (!final) {
-                        if (i > seg)
-                            sink(reinterpret_cast<const char*>(p + seg), i - seg);
-                        return i;
-                    }
-                    ok = false;
-                    break;
-                }
-                const unsigned char c = p[j];
-                if (c < (k == 0 ? lo : 0x80) || c > (k == 0 ? hi : 0xBF)) {
-                    ok = false;
-                    break;
-                }
-            }
-            if (!ok) {
-                bad(i, j);
-                i = j;
-                continue;
-            }
-            i = j;
-        }
-        if (n > seg)
-            sink(reinterpret_cast<const char*>(p + seg), n - seg);
-        return n;
-    }
-
-    unsigned char m_carry[8] = {};
-    int m_carryLen = 0;
-};
-
-// Streaming gzip inflate; several members in a row are read as one stream,
-// and bytes after the last member that do not start a new one are ignored,
-// as gzip itself does.
-class GzipInflater {
-public:
-    GzipInflater() : m_out(kChunk) {
-        std::memset(&m_z, 0, sizeof m_z);
-        m_ok = inflateInit2(&m_z, 15 + 16) == Z_OK;
-        m_inited = m_ok;
-    }
-    ~GzipInflater() {
-        if (m_inited)
-            inflateEnd(&m_z);
-    }
-    GzipInflater(const GzipInflater&) = delete;
-    GzipInflater& operator=(const GzipInflater&) = delete;
-
-    template <typename Sink> void feed(const char* data, size_t n, Sink&& sink) {
-        m_z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
-        m_z.avail_in = uInt(n);
-        while (m_ok && !m_ignoreRest && m_z.avail_in > 0) {
-            if (m_memberDone) {
-                if (*m_z.next_in != 0x1f) {
-                    m_ignoreRest = true;
-                    return;
-                }
-                inflateReset(&m_z);
-                m_memberDone = false;
-            }
-            int ret;
-            do {
-                m_z.next_out = reinterpret_cast<Bytef*>(m_out.data());
-                m_z.avail_out = uInt(m_out.size());
-                ret = inflate(&m_z, Z_NO_FLUSH);
-                const size_t produced = m_out.size() - m_z.avail_out;
-                if (produced > 0)
-                    sink(m_out.data(), produced);
-                if (ret == Z_STREAM_END) {
-                    m_memberDone = true;
-                    break;
-                }
-                if (ret != Z_OK && ret != Z_BUF_ERROR) {
-                    m_ok = false;
-                    return;
-                }
-            } while (m_z.avail_out == 0);
-            if (ret == Z_BUF_ERROR && m_z.avail_in > 0) {
-                m_ok = false;
-                return;
-            }
-        }
-    }
-
-    // False when the data was corrupt or ended inside a member.
-    bool finish() const { return m_ok && m_memberDone; }
-
-private:
-    z_stream m_z;
-    std::vector<char> m_out;
-    bool m_ok = false;
-    bool m_inited = false;
-    bool m_memberDone = false;
-    bool m_ignoreRest = false;
-};
-
 struct Channel {
     QByteArray id;
     QList<XmlTvProgramme> programmes;
@@ -243,7 +59,6 @@ struct OpenProgramme {
     qint64 endMs = 0;
     bool titleSeen = false;
     bool descSeen = false;
-    bool hasTitle = false;
     enum class Capture { None, Title, Desc };
     int captureDepth = -1; // depth of the title or desc element being read
     Capture capture = Capture::None;
@@ -344,7 +159,6 @@ private:
             if (p.keep && m_depth == p.depth + 1) {
                 if (!p.titleSeen && std::strcmp(name, "title") == 0) {
                     p.titleSeen = true;
-                    p.hasTitle = true;
                     beginCapture(p, OpenProgramme::Capture::Title);
                 } else if (!p.descSeen && std::strcmp(name, "desc") == 0) {
                     p.descSeen = true;
@@ -407,7 +221,7 @@ private:
 
     void closeProgramme() {
         OpenProgramme& p = m_open.back();
-        if (p.keep && p.hasTitle && !p.title.empty()) {
+        if (p.keep && !p.title.empty()) {
             XmlTvProgramme out;
             out.title = m_text->add(p.title);
             if (!p.desc.empty())
@@ -531,11 +345,15 @@ private:
     Collector m_collector;
 };
 
-std::optional<XmlTvGuide> parseBytes(const QByteArray& data, const QDateTime& now, bool repairUtf8) {
+std::optional<XmlTvGuide> parseBytes(const QList<QByteArray>& pieces, const QDateTime& now, bool repairUtf8) {
     XmlTvStream stream(now, repairUtf8);
-    // Pieces keep the inflater's and the XML reader's buffers small.
-    for (qsizetype at = 0; at < data.size() && !stream.failed(); at += qsizetype(kChunk))
-        stream.feed(data.constData() + at, size_t(std::min<qsizetype>(qsizetype(kChunk), data.size() - at)));
+    // Slices of at most kChunk keep the inflater's and the XML reader's
+    // buffers small.
+    for (const QByteArray& data : pieces) {
+        for (qsizetype at = 0; at < data.size() && !stream.failed(); at += qsizetype(kChunk))
+            stream.feed(data.constData() + at,
+                        size_t(std::min<qsizetype>(qsizetype(kChunk), data.size() - at)));
+    }
     return stream.finish();
 }
 
@@ -648,9 +466,13 @@ std::optional<QDateTime> _parseXmlTvTime(const QString& text) {
 }
 
 XmlTvGuide _parseXmlTv(const QByteArray& data, const QDateTime& now) {
-    if (auto guide = parseBytes(data, now, false))
+    return _parseXmlTv(QList<QByteArray>{data}, now);
+}
+
+XmlTvGuide _parseXmlTv(const QList<QByteArray>& pieces, const QDateTime& now) {
+    if (auto guide = parseBytes(pieces, now, false))
         return std::move(*guide);
-    return parseBytes(data, now, true).value_or(XmlTvGuide());
+    return parseBytes(pieces, now, true).value_or(XmlTvGuide());
 }
 
 XmlTvGuide parseXmlTvDevice(QIODevice* device, const QDateTime& now) {

@@ -70,6 +70,9 @@ inline constexpr qint64 kGuideKeepAfterMs = 48LL * 3600 * 1000;
 // empty guide. Pure function: safe on a worker thread.
 XmlTvGuide _parseXmlTv(const QByteArray& data, const QDateTime& now);
 
+// The same parse on a document in the pieces it arrived in, never joined.
+XmlTvGuide _parseXmlTv(const QList<QByteArray>& pieces, const QDateTime& now);
+
 // The same parse reading from a device in pieces, so memory follows the
 // programmes kept and not the size of the document. A read error counts as a
 // document that is not well-formed.

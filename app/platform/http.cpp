@@ -80,6 +80,19 @@ QNetworkRequest makeRequest(const QUrl& url) {
     return request;
 }
 
+QByteArray joinPieces(const QList<QByteArray>& pieces) {
+    if (pieces.size() == 1)
+        return pieces.first();
+    qsizetype size = 0;
+    for (const QByteArray& piece : pieces)
+        size += piece.size();
+    QByteArray joined;
+    joined.reserve(size);
+    for (const QByteArray& piece : pieces)
+        joined.append(piece);
+    return joined;
+}
+
 QCoro::Task<HttpResult> httpGet(QNetworkAccessManager* nam, QUrl url, HttpGetOptions options) {
     QNetworkRequest request = makeRequest(url);
     for (const auto& [name, value] : options.headers)
@@ -109,8 +122,25 @@ QCoro::Task<HttpResult> httpGet(QNetworkAccessManager* nam, QUrl url, HttpGetOpt
                          });
     }
 
+    // The aborted reply finishes, and the caller resumes on a later turn of
+    // the event loop to find its owner gone (a QPointer to it reads null).
+    QMetaObject::Connection ownerGone;
+    if (options.owner)
+        ownerGone = QObject::connect(options.owner, &QObject::destroyed, reply, [reply] { reply->abort(); });
+
+    // The body is taken as it arrives, piece by piece: reading a large answer
+    // whole at the end would be one long copy on this thread.
+    QList<QByteArray> pieces;
+    const QMetaObject::Connection reading =
+        QObject::connect(reply, &QIODevice::readyRead, reply, [&pieces, reply] {
+            if (QByteArray piece = reply->readAll(); !piece.isEmpty())
+                pieces.append(std::move(piece));
+        });
+
     co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
     deadline.stop();
+    QObject::disconnect(ownerGone);
+    QObject::disconnect(reading);
 
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
@@ -119,8 +149,16 @@ QCoro::Task<HttpResult> httpGet(QNetworkAccessManager* nam, QUrl url, HttpGetOpt
     if (!result.timedOut && !result.tooLarge) {
         result.error = reply->error();
         result.errorString = reply->errorString();
-        result.body = reply->readAll();
-        result.receivedBytes = result.body.size();
+        if (reply->isReadable()) {
+            if (QByteArray rest = reply->readAll(); !rest.isEmpty())
+                pieces.append(std::move(rest));
+        }
+        for (const QByteArray& piece : pieces)
+            result.receivedBytes += piece.size();
+        if (options.keepPieces)
+            result.pieces = std::move(pieces);
+        else
+            result.body = joinPieces(pieces);
     } else {
         result.error = QNetworkReply::OperationCanceledError;
         result.errorString = reply->errorString();

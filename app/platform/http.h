@@ -55,7 +55,8 @@ struct HttpResult {
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     QString errorString;
     int status = 0;            // HTTP status, 0 when no answer came
-    QByteArray body;           // as received (no decoding)
+    QByteArray body;           // as received (no decoding); empty with keepPieces
+    QList<QByteArray> pieces;  // with keepPieces: the body in the pieces it arrived in
     QByteArray contentType;
     bool timedOut = false;     // the whole-request limit ran out
     bool tooLarge = false;     // the body passed maxBytes and the transfer was stopped
@@ -70,10 +71,22 @@ struct HttpGetOptions {
     qint64 maxBytes = -1;              // stop and flag tooLarge past this (or as soon as the
                                        // declared length passes it), -1 = none
     QList<QPair<QByteArray, QByteArray>> headers;
+    // When set, the request is aborted as soon as owner is destroyed, so the
+    // awaiting coroutine resumes (and finds its object gone) instead of
+    // waiting for an answer nobody wants. Owner and manager share a thread.
+    QObject* owner = nullptr;
+    // Leaves the body in HttpResult::pieces. Joining a body of several
+    // megabytes is a copy that takes tens of milliseconds here; a caller that
+    // hands the body to a worker joins it there (joinPieces).
+    bool keepPieces = false;
 };
 
+// The pieces as one array; a single piece is shared, not copied.
+QByteArray joinPieces(const QList<QByteArray>& pieces);
+
 // GET with a whole-request time limit and a size limit measured on the bytes
-// received. Resumes on the caller's thread; the manager must outlive the call.
+// received. Resumes on the caller's thread; the manager must outlive the call
+// (a reply deleted with its manager never resumes the caller).
 QCoro::Task<HttpResult> httpGet(QNetworkAccessManager* nam, QUrl url, HttpGetOptions options);
 
 // A request with the agent header already set.

@@ -1,5 +1,6 @@
 #include "ui/app_context.h"
 
+#include "guide/epg_service.h"
 #include "i18n/localisation.h"
 #include "platform/clock.h"
 #include "platform/http.h"
@@ -34,6 +35,7 @@ AppContext::AppContext(const AppOptions& options, QObject* parent)
     m_i18n->setAppLanguage(m_prefs->stringOr(QLatin1String(keys::kLanguage), QStringLiteral("tr")));
     connect(m_i18n, &Localisation::appLanguageChanged, this, &AppContext::appLanguageChanged);
     m_session = new ProfileSession(m_http, m_prefs, m_clock, this);
+    m_session->guide().setTexts(m_i18n);
     m_navigator = new Navigator(this);
     m_dialogs = new DialogHost(this);
     // A write that fails shows up at once; screens that must stay on failure

@@ -4,9 +4,14 @@
 Starts the lab (tools/lab/lab.py) for the run, loads each source --runs
 times with /usr/bin/time -v, and prints wall time, peak memory (maximum
 resident set) and the longest time the interface thread was kept busy
-(the tool's 10 ms ticker), as medians.
+(the tool's 10 ms ticker), as medians, with the largest busy stretch.
 
-    python3 bench/load/run_bench.py --tool build/korvala-tool [--runs 3]
+Several --tool options compare builds side by side: their runs alternate,
+so a change in the machine's load hits all of them alike. --busy N keeps N
+processes spinning on the processor meanwhile, as a build beside does.
+
+    python3 bench/load/run_bench.py --tool build/korvala-tool [--tool old/korvala-tool]
+        [--runs 3] [--busy 2]
 """
 import argparse
 import json
@@ -41,14 +46,22 @@ def run_once(tool, address, data_dir):
     return seconds, peak_kb / 1024, gap, counts
 
 
+def start_busy(count):
+    spin = "while True:\n    pass\n"
+    return [subprocess.Popen([sys.executable, "-c", spin]) for _ in range(count)]
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--tool", default=os.path.join(ROOT, "build/korvala-tool"))
+    parser.add_argument("--tool", action="append")
     parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--busy", type=int, default=0)
     parser.add_argument("--lab-dir", default=os.path.join(ROOT, "tools/lab/run"))
     args = parser.parse_args()
+    tools = args.tool or [os.path.join(ROOT, "build/korvala-tool")]
 
     lab, info = start_lab(args.lab_dir)
+    busy = start_busy(args.busy)
     try:
         http = info["http"]
         sources = [
@@ -57,17 +70,28 @@ def main():
             ("Xtream Codes `demo` (small)", f"xtream://{http}:::demo:::demo"),
         ]
         with tempfile.TemporaryDirectory() as data_dir:
-            print("| source | counts (live/films/episodes) | wall | peak memory | longest busy stretch |")
-            print("|---|---|---|---|---|")
+            print("| source | tool | counts (live/films/episodes) | wall | peak memory "
+                  "| longest busy stretch |")
+            print("|---|---|---|---|---|---|")
             for label, address in sources:
-                results = [run_once(args.tool, address, data_dir) for _ in range(args.runs)]
-                counts = results[0][3]
-                print(f"| {label} | {counts.get('Live')}/{counts.get('Movie')}/{counts.get('Series')} "
-                      f"| {statistics.median(r[0] for r in results):.2f} s "
-                      f"| {statistics.median(r[1] for r in results):.0f} MB "
-                      f"| {statistics.median(r[2] for r in results)} ms (max {max(r[2] for r in results)}) |",
-                      flush=True)
+                results = {tool: [] for tool in tools}
+                for _ in range(args.runs):
+                    for tool in tools:
+                        results[tool].append(run_once(tool, address, data_dir))
+                for tool in tools:
+                    runs = results[tool]
+                    counts = runs[0][3]
+                    gaps = sorted(r[2] for r in runs)
+                    print(f"| {label} | {tool} "
+                          f"| {counts.get('Live')}/{counts.get('Movie')}/{counts.get('Series')} "
+                          f"| {statistics.median(r[0] for r in runs):.2f} s "
+                          f"| {statistics.median(r[1] for r in runs):.0f} MB "
+                          f"| {statistics.median(gaps)} ms (max {gaps[-1]}; all {', '.join(map(str, gaps))}) |",
+                          flush=True)
     finally:
+        for p in busy:
+            p.kill()
+            p.wait()
         lab.stdin.close()
         lab.wait(timeout=30)
 

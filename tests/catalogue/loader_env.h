@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QNetworkAccessManager>
 
 #include <qcoro/qcorotask.h>
 
@@ -26,11 +27,13 @@ struct LoaderEnv {
     TempDataDir dir;
     Preferences preferences{dir.path()};
     HttpClientFactory http;
+    // Outlives the loader, as the program's client outlives a dashboard.
+    std::unique_ptr<QNetworkAccessManager> network{http.create(nullptr)};
     Localisation texts;
     Clock clock;
     ProfileSession session{&http, &preferences, &clock};
     EpgService& epg = session.guide();
-    CatalogueLoader loader{{&http, &preferences, &texts}};
+    CatalogueLoader loader{{&http, &preferences, &texts, network.get()}};
     QString address;
 
     // Every change of the load state, as the dashboard would redraw it.

@@ -4,15 +4,18 @@
 
 #include "support/labserver.h"
 #include "support/localhttpserver.h"
+#include "support/logcapture.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
 #include <QRegularExpression>
 #include <QTest>
 
 using namespace korvala;
 using test::LabServer;
 using test::LoaderEnv;
+using test::LogCapture;
 using test::TempDataDir;
 
 namespace {
@@ -46,6 +49,7 @@ private slots:
     void closingMidLoadIsSilent();
     void buildErrorMsg_data();
     void buildErrorMsg();
+    void errorMessagesFollowTheLanguage();
     void sanitizeUrlForLog_data();
     void sanitizeUrlForLog();
 
@@ -135,8 +139,8 @@ void TestPlaylistLoader::sendsPlaylistHeaders() {
 void TestPlaylistLoader::failures_data() {
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<QStringList>("logLines"); // exact
-    QTest::addColumn<QString>("logPattern");   // one more line, as a pattern
+    QTest::addColumn<QStringList>("logLines"); // exactly these, first
+    QTest::addColumn<QString>("logPattern");   // then one more line, as a pattern
     QTest::addColumn<bool>("messageIsPrefix");
 
     const QString port = QString::number(m_lab.httpsPort());
@@ -191,12 +195,14 @@ void TestPlaylistLoader::failures() {
     limits.settleFirstMs = limits.settleSecondMs = 0;
     env.loader.setLimits(limits);
     env.trustProfiles({m_lab.https(QStringLiteral("/m3u/small.m3u")).toString()});
-    for (const QString& line : logLines)
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(line));
-    if (!logPattern.isEmpty())
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(logPattern));
 
+    LogCapture log;
     env.load(address);
+    const QStringList lines = log.lines();
+    QVERIFY2(lines.size() == logLines.size() + (logPattern.isEmpty() ? 0 : 1), log.describe());
+    QCOMPARE(lines.mid(0, logLines.size()), logLines);
+    if (!logPattern.isEmpty())
+        QVERIFY2(QRegularExpression(logPattern).match(lines.last()).hasMatch(), log.describe());
     QVERIFY(!env.loader.loading());
     QVERIFY(env.loader.failed());
     if (messageIsPrefix)
@@ -248,8 +254,11 @@ void TestPlaylistLoader::newLoadDropsTheOlderOne() {
     QCoro::Task<> slow =
         env.loader._fetchM3UOnce(m_lab.http(QStringLiteral("/delay/1/m3u/small.m3u")).toString());
     env.load(QUrl::fromLocalFile(m_lab.localFile(QStringLiteral("empty.m3u"))).toString());
+    const qsizetype changesOfTheNewerLoad = env.snapshots.size();
+    QVERIFY(!slow.isReady());
+    // The older load ends once its answer is in, without changing anything.
     QCoro::waitFor(slow);
-    QTest::qWait(200);
+    QCOMPARE(env.snapshots.size(), changesOfTheNewerLoad);
     QVERIFY(!env.loader.loading());
     QVERIFY(!env.loader.failed());
     QCOMPARE(env.loader.liveCount(), 0);
@@ -258,32 +267,57 @@ void TestPlaylistLoader::newLoadDropsTheOlderOne() {
 
 void TestPlaylistLoader::closingMidLoadIsSilent_data() {
     QTest::addColumn<QString>("address");
-    QTest::addColumn<int>("closeAfterMs");
-    QTest::newRow("while the request waits") << m_lab.http(QStringLiteral("/hang")).toString() << 100;
-    QTest::newRow("while the list is parsed")
-        << m_lab.http(QStringLiteral("/m3u/large.m3u")).toString() << 250;
+    QTest::addColumn<QString>("requested"); // the lab has seen this request at the close
+    QTest::addColumn<double>("progress");   // reached at the close
+    QTest::addColumn<bool>("ownClient");    // none passed: the loader makes its own
+
+    const QString hang = m_lab.http(QStringLiteral("/hang")).toString();
+    QTest::newRow("while the request waits") << hang << "/hang" << 0.0 << false;
+    QTest::newRow("while the request waits, loader's own client") << hang << "/hang" << 0.0 << true;
+    QTest::newRow("after the download")
+        << m_lab.http(QStringLiteral("/m3u/large.m3u")).toString() << "/m3u/large.m3u" << 0.1 << false;
+    QTest::newRow("Xtream Codes, login never answers")
+        << m_lab.xtreamAddress(QStringLiteral("stall"), QStringLiteral("stall")) << "/player_api.php" << 0.0
+        << false;
+    // The live list of this account answers 2 s late.
     QTest::newRow("Xtream Codes, mid-sequence")
-        << m_lab.xtreamAddress(QStringLiteral("slow"), QStringLiteral("slow")) << 2500;
+        << m_lab.xtreamAddress(QStringLiteral("slow"), QStringLiteral("slow"))
+        << "/player_api.php?username=slow&password=slow&action=get_live_streams" << 0.05 << false;
 }
 
 void TestPlaylistLoader::closingMidLoadIsSilent() {
-    // The dashboard deletes its loader when it closes; what is still on its
-    // way must be dropped without touching the deleted state.
+    // The dashboard deletes its loader when it closes: the requests still on
+    // their way are aborted, the load ends, and nothing more is asked,
+    // changed or logged.
     QFETCH(QString, address);
-    QFETCH(int, closeAfterMs);
+    QFETCH(QString, requested);
+    QFETCH(double, progress);
+    QFETCH(bool, ownClient);
     TempDataDir dir;
     Preferences preferences(dir.path());
     HttpClientFactory http;
     Localisation texts;
-    auto* loader = new CatalogueLoader({&http, &preferences, &texts});
+    // The program's client outlives its screens.
+    std::unique_ptr<QNetworkAccessManager> network(http.create(nullptr));
+    auto* loader =
+        new CatalogueLoader({&http, &preferences, &texts, ownClient ? nullptr : network.get()});
     int changes = 0;
     connect(loader, &CatalogueLoader::changed, this, [&changes] { ++changes; });
+    LogCapture log;
+    m_lab.requests({}, true);
     QCoro::Task<> load = loader->_fetchM3UOnce(address);
-    QTest::qWait(closeAfterMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_lab.requests(requested).isEmpty() && loader->loadProgress() >= progress,
+                             20000);
+    // Asking the lab runs the event loop: first that, then the state.
+    const qsizetype requestsAtClose = m_lab.requests().size();
     QVERIFY(loader->loading());
+    QVERIFY(!load.isReady());
+    const int changesAtClose = changes;
     delete loader;
-    QTest::qWait(1500);
-    QVERIFY(changes > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(load.isReady(), 10000);
+    QCOMPARE(changes, changesAtClose);
+    QVERIFY2(log.lines().isEmpty(), log.describe());
+    QCOMPARE(m_lab.requests().size(), requestsAtClose);
 }
 
 void TestPlaylistLoader::buildErrorMsg_data() {
@@ -312,6 +346,16 @@ void TestPlaylistLoader::buildErrorMsg() {
     QFETCH(QString, message);
     Localisation texts;
     QCOMPARE(_buildErrorMsg(LoadError{LoadError::Kind(kind), text}, texts), message);
+}
+
+void TestPlaylistLoader::errorMessagesFollowTheLanguage() {
+    Localisation texts;
+    texts.setAppLanguage(QStringLiteral("en"));
+    QCOMPARE(_buildErrorMsg(LoadError{LoadError::Kind::Network, QStringLiteral("Host not found")}, texts),
+             QStringLiteral("Cannot reach the server. Check your internet connection and the URL.\n"
+                            "(Host not found)"));
+    QCOMPARE(_buildErrorMsg(LoadError{LoadError::Kind::Timeout, QStringLiteral("x")}, texts),
+             QStringLiteral("Connection timed out. The server does not respond, please try again later."));
 }
 
 void TestPlaylistLoader::sanitizeUrlForLog_data() {

@@ -4,6 +4,7 @@
 
 #include "catalogue/xtream_client.h"
 #include "support/labserver.h"
+#include "support/logcapture.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -13,6 +14,7 @@
 using namespace korvala;
 using test::LabServer;
 using test::LoaderEnv;
+using test::LogCapture;
 
 namespace {
 
@@ -32,6 +34,12 @@ bool sameSteps(const QList<double>& a, const QList<double>& b) {
         if (!qFuzzyCompare(1 + a[i], 1 + b[i]))
             return false;
     return true;
+}
+
+// Concurrent requests log in the order their answers arrive.
+QStringList sorted(QStringList lines) {
+    lines.sort();
+    return lines;
 }
 
 QString stepsText(const QList<double>& steps) {
@@ -58,6 +66,7 @@ private slots:
     void episodeNames();
     void decodesByCharacterSet_data();
     void decodesByCharacterSet();
+    void accountInWindows1254();
     void accountAddress();
 
 private:
@@ -161,16 +170,17 @@ void TestXtreamClient::accountsThatLoad() {
     QFETCH(QString, liveCategory);
 
     LoaderEnv env;
+    QStringList logLines;
     if (user == QLatin1String("badcats")) {
-        for (const char* action : {"get_live_categories", "get_vod_categories", "get_series_categories"})
-            QTest::ignoreMessage(
-                QtDebugMsg, qPrintable(QStringLiteral("[Xtream] Kategori çekme hatası (%1): Yanıt bir JSON "
-                                                      "dizisi değil: %2/player_api.php?username=***&"
-                                                      "password=***&action=%1")
-                                           .arg(QLatin1String(action), m_lab.http().toString())));
+        for (const char* action : {"get_live_categories", "get_series_categories", "get_vod_categories"})
+            logLines << QStringLiteral("[Xtream] Kategori çekme hatası (%1): Yanıt bir JSON dizisi değil: "
+                                       "%2/player_api.php?username=***&password=***&action=%1")
+                            .arg(QLatin1String(action), m_lab.http().toString());
     }
     m_lab.requests({}, true);
+    LogCapture log;
     env.load(m_lab.xtreamAddress(user, password));
+    QCOMPARE(sorted(log.lines()), logLines);
     QCOMPARE(env.loader.errorMessage(), QString());
     QVERIFY(!env.loader.loading());
     QCOMPARE(env.loader.catalogue().channels.size(), total);
@@ -197,15 +207,19 @@ void TestXtreamClient::partialFailuresAreSkipped() {
     const QString api =
         m_lab.http().toString() +
         QStringLiteral("/player_api.php?username=***&password=***&action=get_series_info&series_id=");
-    QTest::ignoreMessage(QtDebugMsg,
-                         qPrintable(QStringLiteral("[Xtream] Bölüm çekme hatası: \"episodes\" bir nesne "
-                                                   "değil: ") +
-                                    api + QStringLiteral("3002")));
-    QTest::ignoreMessage(
-        QtDebugMsg,
-        QRegularExpression(QStringLiteral("^\\[Xtream\\] Bölüm çekme hatası: Yanıt JSON değil .+: ") +
-                           QRegularExpression::escape(api + QStringLiteral("3003")) + u'$'));
+    LogCapture log;
     env.load(m_lab.xtreamAddress(QStringLiteral("quirks"), QStringLiteral("quirks")));
+    // The answers with status 500 are skipped without a line; the two
+    // unreadable episode answers are logged, one line each.
+    const QStringList lines = sorted(log.lines());
+    QVERIFY2(lines.size() == 2, log.describe());
+    QCOMPARE(lines[0], QStringLiteral("[Xtream] Bölüm çekme hatası: \"episodes\" bir nesne değil: ") + api +
+                           QStringLiteral("3002"));
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\[Xtream\\] Bölüm çekme hatası: Yanıt JSON değil .+: ") +
+                                QRegularExpression::escape(api + QStringLiteral("3003")) + u'$')
+                 .match(lines[1])
+                 .hasMatch(),
+             qPrintable(lines[1]));
     QCOMPARE(env.loader.errorMessage(), QString());
     QCOMPARE(env.loader.movieCount(), 0);
     QVERIFY(env.loader.liveCount() > 0);
@@ -275,10 +289,11 @@ void TestXtreamClient::loginFailures() {
     limits.xtreamLoginMs = 500;
     limits.settleFirstMs = limits.settleSecondMs = 0;
     env.loader.setLimits(limits);
-    if (!logLine.isEmpty())
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(logLine));
     m_lab.requests({}, true);
+    LogCapture log;
     env.load(address);
+    // One line, or none where the row names none.
+    QCOMPARE(log.lines(), logLine.isEmpty() ? QStringList() : QStringList{logLine});
     QVERIFY(!env.loader.loading());
     QCOMPARE(env.loader.errorMessage(), message);
     QVERIFY(!env.loader.hasChannels());
@@ -336,6 +351,13 @@ void TestXtreamClient::decodesByCharacterSet_data() {
     QTest::newRow("no charset, Latin-1 bytes") << latin1 << QByteArray("text/html") << "Türk";
     QTest::newRow("named Latin-1") << latin1 << QByteArray("application/json; charset=ISO-8859-1") << "Türk";
     QTest::newRow("quoted UTF-8") << utf8 << QByteArray("text/html; charset=\"utf-8\"") << "Türk";
+    // Sets Qt knows only through ICU; ı and ş are 0xFD and 0xFE in both.
+    const QByteArray turkish("[{\"name\":\"K\xfd\xfe \xddzmir\"}]");
+    QTest::newRow("named windows-1254")
+        << turkish << QByteArray("application/json; charset=windows-1254") << "Kış İzmir";
+    QTest::newRow("named ISO-8859-9")
+        << turkish << QByteArray("text/html; charset=ISO-8859-9") << "Kış İzmir";
+    QTest::newRow("unknown set read as none") << utf8 << QByteArray("text/html; charset=x-nothing") << "Türk";
     QTest::newRow("malformed in the named set")
         << latin1 << QByteArray("text/html; charset=UTF-8") << QString();
     QTest::newRow("not JSON") << QByteArray("<html></html>") << QByteArray("text/html") << QString();
@@ -352,6 +374,31 @@ void TestXtreamClient::decodesByCharacterSet() {
         return;
     }
     QCOMPARE(answer.document.array().at(0).toObject().value(QStringLiteral("name")).toString(), name);
+}
+
+void TestXtreamClient::accountInWindows1254() {
+    // Every answer of this account is Windows-1254 and says so.
+    LoaderEnv env;
+    LogCapture log;
+    env.load(m_lab.xtreamAddress(QStringLiteral("cp1254"), QStringLiteral("cp1254")));
+    QVERIFY2(log.lines().isEmpty(), log.describe());
+    QCOMPARE(env.loader.errorMessage(), QString());
+    const Catalogue& catalogue = env.loader.catalogue();
+    QCOMPARE(catalogue.channels.size(), 102);
+    const ChannelEntry* music = findByUrlEnd(catalogue, QStringLiteral("/live/cp1254/cp1254/1051.ts"));
+    QVERIFY(music);
+    QCOMPARE(music->category(), QStringLiteral("MÜZİK"));
+    const ChannelEntry* film = findByUrlEnd(catalogue, QStringLiteral("/movie/cp1254/cp1254/2011.mkv"));
+    QVERIFY(film);
+    QCOMPARE(film->name(), QStringLiteral("Kış Uykusu (2014)"));
+    QCOMPARE(film->category(), QStringLiteral("Yerli Filmler"));
+    const ChannelEntry* episode = nullptr;
+    for (const ChannelEntry& entry : catalogue.channels)
+        if (entry.url().contains(QLatin1String("/series/cp1254/cp1254/3007101.")))
+            episode = &entry;
+    QVERIFY(episode);
+    QCOMPARE(episode->name(), QStringLiteral("Diriliş Ertuğrul S01E01 - Sırlar"));
+    QCOMPARE(episode->category(), QStringLiteral("Yerli Diziler"));
 }
 
 void TestXtreamClient::accountAddress() {

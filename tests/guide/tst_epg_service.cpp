@@ -1,7 +1,9 @@
 #include "guide/epg_service.h"
 #include "platform/clock.h"
 #include "platform/http.h"
+#include "i18n/localisation.h"
 #include "support/localhttpserver.h"
+#include "support/logcapture.h"
 #include "support/testsupport.h"
 
 #include <QFile>
@@ -10,6 +12,9 @@
 #include <QTest>
 
 #include <qcoro/qcorotask.h>
+
+#include <cstdio>
+#include <ctime>
 
 using namespace korvala;
 using test::HttpRoute;
@@ -58,9 +63,11 @@ class TestEpgService : public QObject {
         test::LocalHttpServer server;
         HttpClientFactory factory;
         FixedClock clock{kNow};
+        Localisation texts; // Turkish until a test changes it
         EpgService service{&factory, &clock};
 
         Fixture() {
+            service.setTexts(&texts);
             server.setRoute(QStringLiteral("/guide.xml"),
                             HttpRoute::ok(readFixture("guide.xml"), "text/xml"));
             server.setRoute(QStringLiteral("/guide.xml.gz"),
@@ -214,6 +221,14 @@ private slots:
         QCOMPARE(f.service.loadedUrl(), QString());
     }
 
+    void messagesFollowTheLanguage() {
+        Fixture f;
+        f.texts.setAppLanguage(QStringLiteral("en"));
+        f.server.setRoute(QStringLiteral("/x"), HttpRoute::withStatus(404));
+        f.load(f.url(QStringLiteral("/x")));
+        QCOMPARE(f.service.error(), QStringLiteral("The EPG server did not respond (HTTP 404)."));
+    }
+
     void acceptsExactlyTheSizeLimit() {
         Fixture f;
         QByteArray body = readFixture("guide.xml");
@@ -249,14 +264,35 @@ private slots:
         } else {
             url = f.url(QStringLiteral("/hang"));
         }
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral(
-                                             "^\\[EpgService\\] Yükleme hatası: (?!.*https?://)")));
+        test::LogCapture log;
 
         f.load(url);
 
+        const QStringList lines = log.lines();
+        QVERIFY2(lines.size() == 1, log.describe());
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\[EpgService\\] Yükleme hatası: (?!.*https?://)"))
+                     .match(lines.first())
+                     .hasMatch(),
+                 log.describe());
         QCOMPARE(f.service.error(), kLoadFailed);
         QVERIFY(!f.service.isLoaded());
         QVERIFY(!f.service.isLoading());
+    }
+
+    // The service ends with its owner; a download still running is aborted
+    // and its load ends instead of waiting for ever.
+    void deletedServiceEndsItsLoad() {
+        test::LocalHttpServer server;
+        server.setRoute(QStringLiteral("/hang"), HttpRoute::hang());
+        HttpClientFactory factory;
+        FixedClock clock{kNow};
+        auto* service = new EpgService(&factory, &clock);
+        QCoro::Task<> load = service->loadEpg(server.url(QStringLiteral("/hang")).toString());
+        QTRY_COMPARE(server.requestCount(QStringLiteral("/hang")), 1);
+        test::LogCapture log;
+        delete service;
+        QTRY_VERIFY_WITH_TIMEOUT(load.isReady(), 10000);
+        QVERIFY2(log.lines().isEmpty(), log.describe());
     }
 
     void ignoresCallsWhileLoading() {
@@ -334,6 +370,37 @@ private slots:
                  QStringLiteral("09:05 - 10:30"));
     }
 
+    // Today runs from local midnight to the next, 23 hours on the day the
+    // clocks go forward and 25 on the day they go back (Berlin, where the
+    // suite runs: see main).
+    void todayOnClockChangeDays_data() {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<int>("hours");
+        QTest::newRow("clocks forward") << QDate(2024, 3, 31) << 23;
+        QTest::newRow("clocks back") << QDate(2024, 10, 27) << 25;
+    }
+    void todayOnClockChangeDays() {
+        QFETCH(QDate, day);
+        QFETCH(int, hours);
+        const QDateTime midnight(day, QTime(0, 0));
+        const QDateTime next(day.addDays(1), QTime(0, 0));
+        QCOMPARE(midnight.secsTo(next), hours * 3600);
+        Fixture f;
+        const QByteArray guide =
+            "<tv>" + programme("c", midnight.addSecs(-1800), midnight.addSecs(1800), "Gece") +
+            programme("c", next.addSecs(-3600), next.addSecs(-1800), "Son Yarım Saat Öncesi") +
+            programme("c", next.addSecs(-1800), next, "Son Yarım Saat") +
+            programme("c", next, next.addSecs(1800), "Yarın") +
+            programme("c", next.addSecs(1800), next.addSecs(3600), "Yarın Gece") + "</tv>";
+        f.server.setRoute(QStringLiteral("/day"), HttpRoute::ok(guide));
+        f.clock.set(midnight.addSecs(900)); // the window is fixed at load time
+        f.load(f.url(QStringLiteral("/day")));
+        QVERIFY(f.service.isLoaded());
+        f.clock.set(QDateTime(day, QTime(12, 0)));
+        QCOMPARE(titles(f.service.getTodayPrograms(QStringLiteral("c"))),
+                 (QStringList{"Gece", "Son Yarım Saat Öncesi", "Son Yarım Saat"}));
+    }
+
     void notLoadedAnswersNothing() {
         Fixture f;
         QVERIFY(!f.service.hasData(QStringLiteral("trt1.tr")));
@@ -369,5 +436,18 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEpgService)
+// The guide's "today" is local time: the suite runs in a zone with clock
+// changes, set before anything reads the zone.
+int main(int argc, char** argv) {
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    QCoreApplication app(argc, argv);
+    if (QDateTime(QDate(2024, 3, 31), QTime(12, 0)).offsetFromUtc() != 2 * 3600) {
+        std::fputs("tst_epg_service: the zone Europe/Berlin is not in effect\n", stderr);
+        return 1;
+    }
+    TestEpgService test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_epg_service.moc"

@@ -48,6 +48,18 @@ QStringList flatten(const XmlTvGuide& guide) {
     return lines;
 }
 
+// The data cut as a network reply might hand it over: a first piece of one
+// byte (half the gzip magic), then uneven sizes.
+QList<QByteArray> inPieces(const QByteArray& data) {
+    QList<QByteArray> pieces;
+    qsizetype at = 0;
+    for (qsizetype size = 1; at < data.size(); size = size * 7 + 3) {
+        pieces << data.mid(at, size);
+        at += size;
+    }
+    return pieces;
+}
+
 QByteArray tv(const QByteArray& programmes) {
     return "<?xml version=\"1.0\"?>\n<tv>\n" + programmes + "</tv>\n";
 }
@@ -217,7 +229,8 @@ private slots:
     }
 
     // Texts far longer than the reading pieces, with multi-byte characters
-    // cut at every possible place, arrive whole: plain, gzip and from a device.
+    // cut at every possible place, arrive whole: plain, gzip, from a device
+    // and in the pieces a download brings.
     void longTextsSurvivePieceBoundaries() {
         // The stray byte sends the whole document through the UTF-8 repair.
         QByteArray desc = "x\xff";
@@ -238,7 +251,8 @@ private slots:
         device.setData(doc);
         QVERIFY(device.open(QIODevice::ReadOnly));
         for (const XmlTvGuide& guide :
-             {_parseXmlTv(doc, kNow), _parseXmlTv(zipped, kNow), parseXmlTvDevice(&device, kNow)}) {
+             {_parseXmlTv(doc, kNow), _parseXmlTv(zipped, kNow), parseXmlTvDevice(&device, kNow),
+              _parseXmlTv(inPieces(doc), kNow), _parseXmlTv(inPieces(zipped), kNow)}) {
             QCOMPARE(guide.size(), 1);
             const QList<XmlTvProgramme> list = guide.programmes(QStringLiteral("c1"));
             QCOMPARE(list.size(), 1);

@@ -3,7 +3,7 @@
 #include "platform/preferences.h"
 #include "profiles/profile_store.h"
 #include "support/app_fixture.h"
-#include "support/log_capture.h"
+#include "support/logcapture.h"
 #include "support/testsupport.h"
 
 #include <QDir>

@@ -13,7 +13,7 @@
 #include "profiles/welcome_screen.h"
 #include "profiles/file_pick.h"
 #include "support/app_fixture.h"
-#include "support/log_capture.h"
+#include "support/logcapture.h"
 #include "support/testsupport.h"
 
 #include <QDir>

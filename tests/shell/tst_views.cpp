@@ -9,7 +9,7 @@
 #include "shell/application.h"
 #include "support/app_fixture.h"
 #include "support/labserver.h"
-#include "support/log_capture.h"
+#include "support/logcapture.h"
 #include "support/testsupport.h"
 #include "ui/app_dialogs.h"
 #include "ui/dialog_host.h"
@@ -94,14 +94,15 @@ void showAndDismiss(test::AppWindow& w, S* state) {
     DialogHost* host = w.context->dialogs();
     auto task = host->show(state);
     QTest::qWait(50);
-    QVERIFY2(!task.isReady(), qPrintable(view + ": " + log.lines().join('\n')));
+    QVERIFY2(!task.isReady(), qPrintable(view + ": " + log.lines().join('\n') + log.warnings().join('\n')));
     QCOMPARE(host->openCount(), 1);
     host->dismissAll();
     const DialogResult<typename S::Result> result = QCoro::waitFor(std::move(task));
     QVERIFY2(!result.failed(), qPrintable(view + ": " + result.error()));
     QVERIFY(!result.has_value());
     QCOMPARE(host->openCount(), 0);
-    QVERIFY2(log.matching("^\\[Dialog\\]|qrc:/qt/qml/Korvala/").isEmpty(), qPrintable(log.lines().join('\n')));
+    QVERIFY2(log.matching("^\\[Dialog\\]").isEmpty(), log.describe());
+    QVERIFY2(log.warnings().filter("qrc:/qt/qml/Korvala/").isEmpty(), qPrintable(log.warnings().join('\n')));
 }
 
 void TestViews::everyDialogOpensInTheRealLayer() {
@@ -157,7 +158,7 @@ void TestViews::everyScreenOpensThroughTheRoutes() {
         auto* page = stack->property("currentItem").value<QQuickItem*>();
         QVERIFY2(page, qPrintable(name));
         QCOMPARE(page->property("screen").value<QObject*>(), w.nav()->current());
-        QVERIFY2(log.matching("qrc:/qt/qml/Korvala/").isEmpty(), qPrintable(log.lines().join('\n')));
+        QVERIFY2(log.warnings().filter("qrc:/qt/qml/Korvala/").isEmpty(), qPrintable(log.warnings().join('\n')));
     }
 }
 

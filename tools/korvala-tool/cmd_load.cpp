@@ -13,6 +13,7 @@
 #include "i18n/localisation.h"
 
 #include <QElapsedTimer>
+#include <QNetworkAccessManager>
 #include <QTimer>
 
 #include <qcoro/qcorotask.h>
@@ -87,7 +88,9 @@ int runLoadCommand(const QStringList& args) {
     // program trusts the hosts of stored profiles.
     http.updateAllowedHosts(korvala::HttpClientFactory::TrustSource::Tool, {korvala::profileHost(address)});
 
-    korvala::CatalogueLoader loader({&http, &preferences, &texts});
+    // Owned here, outside the loader, as the program's context owns its own.
+    QNetworkAccessManager* network = http.create(&http);
+    korvala::CatalogueLoader loader({&http, &preferences, &texts, network});
     korvala::LoaderLimits limits;
     limits.settleFirstMs = 0;
     limits.settleSecondMs = 0;

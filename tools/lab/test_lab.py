@@ -353,6 +353,16 @@ class LabTest(unittest.TestCase):
                                         "&action=get_live_categories" % (user, user))
             self.assertEqual(headers["Content-Type"], ctype)
             self.assertIn("ÇOCUK", [c["category_name"] for c in json.loads(body)])
+        # The small catalogue in Windows-1254: the demo account's answers,
+        # with Turkish letters that are not UTF-8 on the wire.
+        for action, params in (("get_live_categories", {}), ("get_vod_streams", {}),
+                               ("get_series_info", {"series_id": 3007})):
+            query = "".join("&%s=%s" % item for item in params.items())
+            _, headers, body = self.get("/player_api.php?username=cp1254&password=cp1254&action="
+                                        + action + query)
+            self.assertEqual(headers["Content-Type"], "application/json; charset=windows-1254")
+            self.assertRaises(UnicodeDecodeError, body.decode, "utf-8")
+            self.assertEqual(json.loads(body.decode("cp1254")), self.api("demo", "demo", action, **params))
         self.assertEqual(self.get("/movie/demo/wrong/2001.mp4")[0], 401)
 
     def test_quirks_account(self):

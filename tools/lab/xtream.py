@@ -1,6 +1,8 @@
 """The lab's Xtream Codes accounts: which user names exist, what each
 answers, and which stream addresses they may open."""
 
+import codecs
+
 import catalogue as cat
 import content
 
@@ -24,6 +26,7 @@ ACCOUNTS = {
     "arti": ("gizli+sifre", "small"),
     "panel": ("panel", "panel"),
     "oldpanel": ("oldpanel", "oldpanel"),
+    "cp1254": ("cp1254", "cp1254"),
     "stall": ("stall", "stall"),
     "denied": ("denied", "denied"),
 }
@@ -45,6 +48,19 @@ class Answer:
         self.body = body
         self.delay = delay
         self.hang = hang
+
+
+def recoded(body, encoding):
+    """UTF-8 answer bytes, whole or streamed, in another character set."""
+    if isinstance(body, (bytes, bytearray)):
+        return bytes(body).decode("utf-8").encode(encoding)
+    decoder = codecs.getincrementaldecoder("utf-8")()
+
+    def pieces():
+        for chunk in body:
+            yield decoder.decode(chunk).encode(encoding)
+        yield decoder.decode(b"", final=True).encode(encoding)
+    return pieces()
 
 
 def json_answer(value, status=200):
@@ -189,12 +205,16 @@ def api(params, base, host, port, scheme, now):
         kind = "large"
         delay = BIGSLOW_EPISODES_SECONDS if action == "get_series_info" else BIGSLOW_LIST_SECONDS
     # PHP panels often label their JSON as HTML: with the UTF-8 character set
-    # (today's default) or, on old installations, with none at all.
-    ctype = {"panel": "text/html; charset=UTF-8", "oldpanel": "text/html"}.get(kind)
+    # (today's default) or, on old installations, with none at all. Some
+    # Turkish panels send their JSON in Windows-1254 and say so.
+    ctype = {"panel": "text/html; charset=UTF-8", "oldpanel": "text/html",
+             "cp1254": "application/json; charset=windows-1254"}.get(kind)
     answer = _api_kind(kind, action, params, base, user, password, host, port, scheme, now)
     answer.delay = delay
     if ctype and answer.ctype == "application/json":
         answer.ctype = ctype
+        if kind == "cp1254":
+            answer.body = recoded(answer.body, "cp1254")
     return answer
 
 
