@@ -17,7 +17,7 @@ namespace korvala {
 
 DashboardScreen::DashboardScreen(AppContext* context, QString profileUrl)
     : Screen(context), m_url(std::move(profileUrl)) {
-    m_loader = new CatalogueLoader(LoaderServices{&context->http(), &context->preferences(),
+    m_loader = new CatalogueLoader(LoaderServices{&context->http(),
                                                   &context->localisation(), context->network()},
                                    this);
     connect(m_loader, &CatalogueLoader::changed, this, &DashboardScreen::loadStateChanged);

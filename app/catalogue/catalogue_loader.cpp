@@ -3,7 +3,6 @@
 #include "catalogue/m3u_parser.h"
 #include "platform/http.h"
 #include "platform/log.h"
-#include "platform/preferences.h"
 #include "platform/web_address.h"
 #include "i18n/localisation.h"
 

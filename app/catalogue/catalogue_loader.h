@@ -17,13 +17,11 @@ namespace korvala {
 class HttpClientFactory;
 struct HttpResult;
 class Localisation;
-class Preferences;
 
 // What a load needs from the program; the dashboard passes the context's
 // services, korvala-tool its own.
 struct LoaderServices {
     HttpClientFactory* http = nullptr;
-    Preferences* preferences = nullptr;  // "epg_url_override"
     const Localisation* texts = nullptr; // t() for the user messages
     // The client every request goes through. It must outlive the loader: a
     // loader closed mid-load aborts its requests, and their replies must

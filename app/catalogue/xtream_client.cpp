@@ -1,5 +1,6 @@
 #include "catalogue/xtream_client.h"
 
+#include "catalogue/profile_source.h"
 #include "catalogue/utf8_text.h"
 #include "platform/http.h"
 #include "platform/log.h"
@@ -171,10 +172,10 @@ bool seasonBefore(const QString& a, const QString& b) {
 } // namespace
 
 std::optional<XtreamAccount> XtreamAccount::fromAddress(const QString& address) {
-    const QStringList parts = address.mid(9).split(QStringLiteral(":::"));
-    if (parts.size() < 3)
+    const std::optional<ProfileSource> source = ProfileSource::parse(address);
+    if (!source || !source->isXtream())
         return std::nullopt;
-    return XtreamAccount{parts[0], parts[1], parts[2]};
+    return XtreamAccount{source->server(), source->user(), source->password()};
 }
 
 QUrl XtreamAccount::apiUrl(const QString& action) const {

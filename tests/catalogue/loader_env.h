@@ -33,7 +33,7 @@ struct LoaderEnv {
     Clock clock;
     ProfileSession session{&http, &preferences, &clock};
     EpgService& epg = session.guide();
-    CatalogueLoader loader{{&http, &preferences, &texts, network.get()}};
+    CatalogueLoader loader{{&http, &texts, network.get()}};
     QString address;
 
     // Every change of the load state, as the dashboard would redraw it.

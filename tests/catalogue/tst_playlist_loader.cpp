@@ -300,7 +300,7 @@ void TestPlaylistLoader::closingMidLoadIsSilent() {
     // The program's client outlives its screens.
     std::unique_ptr<QNetworkAccessManager> network(http.create(nullptr));
     auto* loader =
-        new CatalogueLoader({&http, &preferences, &texts, ownClient ? nullptr : network.get()});
+        new CatalogueLoader({&http, &texts, ownClient ? nullptr : network.get()});
     int changes = 0;
     connect(loader, &CatalogueLoader::changed, this, [&changes] { ++changes; });
     LogCapture log;

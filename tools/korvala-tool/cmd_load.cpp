@@ -90,7 +90,7 @@ int runLoadCommand(const QStringList& args) {
 
     // Owned here, outside the loader, as the program's context owns its own.
     QNetworkAccessManager* network = http.create(&http);
-    korvala::CatalogueLoader loader({&http, &preferences, &texts, network});
+    korvala::CatalogueLoader loader({&http, &texts, network});
     korvala::LoaderLimits limits;
     limits.settleFirstMs = 0;
     limits.settleSecondMs = 0;
