@@ -34,9 +34,12 @@ Item {
         target: view.screen
         function onFocusRequested(field) { view.focusField(field) }
     }
-    Component.onCompleted: {
-        if (view.tv)
-            Qt.callLater(() => tvName.forceActiveFocus())
+    // On a television the name field holds the focus once the page is up.
+    Component.onCompleted: if (view.tv) tvFocus.start()
+    Timer {
+        id: tvFocus
+        interval: 0
+        onTriggered: tvName.forceActiveFocus()
     }
 
     // App bar when editing; the logo in the corner for a new profile.
