@@ -136,6 +136,8 @@ int ListKeys::currentIndex() const {
 
 int ListKeys::delegateIndex(QQuickItem* item) const {
     QQuickItem* content = contentItem(m_view);
+    if (!content)
+        return -1;
     while (item && item->parentItem() != content)
         item = item->parentItem();
     if (!item)
