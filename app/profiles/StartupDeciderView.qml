@@ -53,9 +53,9 @@ Item {
                 objectName: "profileTiles"
                 // As many 120 wide tiles with 24 between them as fit in a row;
                 // the rows are centred as a block.
-                readonly property int columns: Math.max(1, Math.min(count, Math.floor((content.width + 24) / cellWidth)))
-                Layout.preferredWidth: columns * cellWidth
-                Layout.preferredHeight: Math.ceil(count / columns) * cellHeight - 24
+                readonly property int perRow: Math.max(1, Math.min(count, Math.floor((content.width + 24) / cellWidth)))
+                Layout.preferredWidth: perRow * cellWidth
+                Layout.preferredHeight: Math.max(0, Math.ceil(count / perRow) * cellHeight - 24)
                 // The last column's gap sits on the right: balance it on the left.
                 Layout.leftMargin: 24
                 Layout.alignment: Qt.AlignHCenter
