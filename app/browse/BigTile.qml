@@ -109,23 +109,23 @@ AbstractButton {
             horizontalAlignment: Text.AlignHCenter
             Layout.fillWidth: true
         }
-        Rectangle {
-            objectName: "countBadge"
+        Label {
+            objectName: "countText"
             visible: tile.count > 0
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 4
-            implicitWidth: countLabel.implicitWidth + 20
-            implicitHeight: 24
-            radius: 12
-            color: Qt.rgba(0, 0, 0, 0.35)
-            Label {
-                id: countLabel
-                objectName: "countText"
-                anchors.centerIn: parent
-                text: tile.countText
-                color: tile.focused ? Theme.amber : "white"
-                font.pixelSize: 12
-                font.bold: true
+            leftPadding: 10
+            rightPadding: 10
+            Layout.preferredHeight: 24
+            verticalAlignment: Text.AlignVCenter
+            text: tile.countText
+            color: tile.focused ? Theme.amber : "white"
+            font.pixelSize: 12
+            font.bold: true
+            background: Rectangle {
+                objectName: "countBadge"
+                radius: 12
+                color: Qt.rgba(0, 0, 0, 0.35)
             }
         }
         Item { Layout.fillHeight: true }

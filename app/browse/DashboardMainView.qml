@@ -16,7 +16,12 @@ Rectangle {
 
     // Coming back from a screen it opened, the focus returns to the control that opened it.
     property Item lastUsed: null
-    function focusFirst() { (lastUsed && lastUsed.visible ? lastUsed : liveTile).forceActiveFocus() }
+    function focusFirst() {
+        if (lastUsed && lastUsed.visible)
+            lastUsed.forceActiveFocus()
+        else
+            liveTile.forceActiveFocus()
+    }
     function use(control) { lastUsed = control }
 
     // Tile size: at most 210 high, a third of the width less the gaps, 110 to 220 wide.
@@ -182,19 +187,12 @@ Rectangle {
                 spacing: 10
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
-                // At most 20 records: make them all, so the arrow keys can reach each one.
-                cacheBuffer: 2000
+                ListKeys.enabled: true
                 model: mainView.screen.watchHistory
                 delegate: WatchHistoryItem {
                     id: historyItem
-                    required property var modelData
                     required property int index
                     objectName: "historyItem" + index
-                    name: modelData.name
-                    logo: modelData.logo
-                    type: modelData.type
-                    // Keep the focused item in sight when the arrows move along the row.
-                    onActiveFocusChanged: if (activeFocus) historyRow.positionViewAtIndex(index, ListView.Contain)
                     onClicked: { mainView.use(historyItem); mainView.screen.openHistoryItem(index) }
                 }
             }

@@ -3,13 +3,14 @@ import QtQuick.Controls
 import Korvala
 
 // One recently watched film or episode: its logo (or a play sign in the
-// type's colour) and its name on at most two lines.
+// type's colour) and its name on at most two lines. The properties are the
+// roles of the dashboard's history model.
 AbstractButton {
     id: item
 
-    property string name
-    property string logo
-    property string type
+    required property string name
+    required property string logo
+    required property string type
 
     readonly property color typeColor: type === "Live" ? "#448AFF" : type === "Movie" ? "#FF4081" : "#FFAB40"
 
@@ -27,7 +28,13 @@ AbstractButton {
         Behavior on color { ColorAnimation { duration: 150 } }
     }
 
-    contentItem: Item {
+    // A plain child rather than the contentItem: the parts refer to each
+    // other by id, which a contentItem (built late) must not hold.
+    Item {
+        x: item.leftPadding
+        y: item.topPadding
+        width: item.availableWidth
+        height: item.availableHeight
         Image {
             id: logoImage
             objectName: "historyLogo"

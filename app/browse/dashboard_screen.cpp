@@ -79,7 +79,7 @@ void DashboardScreen::loadFinished() {
 }
 
 void DashboardScreen::_loadWatchHistory() {
-    m_watchHistory = readWatchHistory(context()->preferences());
+    m_watchHistory->setRecords(readWatchHistory(context()->preferences()));
     emit watchHistoryChanged();
 }
 
@@ -97,19 +97,6 @@ void DashboardScreen::countTiles() {
 
 QString DashboardScreen::upperText(const QString& key) const {
     return QLocale(context()->appLanguage()).toUpper(context()->t(key));
-}
-
-QVariantList DashboardScreen::watchHistoryItems() const {
-    QVariantList out;
-    out.reserve(m_watchHistory.size());
-    for (const QJsonObject& r : m_watchHistory) {
-        out.append(QVariantMap{
-            {QStringLiteral("name"), r.value(QStringLiteral("name")).toVariant().toString()},
-            {QStringLiteral("logo"), r.value(QStringLiteral("logo")).toVariant().toString()},
-            {QStringLiteral("type"), r.value(QStringLiteral("type")).toVariant().toString()},
-        });
-    }
-    return out;
 }
 
 void DashboardScreen::openBrowser(BrowseMode mode) {
@@ -139,9 +126,9 @@ void DashboardScreen::openSettings() {
 }
 
 void DashboardScreen::openHistoryItem(int index) {
-    if (index < 0 || index >= m_watchHistory.size())
+    if (index < 0 || index >= watchHistory().size())
         return;
-    const QJsonObject record = m_watchHistory.at(index);
+    const QJsonObject record = watchHistory().at(index);
     const QString address = context()->scrambler()._decodeStreamUrl(record.value(QStringLiteral("url")).toString());
 
     const QList<ChannelEntry>& channels = catalogue().channels;
@@ -167,7 +154,7 @@ void DashboardScreen::openHistoryItem(int index) {
 
 void DashboardScreen::clearHistory() {
     clearWatchHistory(context()->preferences());
-    m_watchHistory.clear();
+    m_watchHistory->clear();
     emit watchHistoryChanged();
 }
 

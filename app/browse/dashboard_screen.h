@@ -1,11 +1,11 @@
 #pragma once
 
+#include "browse/watch_history_model.h"
 #include "catalogue/channel_entry.h"
 #include "ui/screen.h"
 
 #include <QJsonObject>
 #include <QList>
-#include <QVariantList>
 
 #include <qcoro/qcorotask.h>
 
@@ -17,7 +17,7 @@ class CatalogueLoader;
 // loading), shows an error view with ways out when that fails, and otherwise
 // the three big tiles and the recently watched row. It owns the catalogue and
 // hands copies to the screens it opens.
-class DashboardScreen : public Screen {
+class DashboardScreen : public korvala::Screen {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Opened through the navigator")
@@ -35,7 +35,7 @@ class DashboardScreen : public Screen {
     Q_PROPERTY(int liveTileCount READ liveTileCount NOTIFY tileCountsChanged)
     Q_PROPERTY(int movieTileCount READ movieTileCount NOTIFY tileCountsChanged)
     Q_PROPERTY(int seriesTileCount READ seriesTileCount NOTIFY tileCountsChanged)
-    Q_PROPERTY(QVariantList watchHistory READ watchHistoryItems NOTIFY watchHistoryChanged)
+    Q_PROPERTY(korvala::WatchHistoryModel* watchHistory READ watchHistoryModel CONSTANT)
     Q_PROPERTY(bool hasWatchHistory READ hasWatchHistory NOTIFY watchHistoryChanged)
 public:
     enum ViewState { LoadingView, ErrorView, MainView };
@@ -62,10 +62,10 @@ public:
     int seriesTileCount() const { return m_tileCounts[2]; }
 
     // The records as read, in stored order.
-    const QList<QJsonObject>& watchHistory() const { return m_watchHistory; }
-    // For the view: one map per record with name, logo and type.
-    QVariantList watchHistoryItems() const;
-    bool hasWatchHistory() const { return !m_watchHistory.isEmpty(); }
+    const QList<QJsonObject>& watchHistory() const { return m_watchHistory->records(); }
+    // For the view: the same records as rows with name, logo and type.
+    WatchHistoryModel* watchHistoryModel() const { return m_watchHistory; }
+    bool hasWatchHistory() const { return !watchHistory().isEmpty(); }
 
     // A text of the interface in capitals by the rules of its language
     // (Turkish "Dizi" -> "DİZİ"), for the tile titles.
@@ -112,7 +112,7 @@ private:
     QString m_url;
     CatalogueLoader* m_loader = nullptr;
     int m_tileCounts[3] = {0, 0, 0};
-    QList<QJsonObject> m_watchHistory;
+    WatchHistoryModel* m_watchHistory = new WatchHistoryModel(this);
 };
 
 } // namespace korvala

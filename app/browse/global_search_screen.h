@@ -7,7 +7,7 @@ namespace korvala {
 
 // Search across the whole catalogue. For now a stand-in that says what it was
 // opened with.
-class GlobalSearchScreen : public StandInScreen {
+class GlobalSearchScreen : public korvala::StandInScreen {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Opened through the navigator")

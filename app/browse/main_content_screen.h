@@ -6,7 +6,7 @@
 namespace korvala {
 
 // The content browser. For now a stand-in that says what it was opened with.
-class MainContentScreen : public StandInScreen {
+class MainContentScreen : public korvala::StandInScreen {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Opened through the navigator")

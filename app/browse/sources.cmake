@@ -1,5 +1,6 @@
 target_sources(app PRIVATE
   browse/dashboard_screen.h browse/dashboard_screen.cpp
+  browse/watch_history_model.h browse/watch_history_model.cpp
   browse/main_content_screen.h
   browse/global_search_screen.h)
 qt_target_qml_sources(app QML_FILES

@@ -8,7 +8,7 @@ namespace korvala {
 
 // The full-screen player. For now a stand-in that says what it was opened
 // with: the play list, where in it to start, and from which second.
-class FullscreenPlayerScreen : public StandInScreen {
+class FullscreenPlayerScreen : public korvala::StandInScreen {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Opened through the navigator")

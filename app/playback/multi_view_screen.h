@@ -7,7 +7,7 @@ namespace korvala {
 
 // Two or four streams side by side. For now a stand-in that says what it was
 // opened with.
-class MultiViewScreen : public StandInScreen {
+class MultiViewScreen : public korvala::StandInScreen {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Opened through the navigator")

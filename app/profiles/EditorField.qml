@@ -3,22 +3,31 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Korvala
 
-// A text field of the profile editor: label inside, small grey icon at the
-// start, dark fill, amber border while focused, an optional button at the end.
+// A text field of the profile editor: its label inside (the placeholder while
+// empty, unless the field shows an example there; a small title above the text
+// once it holds some), small grey icon at the start, dark fill, amber border
+// while focused, an optional button at the end.
 TextField {
     id: field
 
+    property string label
     property string iconName
     property string endIconName
     property string endTooltip
     signal endClicked()
 
+    readonly property bool labelAbove: field.length > 0
+
     Layout.fillWidth: true
     implicitHeight: 56
     leftPadding: 44
     rightPadding: endIconName.length > 0 ? 52 : 14
+    // With text, the text moves down under its title.
+    topPadding: labelAbove ? 24 : 6
+    bottomPadding: labelAbove ? 4 : 6
     color: Theme.text
     font.pixelSize: 16
+    placeholderText: label
     placeholderTextColor: Theme.textMuted
     selectByMouse: true
     activeFocusOnTab: true
@@ -28,6 +37,17 @@ TextField {
         color: Theme.surface
         border.width: field.activeFocus ? 1.5 : 0
         border.color: Theme.amber
+    }
+    Label {
+        objectName: field.objectName + "Label"
+        visible: field.labelAbove
+        x: field.leftPadding
+        y: 8
+        width: field.width - field.leftPadding - field.rightPadding
+        text: field.label
+        color: field.activeFocus ? Theme.amber : Theme.textMuted
+        font.pixelSize: 12
+        elide: Text.ElideRight
     }
     Icon {
         anchors.left: parent.left

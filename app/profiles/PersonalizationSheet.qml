@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -11,9 +12,15 @@ AppDialog {
     dialogState: state
 
     width: Math.min(420, parent ? parent.width - 32 : 420)
-    onOpened: Qt.callLater(() => icons.itemAt(dialog.state.iconIndex).forceActiveFocus())
+    // The chosen icon holds the focus first.
+    onOpened: {
+        icons.currentIndex = dialog.state.iconIndex
+        if (icons.currentItem)
+            icons.currentItem.forceActiveFocus()
+    }
 
-    contentItem: ColumnLayout {
+    ColumnLayout {
+        anchors.fill: parent
         spacing: 14
 
         Rectangle {
@@ -34,17 +41,26 @@ AppDialog {
             color: Theme.textMuted
             font.pixelSize: 14
         }
-        Flow {
+        // A grid's cells hold the gap after each tile, so the grid reaches one
+        // gap past the card's edge and wraps where a row of tiles would.
+        Item {
             Layout.fillWidth: true
-            spacing: 10
-            Repeater {
+            implicitHeight: icons.height
+            GridView {
                 id: icons
+                objectName: "iconGrid"
+                width: parent.width + 10
+                height: Math.ceil(count / Math.max(1, Math.floor(width / cellWidth))) * cellHeight - 10
+                cellWidth: 54
+                cellHeight: 54
+                interactive: false
+                ListKeys.enabled: true
                 model: dialog.state.icons
-                AbstractButton {
+                delegate: AbstractButton {
                     id: iconTile
                     required property int index
-                    required property string modelData
-                    readonly property bool selected: index === dialog.state.iconIndex
+                    required property string glyph
+                    required property bool selected
                     objectName: "iconTile" + index
                     width: 44
                     height: 44
@@ -59,7 +75,7 @@ AppDialog {
                         border.color: iconTile.activeFocus ? Theme.amber : dialog.state.color
                     }
                     contentItem: Text {
-                        text: iconTile.modelData
+                        text: iconTile.glyph
                         font.family: Theme.iconFont
                         font.pixelSize: 24
                         color: iconTile.selected ? dialog.state.color : Theme.text
@@ -74,16 +90,24 @@ AppDialog {
             color: Theme.textMuted
             font.pixelSize: 14
         }
-        Flow {
+        Item {
             Layout.fillWidth: true
-            spacing: 10
-            Repeater {
+            implicitHeight: colors.height
+            GridView {
+                id: colors
+                objectName: "colorGrid"
+                width: parent.width + 10
+                height: Math.ceil(count / Math.max(1, Math.floor(width / cellWidth))) * cellHeight - 10
+                cellWidth: 46
+                cellHeight: 46
+                interactive: false
+                ListKeys.enabled: true
                 model: dialog.state.colors
-                AbstractButton {
+                delegate: AbstractButton {
                     id: swatch
                     required property int index
-                    required property color modelData
-                    readonly property bool selected: index === dialog.state.colorIndex
+                    required property color color
+                    required property bool selected
                     objectName: "colorSwatch" + index
                     width: 36
                     height: 36
@@ -91,7 +115,7 @@ AppDialog {
                     onClicked: dialog.state.selectColor(index)
                     background: Rectangle {
                         radius: width / 2
-                        color: swatch.modelData
+                        color: swatch.color
                         border.width: swatch.selected || swatch.activeFocus ? 3 : 0
                         border.color: swatch.activeFocus ? Theme.amber : "white"
                     }
@@ -128,13 +152,14 @@ AppDialog {
                 }
             }
             AppButton {
+                id: removeButton
                 objectName: "pinRemove"
                 visible: dialog.state.hasPin
                 flat: true
                 padding: 6
                 text: App.t("pin_remove")
                 contentItem: Text {
-                    text: parent.text
+                    text: removeButton.text
                     color: Theme.error
                     font.pixelSize: 14
                     font.bold: true

@@ -3,15 +3,16 @@ import QtQuick.Controls
 import Korvala
 
 // One profile of the chooser: a round badge in the profile's colour with its
-// icon, a lock when it has a PIN, and the name below.
+// icon, a lock when it has a PIN, and the name below. The properties are the
+// roles of the chooser's tile model.
 AbstractButton {
     id: tile
 
-    property string name
-    property color profileColor: Theme.amber
-    property string glyph
-    property bool isCurrent: false
-    property bool hasPin: false
+    required property string name
+    required property color profileColor
+    required property string glyph
+    required property bool isCurrent
+    required property bool hasPin
 
     width: 120
     height: 150
@@ -25,15 +26,15 @@ AbstractButton {
         Behavior on color { ColorAnimation { duration: 150 } }
     }
 
-    contentItem: Item {
+    contentItem: Column {
+        topPadding: 10
+        spacing: 12
         Rectangle {
-            id: badge
             objectName: "badge"
             width: 88
             height: 88
             radius: 44
             anchors.horizontalCenter: parent.horizontalCenter
-            y: 10
             color: Qt.rgba(tile.profileColor.r, tile.profileColor.g, tile.profileColor.b, 0.15)
             border.width: tile.isCurrent ? 2.5 : 1.5
             border.color: tile.isCurrent ? tile.profileColor
@@ -65,8 +66,6 @@ AbstractButton {
             }
         }
         Label {
-            anchors.top: badge.bottom
-            anchors.topMargin: 12
             width: parent.width
             text: tile.name
             color: Theme.text

@@ -20,7 +20,8 @@ AppDialog {
         radius: 20
     }
 
-    contentItem: ColumnLayout {
+    ColumnLayout {
+        anchors.fill: parent
         spacing: 14
         Rectangle {
             Layout.alignment: Qt.AlignHCenter

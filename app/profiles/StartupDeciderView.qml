@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -47,28 +48,26 @@ Item {
                 font.bold: true
                 Layout.alignment: Qt.AlignHCenter
             }
-            Flow {
+            GridView {
                 id: tiles
                 objectName: "profileTiles"
-                Layout.fillWidth: true
-                Layout.preferredWidth: content.width
-                // Centre the wrapped rows: the Flow itself is as wide as its widest row.
-                Layout.maximumWidth: Math.min(content.width, (120 + spacing) * view.screen.tiles.length - spacing)
+                // As many 120 wide tiles with 24 between them as fit in a row;
+                // the rows are centred as a block.
+                readonly property int perRow: Math.max(1, Math.min(count, Math.floor((content.width + 24) / cellWidth)))
+                Layout.preferredWidth: perRow * cellWidth
+                Layout.preferredHeight: Math.max(0, Math.ceil(count / perRow) * cellHeight - 24)
+                // The last column's gap sits on the right: balance it on the left.
+                Layout.leftMargin: 24
                 Layout.alignment: Qt.AlignHCenter
-                spacing: 24
-                Repeater {
-                    model: view.screen.tiles
-                    ProfileTile {
-                        required property var modelData
-                        required property int index
-                        objectName: "profileTile" + index
-                        name: modelData.name
-                        profileColor: modelData.color
-                        glyph: modelData.icon
-                        isCurrent: modelData.isCurrent
-                        hasPin: modelData.hasPin
-                        onClicked: view.screen.selectProfile(index)
-                    }
+                cellWidth: 144
+                cellHeight: 174
+                interactive: false
+                ListKeys.enabled: true
+                model: view.screen.tiles
+                delegate: ProfileTile {
+                    required property int index
+                    objectName: "profileTile" + index
+                    onClicked: view.screen.selectProfile(index)
                 }
             }
         }

@@ -34,9 +34,12 @@ Item {
         target: view.screen
         function onFocusRequested(field) { view.focusField(field) }
     }
-    Component.onCompleted: {
-        if (view.tv)
-            Qt.callLater(() => tvName.forceActiveFocus())
+    // On a television the name field holds the focus once the page is up.
+    Component.onCompleted: if (view.tv) tvFocus.start()
+    Timer {
+        id: tvFocus
+        interval: 0
+        onTriggered: tvName.forceActiveFocus()
     }
 
     // App bar when editing; the logo in the corner for a new profile.
@@ -148,7 +151,7 @@ Item {
                         id: nameField
                         objectName: "nameField"
                         iconName: "person"
-                        placeholderText: App.t("profile_name_hint")
+                        label: App.t("profile_name_hint")
                         text: view.screen.nameText
                         onTextEdited: view.screen.nameText = text
                         onAccepted: view.moveOn(WelcomeScreen.NameField)
@@ -158,6 +161,7 @@ Item {
                         objectName: "serverField"
                         visible: view.screen.xtreamMode
                         iconName: "dns"
+                        label: App.t("xtream_server")
                         placeholderText: App.t("xtream_server_hint")
                         inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
                         text: view.screen.serverText
@@ -173,7 +177,7 @@ Item {
                         id: userField
                         objectName: "userField"
                         iconName: "account_circle"
-                        placeholderText: App.t("xtream_username")
+                        label: App.t("xtream_username")
                         text: view.screen.userText
                         onTextEdited: view.screen.userText = text
                         onAccepted: view.moveOn(WelcomeScreen.UserField)
@@ -182,7 +186,7 @@ Item {
                         id: passwordField
                         objectName: "passwordField"
                         iconName: "lock"
-                        placeholderText: App.t("xtream_password")
+                        label: App.t("xtream_password")
                         echoMode: view.screen.passwordHidden ? TextInput.Password : TextInput.Normal
                         passwordCharacter: "•"
                         endIconName: view.screen.passwordHidden ? "visibility" : "visibility_off"
@@ -200,7 +204,7 @@ Item {
                     objectName: "linkField"
                     visible: !view.screen.xtreamMode
                     iconName: "link"
-                    placeholderText: App.t("m3u_link")
+                    label: App.t("m3u_link")
                     inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
                     endIconName: "folder_open"
                     endTooltip: App.t("pick_m3u_file")

@@ -5,7 +5,7 @@
 namespace korvala {
 
 // The account screen (profiles, switching, editing). For now a stand-in.
-class AccountScreen : public StandInScreen {
+class AccountScreen : public korvala::StandInScreen {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Opened through the navigator")

@@ -9,7 +9,7 @@
 namespace korvala {
 
 // The platform's file-open dialog for one playlist file.
-class FilePickState : public DialogState {
+class FilePickState : public korvala::DialogState {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Shown through the dialog host")

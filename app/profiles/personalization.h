@@ -2,10 +2,10 @@
 
 #include "ui/dialog_state.h"
 
+#include <QAbstractListModel>
 #include <QColor>
 #include <QObject>
 #include <QQmlEngine>
-#include <QVariantList>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -23,9 +23,35 @@ struct PersonalizationResult {
     bool operator==(const PersonalizationResult&) const = default;
 };
 
+// One grid of the personalisation dialog: the eight profile icons (their
+// glyphs) or the eight profile colours, with the chosen one marked.
+class ProfileLookModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by the personalisation dialog")
+public:
+    enum class Kind { Icons, Colors };
+    enum Role { GlyphRole = Qt::UserRole + 1, ColorRole, SelectedRole };
+    Q_ENUM(Role)
+
+    ProfileLookModel(Kind kind, int selected, QObject* parent = nullptr);
+
+    int selected() const { return m_selected; }
+    // Marks another row; out-of-range indexes mark none.
+    void setSelected(int index);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    Kind m_kind;
+    int m_selected;
+};
+
 // The card of the personalisation dialog. It works on its own copy of the
 // four values; they reach the caller only through save().
-class PersonalizationState : public DialogState {
+class PersonalizationState : public korvala::DialogState {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Opened with _showPersonalizationSheet")
@@ -33,8 +59,8 @@ class PersonalizationState : public DialogState {
     Q_PROPERTY(int colorIndex READ colorIndex NOTIFY changed)
     Q_PROPERTY(bool hasPin READ hasPin NOTIFY changed)
     Q_PROPERTY(QColor color READ color NOTIFY changed)
-    Q_PROPERTY(QVariantList icons READ icons CONSTANT)
-    Q_PROPERTY(QVariantList colors READ colors CONSTANT)
+    Q_PROPERTY(korvala::ProfileLookModel* icons READ icons CONSTANT)
+    Q_PROPERTY(korvala::ProfileLookModel* colors READ colors CONSTANT)
 public:
     using Result = PersonalizationResult;
     PersonalizationState(AppContext* context, PersonalizationResult values, QObject* parent = nullptr);
@@ -47,8 +73,8 @@ public:
     int colorIndex() const { return m_values.colorIndex; }
     bool hasPin() const { return !m_values.pin.isEmpty(); }
     QColor color() const;
-    QVariantList icons() const;  // glyph texts of the eight icons
-    QVariantList colors() const; // the eight colours
+    ProfileLookModel* icons() const { return m_icons; }
+    ProfileLookModel* colors() const { return m_colors; }
 
     Q_INVOKABLE void selectIcon(int index);
     Q_INVOKABLE void selectColor(int index);
@@ -67,6 +93,8 @@ private:
 
     PersonalizationResult m_values;
     std::optional<PersonalizationResult> m_result;
+    ProfileLookModel* m_icons;
+    ProfileLookModel* m_colors;
 };
 
 // Shows the icon, colour and PIN dialog on the given values; yields the new

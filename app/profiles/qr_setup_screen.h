@@ -5,7 +5,7 @@
 namespace korvala {
 
 // The QR hand-over from a phone. For now a stand-in that says what would open.
-class QrSetupScreen : public StandInScreen {
+class QrSetupScreen : public korvala::StandInScreen {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Opened through the navigator")

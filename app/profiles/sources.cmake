@@ -2,6 +2,7 @@ target_sources(app_core PRIVATE
   profiles/profile_store.h profiles/profile_store.cpp)
 target_sources(app PRIVATE
   profiles/startup_decider.h profiles/startup_decider.cpp
+  profiles/profile_tiles.h profiles/profile_tiles.cpp
   profiles/welcome_screen.h profiles/welcome_screen.cpp
   profiles/personalization.h profiles/personalization.cpp
   profiles/qr_setup_screen.h

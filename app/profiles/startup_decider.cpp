@@ -7,7 +7,6 @@
 #include "ui/dialog_host.h"
 #include "ui/pin_prompt.h"
 
-#include <QColor>
 #include <QPointer>
 #include <QTimer>
 
@@ -48,6 +47,7 @@ void StartupDecider::_checkProfiles() {
             m_pinProfile = *chosen;
         }
     }
+    m_tiles->reset(m_profiles, currentUrl());
     m_loading = false;
     emit decided();
 }
@@ -82,22 +82,6 @@ void StartupDecider::openChoice() {
     case Chooser:
         break;
     }
-}
-
-QVariantList StartupDecider::tiles() const {
-    QVariantList out;
-    const QString current = currentUrl();
-    for (const ProfileRecord& p : m_profiles) {
-        const unsigned rgb = _profileColor(p);
-        out.append(QVariantMap{
-            {QStringLiteral("name"), p.name},
-            {QStringLiteral("color"), QColor::fromRgb(QRgb(0xFF000000u | rgb))},
-            {QStringLiteral("icon"), QString(QChar(_profileIcon(p).codePoint))},
-            {QStringLiteral("isCurrent"), p.url == current},
-            {QStringLiteral("hasPin"), p.hasPin()},
-        });
-    }
-    return out;
 }
 
 void StartupDecider::selectProfile(int index) {

@@ -2,8 +2,7 @@
 
 #include "ui/screen.h"
 #include "profiles/profile_store.h"
-
-#include <QVariantList>
+#include "profiles/profile_tiles.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -12,13 +11,13 @@ namespace korvala {
 // The first screen: reads the stored profiles and opens the profile editor
 // (no profile), the dashboard of the active profile (no PIN needed), or the
 // profile chooser with the PIN keypad.
-class StartupDecider : public Screen {
+class StartupDecider : public korvala::Screen {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Opened by the application")
     Q_PROPERTY(bool loading READ loading NOTIFY decided)
     Q_PROPERTY(Choice choice READ choice NOTIFY decided)
-    Q_PROPERTY(QVariantList tiles READ tiles NOTIFY decided)
+    Q_PROPERTY(korvala::ProfileTileModel* tiles READ tiles CONSTANT)
     Q_PROPERTY(bool needsPin READ needsPin NOTIFY decided)
 public:
     enum Choice { Loading, Editor, Dashboard, Chooser };
@@ -36,8 +35,8 @@ public:
     QString activeUrl() const { return m_activeUrl; }
     // The active address, else the first profile's.
     QString currentUrl() const;
-    // One entry per profile for the chooser's tiles.
-    QVariantList tiles() const;
+    // The chooser's tiles, one per profile.
+    ProfileTileModel* tiles() const { return m_tiles; }
 
     Q_INVOKABLE void selectProfile(int index);
     // Stores url as the active profile and opens its dashboard alone.
@@ -57,6 +56,7 @@ private:
     QString m_activeUrl;
     bool m_needsPin = false;
     std::optional<ProfileRecord> m_pinProfile;
+    ProfileTileModel* m_tiles = new ProfileTileModel(this);
 };
 
 } // namespace korvala

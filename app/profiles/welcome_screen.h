@@ -13,7 +13,7 @@ namespace korvala {
 // The profile editor: creates a profile (M3U playlist or Xtream Codes
 // account) or edits the stored profile with the given address, then opens its
 // dashboard. Side roads: the QR hand-over and playing one stream at once.
-class WelcomeScreen : public Screen {
+class WelcomeScreen : public korvala::Screen {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Opened through the navigator")

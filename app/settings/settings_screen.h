@@ -5,7 +5,7 @@
 namespace korvala {
 
 // The settings hub. For now a stand-in.
-class SettingsScreen : public StandInScreen {
+class SettingsScreen : public korvala::StandInScreen {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Opened through the navigator")

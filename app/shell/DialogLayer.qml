@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Window
 import Korvala
 
@@ -25,7 +26,13 @@ Item {
                 return
             }
             layer.openDialogs[id] = dialog
-            dialog.open()
+            // The dialogs are popups, except the file picker, which opens the platform's own.
+            const popup = dialog as Popup
+            const picker = dialog as M3uFileDialog
+            if (popup)
+                popup.open()
+            else if (picker)
+                picker.open()
         }
         function onCloseRequested(id: int) {
             const dialog = layer.openDialogs[id]

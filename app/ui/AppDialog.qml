@@ -3,7 +3,9 @@ import QtQuick.Controls
 import Korvala
 
 // Base of every modal dialog: dimmed backdrop, dark card, closes on Escape
-// and on a tap outside (which yields no result).
+// and on a tap outside (which yields no result). A dialog puts its content in
+// one child that fills the popup (anchors.fill: parent); the popup takes its
+// size from that child.
 Popup {
     id: dialog
 

@@ -14,7 +14,8 @@ AppDialog {
     width: Math.min(420, parent ? parent.width - 48 : 420)
     onOpened: (dialog.state.yesFocused ? yesButton : noButton).forceActiveFocus()
 
-    contentItem: ColumnLayout {
+    ColumnLayout {
+        anchors.fill: parent
         spacing: 16
 
         Label {

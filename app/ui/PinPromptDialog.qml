@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -14,7 +15,8 @@ AppDialog {
     width: Math.min(320, parent ? parent.width - 32 : 320)
     onOpened: key1.forceActiveFocus()
 
-    contentItem: ColumnLayout {
+    ColumnLayout {
+        anchors.fill: parent
         spacing: 18
 
         Keys.onPressed: (event) => {

@@ -8,7 +8,7 @@ import Korvala
 Item {
     id: view
 
-    required property Screen screen
+    required property StandInScreen screen
 
     ColumnLayout {
         anchors.centerIn: parent

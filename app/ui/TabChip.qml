@@ -14,7 +14,7 @@ AbstractButton {
     focusPolicy: Qt.StrongFocus
     Layout.fillWidth: true
     implicitHeight: 44
-    implicitWidth: text.implicitWidth + 32
+    implicitWidth: implicitContentWidth + 32
 
     background: Rectangle {
         radius: height / 2
@@ -25,7 +25,6 @@ AbstractButton {
         Behavior on border.width { NumberAnimation { duration: 200 } }
     }
     contentItem: Text {
-        id: text
         text: chip.label
         color: chip.selected ? "black" : Theme.textMuted
         font.pixelSize: 15

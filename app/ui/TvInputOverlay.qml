@@ -27,7 +27,8 @@ Popup {
         color: Qt.rgba(0.02, 0.03, 0.05, 0.94)
     }
 
-    contentItem: ColumnLayout {
+    ColumnLayout {
+        anchors.fill: parent
         RowLayout {
             Layout.fillWidth: true
             Label {

@@ -7,10 +7,11 @@ import Korvala
 FocusScope {
     id: wrapper
 
-    // function(hasFocus) called when the focus arrives and when it leaves.
-    property var onFocusChange: null
-    // function(event) returning true when the key was handled.
-    property var keyHandler: null
+    // The focus arrived (hasFocus) or left.
+    signal focusChange(bool hasFocus)
+    // A key (a KeyEvent) reached the element; a handler that takes it sets
+    // event.accepted.
+    signal keyPressed(var event)
     property real alignment: 0.5
 
     activeFocusOnTab: true
@@ -18,17 +19,17 @@ FocusScope {
     implicitHeight: childrenRect.height
 
     function _handleFocusChange() {
-        if (typeof wrapper.onFocusChange === "function")
-            wrapper.onFocusChange(wrapper.activeFocus)
+        wrapper.focusChange(wrapper.activeFocus)
         if (wrapper.activeFocus && App.isTvMode)
-            Qt.callLater(wrapper._scrollIntoView)
+            scrollLater.start()
     }
 
     function _scrollIntoView() {
         if (!wrapper.visible || !wrapper.activeFocus)
             return
-        for (let p = wrapper.parent; p; p = p.parent) {
-            if (p.contentY === undefined || p.contentHeight === undefined || p.flickableDirection === undefined)
+        for (let item = wrapper.parent; item; item = item.parent) {
+            const p = item as Flickable
+            if (!p)
                 continue
             const pos = wrapper.mapToItem(p.contentItem, 0, 0)
             if (p.contentHeight > p.height) {
@@ -47,7 +48,7 @@ FocusScope {
     }
 
     function _animate(target, property, to) {
-        const anim = scrollAnimation.createObject(wrapper, { "target": target, "property": property, "to": to })
+        const anim = scrollAnimation.createObject(wrapper, { "target": target, "property": property, "to": to }) as NumberAnimation
         anim.finished.connect(anim.destroy)
         anim.start()
     }
@@ -55,8 +56,15 @@ FocusScope {
     onActiveFocusChanged: _handleFocusChange()
 
     Keys.onPressed: (event) => {
-        if (typeof wrapper.keyHandler === "function")
-            event.accepted = wrapper.keyHandler(event) === true
+        event.accepted = false
+        wrapper.keyPressed(event)
+    }
+
+    // After the focus change has settled: a list may still be placing the row.
+    Timer {
+        id: scrollLater
+        interval: 0
+        onTriggered: wrapper._scrollIntoView()
     }
 
     Component {

@@ -21,7 +21,7 @@ struct ConfirmOptions {
     bool yesFocused = false;  // no is the safe default and holds the focus first
 };
 
-class ConfirmState : public DialogState {
+class ConfirmState : public korvala::DialogState {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Shown through the dialog host")

@@ -12,7 +12,8 @@ namespace korvala {
 // runs while it is open. A subclass declares `using Result = ...;`, keeps
 // its own typed result and calls finish() when it has one; DialogHost::show()
 // hands the caller that result. The view closes the dialog without a result
-// with dismiss().
+// with dismiss(). Subclasses name it with its namespace
+// (`public korvala::DialogState`), as screens do with Screen.
 class DialogState : public QObject {
     Q_OBJECT
     QML_ELEMENT

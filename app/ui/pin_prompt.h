@@ -15,7 +15,7 @@ class AppContext;
 
 // State of the four-digit PIN keypad. The keypad closes by itself 150 ms
 // after the fourth digit; there is no confirm key.
-class PinPrompt : public DialogState {
+class PinPrompt : public korvala::DialogState {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Opened with _showPinPromptSheet")

@@ -11,7 +11,9 @@ namespace korvala {
 class AppContext;
 
 // Base of every screen's state object. The navigator owns it; its QML view
-// binds to it through the required property `screen`.
+// binds to it through the required property `screen`. Subclasses name it
+// with its namespace (`public korvala::Screen`): Qt 6.4's type registrar
+// finds a base class only by its full name, and QML tools would not know it.
 class Screen : public QObject {
     Q_OBJECT
     QML_ELEMENT

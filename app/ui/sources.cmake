@@ -9,6 +9,7 @@ target_sources(app PRIVATE
   ui/app_dialogs.h ui/app_dialogs.cpp
   ui/stand_in_screen.h
   ui/key_navigation.h ui/key_navigation.cpp
+  ui/list_keys.h ui/list_keys.cpp
   ui/tv_input.h ui/tv_input.cpp)
 
 set_source_files_properties(ui/Theme.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)

@@ -7,7 +7,7 @@ namespace korvala {
 // Base of the screens that are not built yet: their view only says which
 // screen would open and with what, so every road through the program leads
 // somewhere visible.
-class StandInScreen : public Screen {
+class StandInScreen : public korvala::Screen {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Opened through the navigator")

@@ -12,7 +12,7 @@ namespace korvala {
 class AppContext;
 
 // The full-screen text entry of television mode.
-class TextEntryState : public DialogState {
+class TextEntryState : public korvala::DialogState {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Shown through the dialog host")

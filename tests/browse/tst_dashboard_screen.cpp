@@ -21,6 +21,7 @@
 #include "support/app_fixture.h"
 #include "support/testsupport.h"
 
+#include <QAbstractItemModelTester>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -262,8 +263,13 @@ void TestDashboardScreen::historyItemsPlay() {
     f.prefs().setInt(positionKey(urlHash(inCatalogue)), 640);
     f.prefs().setInt(positionKey(urlHash(gone)), 95);
     f.prefs().setInt(positionKey(urlHash(noHash)), 33);
+    WatchHistoryModel* rows = f.dashboard->watchHistoryModel();
+    QAbstractItemModelTester tester(rows, QAbstractItemModelTester::FailureReportingMode::Fatal);
     f.dashboard->_loadWatchHistory();
     QCOMPARE(f.dashboard->watchHistory().size(), 4);
+    QCOMPARE(rows->rowCount(), 4);
+    QCOMPARE(rows->data(rows->index(index), WatchHistoryModel::NameRole).toString(), records.at(index)["name"].toString());
+    QCOMPARE(rows->data(rows->index(index), WatchHistoryModel::TypeRole).toString(), "Movie");
 
     f.dashboard->openHistoryItem(index);
     auto* player = f.nav()->currentAs<FullscreenPlayerScreen>();
@@ -287,6 +293,7 @@ void TestDashboardScreen::historyItemsPlay() {
 void TestDashboardScreen::historyThatIsNotAList() {
     Fixture f(m_lab.http("/m3u/empty.m3u").toString(), "{\"url\": \"kayıt değil\"}");
     QVERIFY(!f.dashboard->hasWatchHistory());
+    QCOMPARE(f.dashboard->watchHistoryModel()->rowCount(), 0);
     QVERIFY(f.waitLoaded());
     f.dashboard->openHistoryItem(0); // nothing to open
     QCOMPARE(f.nav()->depth(), 1);
@@ -298,14 +305,20 @@ void TestDashboardScreen::clearHidesTheRowAndKeepsPositions() {
     Fixture f(m_lab.http("/m3u/empty.m3u").toString(), QString::fromUtf8(QJsonDocument(records).toJson()));
     f.prefs().setInt(positionKey(urlHash(film)), 120);
     QVERIFY(f.dashboard->hasWatchHistory());
-    QCOMPARE(f.dashboard->watchHistoryItems().first().toMap().value("name"), "Film");
+    WatchHistoryModel* rows = f.dashboard->watchHistoryModel();
+    QAbstractItemModelTester tester(rows, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QCOMPARE(rows->rowCount(), 1);
+    QCOMPARE(rows->data(rows->index(0), WatchHistoryModel::NameRole).toString(), "Film");
+    QCOMPARE(rows->data(rows->index(0), WatchHistoryModel::LogoRole).toString(), "");
     QVERIFY(f.waitLoaded());
 
     QSignalSpy changed(f.dashboard, &DashboardScreen::watchHistoryChanged);
+    QSignalSpy removed(rows, &QAbstractItemModel::rowsRemoved);
     f.dashboard->clearHistory();
     QCOMPARE(changed.count(), 1);
+    QCOMPARE(removed.count(), 1); // rows removed, not a reset
     QVERIFY(!f.dashboard->hasWatchHistory());
-    QVERIFY(f.dashboard->watchHistoryItems().isEmpty());
+    QCOMPARE(rows->rowCount(), 0);
     QVERIFY(!f.prefs().contains(keys::kWatchHistory));
     QCOMPARE(resumePosition(f.prefs(), urlHash(film)), 120);
     QCOMPARE(f.context->dialogs()->openCount(), 0); // no question asked

@@ -168,9 +168,15 @@ void TestDashboardView::slowAccountCountsRiseThenTiles() {
     w.item("liveTile")->forceActiveFocus();
     w.key(Qt::Key_Down);
     QVERIFY2(w.focusedName().startsWith("historyItem"), qPrintable(w.focusedName()));
+    // Along the row from its first item, and out of it after the last.
+    w.item("historyItem0")->forceActiveFocus();
     w.key(Qt::Key_Right);
     QCOMPARE(w.focusedName(), "historyItem1");
     w.screenshot("dashboard_history_focus.png");
+    w.key(Qt::Key_Right, 3);
+    QCOMPARE(w.focusedName(), "historyItem4");
+    w.key(Qt::Key_Right);
+    QVERIFY2(!w.focusedName().startsWith("historyItem"), qPrintable(w.focusedName()));
 
     // Back asks, with yes focused; no keeps the dashboard.
     w.key(Qt::Key_Escape);

@@ -11,6 +11,8 @@
 #include "support/app_fixture.h"
 #include "support/testsupport.h"
 
+#include <QAbstractItemModelTester>
+#include <QColor>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -100,16 +102,26 @@ void TestStartupDecider::choosesTheFirstScreen() {
 }
 
 void TestStartupDecider::chooserTilesMarkTheActiveProfile() {
-    Fixture f({profile("A", "http://127.0.0.1:9/a", false), profile("B", "http://127.0.0.1:9/b", true)},
-              "http://127.0.0.1:9/b");
+    ProfileRecord b = profile("B", "http://127.0.0.1:9/b", true);
+    b.iconCode = "61858";
+    b.color = "E53935";
+    Fixture f({profile("A", "http://127.0.0.1:9/a", false), b}, b.url);
     StartupDecider* decider = f.start();
-    const QVariantList tiles = decider->tiles();
-    QCOMPARE(tiles.size(), 2);
-    QCOMPARE(tiles[0].toMap()["isCurrent"].toBool(), false);
-    QCOMPARE(tiles[0].toMap()["hasPin"].toBool(), false);
-    QCOMPARE(tiles[1].toMap()["isCurrent"].toBool(), true);
-    QCOMPARE(tiles[1].toMap()["hasPin"].toBool(), true);
-    QCOMPARE(tiles[1].toMap()["name"].toString(), "B");
+    ProfileTileModel* tiles = decider->tiles();
+    QAbstractItemModelTester tester(tiles, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const auto at = [tiles](int row, ProfileTileModel::Role role) { return tiles->data(tiles->index(row), role); };
+    QCOMPARE(tiles->rowCount(), 2);
+    QCOMPARE(at(0, ProfileTileModel::NameRole).toString(), "A");
+    QCOMPARE(at(0, ProfileTileModel::IsCurrentRole).toBool(), false);
+    QCOMPARE(at(0, ProfileTileModel::HasPinRole).toBool(), false);
+    // No stored look: the first icon in amber.
+    QCOMPARE(at(0, ProfileTileModel::ColorRole).value<QColor>(), QColor(0xFF, 0xC1, 0x07));
+    QCOMPARE(at(0, ProfileTileModel::GlyphRole).toString(), QString(QChar(kProfileIcons[0].codePoint)));
+    QCOMPARE(at(1, ProfileTileModel::NameRole).toString(), "B");
+    QCOMPARE(at(1, ProfileTileModel::IsCurrentRole).toBool(), true);
+    QCOMPARE(at(1, ProfileTileModel::HasPinRole).toBool(), true);
+    QCOMPARE(at(1, ProfileTileModel::ColorRole).value<QColor>(), QColor(0xE5, 0x39, 0x35));
+    QCOMPARE(at(1, ProfileTileModel::GlyphRole).toString(), QString(QChar(61858)));
 }
 
 void TestStartupDecider::profileWithoutPinOpensAtOnce() {

@@ -19,6 +19,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QAbstractItemModelTester>
+#include <QColor>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QTest>
@@ -90,6 +92,8 @@ private slots:
     void failingFilePicker();
     void editingTrustsTheStoredHosts();
     void backFollowsWhereTheEditorCameFrom();
+    void personalisationGridsMarkTheChoice_data();
+    void personalisationGridsMarkTheChoice();
     void singleStream_data();
     void singleStream();
     void pickedFileBecomesAFileAddress();
@@ -357,6 +361,46 @@ void TestWelcomeScreen::backFollowsWhereTheEditorCameFrom() {
         QCOMPARE(e.shown, QStringList{"ConfirmDialog.qml"});
         QCOMPARE(e.nav()->current(), first.data());
     }
+}
+
+void TestWelcomeScreen::personalisationGridsMarkTheChoice_data() {
+    QTest::addColumn<bool>("icons"); // else the colours
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QVariant>("shown"); // what the chosen row shows
+    QTest::newRow("icons") << true << 2 << int(ProfileLookModel::GlyphRole) << QVariant(QString(QChar(0xf1a2)));
+    QTest::newRow("colours") << false << 3 << int(ProfileLookModel::ColorRole) << QVariant(QColor(0x1E, 0x88, 0xE5));
+}
+
+void TestWelcomeScreen::personalisationGridsMarkTheChoice() {
+    QFETCH(bool, icons);
+    QFETCH(int, chosen);
+    QFETCH(int, role);
+    QFETCH(QVariant, shown);
+    Editor e;
+    PersonalizationState state(e.context.get(), PersonalizationResult{chosen, chosen, {}, false});
+    ProfileLookModel* grid = icons ? state.icons() : state.colors();
+    const auto select = [&](int index) { icons ? state.selectIcon(index) : state.selectColor(index); };
+    QAbstractItemModelTester tester(grid, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const auto selectedRows = [grid] {
+        QList<int> rows;
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            if (grid->data(grid->index(row), ProfileLookModel::SelectedRole).toBool())
+                rows << row;
+        }
+        return rows;
+    };
+    QCOMPARE(grid->rowCount(), 8);
+    QCOMPARE(grid->data(grid->index(chosen), role), shown);
+    QCOMPARE(selectedRows(), QList<int>{chosen});
+
+    QSignalSpy changed(grid, &QAbstractItemModel::dataChanged);
+    select(6);
+    QCOMPARE(selectedRows(), QList<int>{6});
+    QCOMPARE(changed.count(), 2); // the row that lost the mark and the one that got it
+    select(8); // no such row: nothing changes
+    QCOMPARE(selectedRows(), QList<int>{6});
+    QCOMPARE(changed.count(), 2);
 }
 
 void TestWelcomeScreen::singleStream_data() {

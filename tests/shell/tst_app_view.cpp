@@ -9,6 +9,7 @@
 #include "profiles/profile_store.h"
 #include "profiles/startup_decider.h"
 #include "profiles/welcome_screen.h"
+#include "ui/routes.h"
 #include "support/labserver.h"
 #include "support/app_fixture.h"
 #include "support/testsupport.h"
@@ -78,6 +79,8 @@ private slots:
     void physicalKeysAndDismissal();
     void exitDialog();
     void firstRunThroughTheEditor();
+    void editScreenShowsFieldLabels_data();
+    void editScreenShowsFieldLabels();
     void startsDespiteDamagedPreferences();
     void aFailedSaveShowsItsMessage();
 };
@@ -179,7 +182,9 @@ void TestAppView::firstRunThroughTheEditor() {
     QVERIFY(QTest::qWaitForWindowExposed(&w.view));
     QTRY_VERIFY(w.item("nameField"));
     w.item("nameField")->forceActiveFocus();
+    QVERIFY(!w.item("nameFieldLabel")->isVisible()); // empty: the label is the placeholder
     w.type("Ev");
+    QVERIFY(w.item("nameFieldLabel")->isVisible());
     w.key(Qt::Key_Return);
     QCOMPARE(w.focusedName(), "linkField");
     w.type(playlist);
@@ -209,6 +214,52 @@ void TestAppView::firstRunThroughTheEditor() {
     QCOMPARE(stored.first().url, playlist);
     QCOMPARE(stored.first().iconCode, "61858"); // the third icon, chosen by keys
     QCOMPARE(ProfileStore(w.context->preferences(), test::defaultScrambler()).activeUrl(), playlist);
+}
+
+void TestAppView::editScreenShowsFieldLabels_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QStringList>("fields"); // the fields shown
+    QTest::addColumn<QStringList>("labels"); // their labels' text keys
+    QTest::addColumn<QStringList>("hidden"); // the fields of the other tab
+    QTest::newRow("M3U") << "http://127.0.0.1:9/aile/list.m3u" << QStringList{"nameField", "linkField"}
+                         << QStringList{"profile_name_hint", "m3u_link"}
+                         << QStringList{"serverField", "userField", "passwordField"};
+    QTest::newRow("Xtream Codes") << "xtream://http://127.0.0.1:9/s:::ali:::gizli"
+                                  << QStringList{"nameField", "serverField", "userField", "passwordField"}
+                                  << QStringList{"profile_name_hint", "xtream_server", "xtream_username",
+                                                 "xtream_password"}
+                                  << QStringList{"linkField"};
+}
+
+void TestAppView::editScreenShowsFieldLabels() {
+    QFETCH(QString, url);
+    QFETCH(QStringList, fields);
+    QFETCH(QStringList, labels);
+    QFETCH(QStringList, hidden);
+    test::AppWindow w({ProfileRecord{"Aile", url, "61858", "43A047", "", {}}}, url);
+    QVERIFY(QTest::qWaitForWindowExposed(&w.view));
+    QTRY_VERIFY(w.currentAs<DashboardScreen>());
+    w.context->routes().openEditor(url, Routes::Placement::Push);
+    QTRY_VERIFY(w.currentAs<WelcomeScreen>());
+    QTRY_VERIFY(w.item("nameField") && w.item("nameField")->isVisible());
+
+    // Every field holds its stored text and still says what it is.
+    for (int i = 0; i < fields.size(); ++i) {
+        QQuickItem* field = w.item(fields[i]);
+        QVERIFY2(field && field->isVisible(), qPrintable(fields[i]));
+        QVERIFY2(!w.text(fields[i]).isEmpty(), qPrintable(fields[i]));
+        QQuickItem* label = w.item(fields[i] + "Label");
+        QVERIFY2(label && label->isVisible(), qPrintable(fields[i]));
+        QCOMPARE(label->property("text").toString(), w.context->t(labels[i]));
+        // Inside the field, above its text.
+        const QRectF box = label->mapRectToItem(field, QRectF(0, 0, label->width(), label->height()));
+        QVERIFY(QRectF(0, 0, field->width(), field->height()).contains(box));
+        QVERIFY2(box.bottom() <= field->property("topPadding").toReal() + 1, qPrintable(fields[i]));
+    }
+    for (const QString& name : hidden)
+        QVERIFY2(!w.item(name)->isVisible(), qPrintable(name));
+    if (QByteArray(QTest::currentDataTag()) == "Xtream Codes")
+        w.screenshot("editor_edit.png");
 }
 
 void TestAppView::startsDespiteDamagedPreferences() {

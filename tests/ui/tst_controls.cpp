@@ -22,14 +22,14 @@ struct Harness {
     std::unique_ptr<AppContext> context;
     QQuickView view;
 
-    explicit Harness(bool tv) {
+    explicit Harness(bool tv, const QString& fixture = QStringLiteral("qml/ControlsHarness.qml")) {
         AppOptions options;
         options.dataDir = dir.path();
         options.tvMode = tv;
         context = std::make_unique<AppContext>(options);
         context->setRoutes(std::make_unique<ShellRoutes>(context.get()));
         prepareEngine(view.engine(), context.get());
-        view.setSource(QUrl::fromLocalFile(test::fixturePath("qml/ControlsHarness.qml")));
+        view.setSource(QUrl::fromLocalFile(test::fixturePath(fixture)));
         new KeyNavigation(&view, context.get());
         view.show();
     }
@@ -41,6 +41,20 @@ struct Harness {
     }
 };
 
+// The item lies wholly inside the view's frame.
+bool shownIn(const QQuickItem* item, const QQuickItem* view) {
+    const QRectF r = item->mapRectToItem(view, QRectF(0, 0, item->width(), item->height()));
+    return r.top() > -0.5 && r.left() > -0.5 && r.bottom() < view->height() + 0.5 && r.right() < view->width() + 0.5;
+}
+
+// The delegates a view has made so far.
+int delegatesMade(const QQuickItem* view, const QString& prefix) {
+    int made = 0;
+    for (const QQuickItem* child : view->property("contentItem").value<QQuickItem*>()->childItems())
+        made += child->objectName().startsWith(prefix) ? 1 : 0;
+    return made;
+}
+
 } // namespace
 
 class TestControls : public QObject {
@@ -49,6 +63,9 @@ private slots:
     void clockFormat_data();
     void clockFormat();
     void focusCallbackAndKeyHandler();
+    void listKeysWalkALongList_data();
+    void listKeysWalkALongList();
+    void listKeysWalkAGrid();
     void televisionScrollsFocusIntoMiddle_data();
     void televisionScrollsFocusIntoMiddle();
     void chipAndBackButton();
@@ -86,6 +103,86 @@ void TestControls::focusCallbackAndKeyHandler() {
     QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
     QCoreApplication::sendEvent(&h.view, &space);
     QVERIFY(space.isAccepted());
+}
+
+void TestControls::listKeysWalkALongList_data() {
+    QTest::addColumn<bool>("tv");
+    QTest::newRow("television") << true;
+    QTest::newRow("desktop") << false;
+}
+
+void TestControls::listKeysWalkALongList() {
+    QFETCH(bool, tv);
+    Harness h(tv, "qml/ListKeysHarness.qml");
+    QVERIFY(QTest::qWaitForWindowExposed(&h.view));
+    QQuickItem* list = h.item("list");
+    h.item("row0")->forceActiveFocus();
+
+    // Down well past the ten rows in sight: each new row is made, current, focused and shown.
+    for (int row = 1; row <= 30; ++row) {
+        h.key(Qt::Key_Down);
+        QCOMPARE(h.focused(), QString("row%1").arg(row));
+        QCOMPARE(list->property("currentIndex").toInt(), row);
+        QVERIFY2(shownIn(h.view.activeFocusItem(), list), qPrintable(h.focused()));
+    }
+    const QPointF middle = h.item("row30")->mapToItem(list, QPointF(150, 20));
+    if (tv)
+        QVERIFY2(std::abs(middle.y() - 200) < 1, qPrintable(QString::number(middle.y()))); // centred
+    else
+        QVERIFY2(std::abs(middle.y() - 380) < 1, qPrintable(QString::number(middle.y()))); // at the bottom edge
+    QVERIFY2(delegatesMade(list, "row") < 60, qPrintable(QString::number(delegatesMade(list, "row"))));
+
+    // Across the list the key is the window's: the focus leaves the rows.
+    h.key(Qt::Key_Right);
+    QVERIFY2(!h.focused().startsWith("row"), qPrintable(h.focused()));
+
+    // Focus that comes back by a click-like jump makes that row current.
+    h.item("row28")->forceActiveFocus();
+    QCOMPARE(list->property("currentIndex").toInt(), 28);
+    h.key(Qt::Key_Up, 28);
+    QCOMPARE(h.focused(), "row0");
+    h.key(Qt::Key_Up); // the first row: out to the button above
+    QCOMPARE(h.focused(), "aboveList");
+
+    // The last rows, and out below them.
+    list->setProperty("currentIndex", 19998);
+    QTRY_VERIFY(h.item("row19998"));
+    h.item("row19998")->forceActiveFocus();
+    h.key(Qt::Key_Down);
+    QCOMPARE(h.focused(), "row19999");
+    QVERIFY(shownIn(h.item("row19999"), list));
+    h.key(Qt::Key_Down);
+    QCOMPARE(h.focused(), "belowList");
+}
+
+void TestControls::listKeysWalkAGrid() {
+    Harness h(false, "qml/ListKeysHarness.qml");
+    QVERIFY(QTest::qWaitForWindowExposed(&h.view));
+    QQuickItem* grid = h.item("grid");
+    h.item("cell0")->forceActiveFocus();
+    h.key(Qt::Key_Up); // the top row: out to the button above
+    QCOMPARE(h.focused(), "aboveGrid");
+
+    h.item("cell0")->forceActiveFocus();
+    h.key(Qt::Key_Right, 4);
+    QCOMPARE(h.focused(), "cell4");
+    h.key(Qt::Key_Right); // the end of a row goes on to the next
+    QCOMPARE(h.focused(), "cell5");
+    // Down through the eight rows, three of which are in sight at a time.
+    for (int row = 2; row <= 7; ++row) {
+        h.key(Qt::Key_Down);
+        QCOMPARE(h.focused(), QString("cell%1").arg(row * 5));
+        QVERIFY2(shownIn(h.view.activeFocusItem(), grid), qPrintable(h.focused()));
+    }
+    QCOMPARE(grid->property("currentIndex").toInt(), 35);
+    h.key(Qt::Key_Down); // the last row: out below
+    QCOMPARE(h.focused(), "belowGrid");
+
+    h.item("cell38")->forceActiveFocus();
+    h.key(Qt::Key_Right);
+    QCOMPARE(h.focused(), "cell39");
+    h.key(Qt::Key_Right); // the last cell: out to the side
+    QCOMPARE(h.focused(), "besideGrid");
 }
 
 void TestControls::televisionScrollsFocusIntoMiddle_data() {
