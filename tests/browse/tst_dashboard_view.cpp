@@ -25,44 +25,15 @@ using namespace korvala;
 
 namespace {
 
-class AppWindow {
-public:
-    AppWindow(const QString& profileUrl, const QString& history = {}) {
-        {
-            Preferences prefs(dir.path());
-            ProfileStore(prefs, test::defaultScrambler()).write({ProfileRecord{"Lab", profileUrl, "58163", "FFC107", "", {}}});
-            ProfileStore(prefs, test::defaultScrambler()).setActiveUrl(profileUrl);
-            if (!history.isEmpty())
-                prefs.setString(keys::kWatchHistory, history);
-        }
-        view.setGeometry(10, 10, 1280, 720);
-        AppOptions options;
-        options.dataDir = dir.path();
-        context = createApplication(&view, options);
-        view.show();
-    }
-    QQuickItem* item(const QString& name) const { return test::findItem(view.contentItem(), name); }
-    QString text(const QString& name) const {
-        QQuickItem* i = item(name);
-        return i ? i->property("text").toString() : QString();
-    }
-    QString focusedName() const {
-        QQuickItem* f = view.activeFocusItem();
-        return f ? f->objectName() : QString();
-    }
-    DashboardScreen* dashboard() const { return context->navigator()->currentAs<DashboardScreen>(); }
-    void key(Qt::Key k, int times = 1) {
-        for (int i = 0; i < times; ++i)
-            QTest::keyClick(&view, k);
-    }
-    void screenshot(const QString& name) {
-        QTest::qWait(250); // let animations settle
-        QVERIFY(view.grabWindow().save(test::screenshotDir() + "/" + name));
-    }
-
-    test::TempDataDir dir;
-    QQuickView view;
-    AppContext* context = nullptr;
+// The program on a stored profile of the lab, with a stored history when given.
+struct AppWindow : test::AppWindow {
+    explicit AppWindow(const QString& profileUrl, const QString& history = {})
+        : test::AppWindow({ProfileRecord{"Lab", profileUrl, "58163", "FFC107", "", {}}}, profileUrl, {},
+                          [history](Preferences& prefs) {
+                              if (!history.isEmpty())
+                                  prefs.setString(keys::kWatchHistory, history);
+                          }) {}
+    DashboardScreen* dashboard() const { return currentAs<DashboardScreen>(); }
 };
 
 QString sampleHistory(const test::LabServer& lab) {

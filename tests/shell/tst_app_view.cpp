@@ -27,43 +27,7 @@ namespace {
 
 const QString kPin = "4321";
 
-class AppWindow {
-public:
-    explicit AppWindow(const QList<ProfileRecord>& profiles, const QString& active) {
-        {
-            Preferences prefs(dir.path());
-            ProfileStore(prefs, test::defaultScrambler()).write(profiles);
-            ProfileStore(prefs, test::defaultScrambler()).setActiveUrl(active);
-        }
-        view.setGeometry(10, 10, 1280, 720);
-        AppOptions options;
-        options.dataDir = dir.path();
-        context = createApplication(&view, options);
-        view.show();
-    }
-    QQuickItem* item(const char* name) const { return test::findItem(view.contentItem(), name); }
-    QObject* object(const char* name) const { return item(name); }
-    QString focusedName() const {
-        QQuickItem* f = view.activeFocusItem();
-        return f ? f->objectName() : QString();
-    }
-    void type(const QString& text) {
-        for (const QChar c : text)
-            QTest::keyClick(&view, c.toLatin1());
-    }
-    void key(Qt::Key k, int times = 1) {
-        for (int i = 0; i < times; ++i)
-            QTest::keyClick(&view, k);
-    }
-    void screenshot(const QString& name) {
-        QTest::qWait(120); // let animations settle
-        QVERIFY(view.grabWindow().save(test::screenshotDir() + "/" + name));
-    }
-
-    test::TempDataDir dir;
-    QQuickView view;
-    AppContext* context = nullptr;
-};
+using test::AppWindow;
 
 QList<ProfileRecord> twoProfiles() {
     return {{"Aile", "http://127.0.0.1:9/aile/list.m3u", "61858", "43A047", "", {}},
@@ -90,7 +54,7 @@ void TestAppView::chooserAndPinKeypadByKeys() {
     QVERIFY(w.context);
     QVERIFY(QTest::qWaitForWindowExposed(&w.view));
     QTRY_VERIFY(w.item("profileTile1"));
-    QCOMPARE(w.object("chooserTitle")->property("text").toString(), "Profilinizi Seçin");
+    QCOMPARE(w.item("chooserTitle")->property("text").toString(), "Profilinizi Seçin");
     QVERIFY(test::findItem(w.item("profileTile1"), "lockBadge")->isVisible());
     QVERIFY(!test::findItem(w.item("profileTile0"), "lockBadge")->isVisible());
     QCOMPARE(test::findItem(w.item("profileTile1"), "badge")->property("border").value<QObject*>()
@@ -110,7 +74,7 @@ void TestAppView::chooserAndPinKeypadByKeys() {
     // A wrong PIN: the keypad closes by itself and a red message says so.
     w.key(Qt::Key_Return, 4);
     QTRY_COMPARE(w.context->dialogs()->openCount(), 0);
-    QTRY_COMPARE(w.object("snackBarText")->property("text").toString(), "Hatalı PIN");
+    QTRY_COMPARE(w.item("snackBarText")->property("text").toString(), "Hatalı PIN");
     QVERIFY(w.context->navigator()->currentAs<StartupDecider>());
     w.screenshot("chooser_wrong_pin.png");
 

@@ -58,9 +58,15 @@ QString AppFixture::currentName() const {
     return s ? QString::fromLatin1(s->metaObject()->className()).remove(QStringLiteral("korvala::")) : QString();
 }
 
-AppWindow::AppWindow(const QList<ProfileRecord>& profiles, const QString& active, AppOptions options) {
+AppWindow::AppWindow(const QList<ProfileRecord>& profiles, const QString& active, AppOptions options,
+                     const std::function<void(Preferences&)>& seed) {
     if (!profiles.isEmpty() || !active.isEmpty())
         storeProfiles(dir.path(), profiles, active);
+    if (seed) {
+        Preferences prefs(dir.path());
+        seed(prefs);
+        prefs.flush();
+    }
     view.setGeometry(10, 10, 1280, 720);
     options.dataDir = dir.path();
     context = createApplication(&view, options);
@@ -92,7 +98,7 @@ void AppWindow::key(Qt::Key k, int times) {
 }
 
 void AppWindow::screenshot(const QString& name) {
-    QTest::qWait(200); // let animations settle
+    QTest::qWait(250); // let animations settle
     QVERIFY(view.grabWindow().save(screenshotDir() + "/" + name));
 }
 

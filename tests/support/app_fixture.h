@@ -57,8 +57,9 @@ public:
 // The real interface in a real window, started the way the program starts.
 class AppWindow {
 public:
+    // seed, when given, stores more before the program starts (a history, a language...).
     explicit AppWindow(const QList<ProfileRecord>& profiles = {}, const QString& active = {},
-                       AppOptions options = {});
+                       AppOptions options = {}, const std::function<void(Preferences&)>& seed = {});
 
     QQuickItem* item(const QString& name) const;
     QString text(const QString& name) const;
