@@ -17,9 +17,8 @@ namespace korvala {
 
 DashboardScreen::DashboardScreen(AppContext* context, QString profileUrl)
     : Screen(context), m_url(std::move(profileUrl)) {
-    m_loader = new CatalogueLoader(LoaderServices{&context->http(),
-                                                  &context->localisation(), context->network()},
-                                   this);
+    m_loader = new CatalogueLoader(
+        LoaderServices{&context->http(), &context->localisation(), context->network()}, this);
     connect(m_loader, &CatalogueLoader::changed, this, &DashboardScreen::loadStateChanged);
     connect(m_loader, &CatalogueLoader::finished, this, &DashboardScreen::loadFinished);
     load();
@@ -129,7 +128,8 @@ void DashboardScreen::openHistoryItem(int index) {
     if (index < 0 || index >= watchHistory().size())
         return;
     const QJsonObject record = watchHistory().at(index);
-    const QString address = context()->scrambler()._decodeStreamUrl(record.value(QStringLiteral("url")).toString());
+    const QString address =
+        context()->scrambler()._decodeStreamUrl(record.value(QStringLiteral("url")).toString());
 
     const QList<ChannelEntry>& channels = catalogue().channels;
     const QByteArray wanted = address.toUtf8();

@@ -16,7 +16,9 @@ public:
         : StandInScreen(context), m_catalogue(std::move(allChannels)), m_mode(mode) {}
     QString screenName() const override { return QStringLiteral("MainContentScreen"); }
     QString argumentsText() const override {
-        return QStringLiteral("mode %1, %2 items").arg(browseModeText(m_mode)).arg(m_catalogue.channels.size());
+        return QStringLiteral("mode %1, %2 items")
+            .arg(browseModeText(m_mode))
+            .arg(m_catalogue.channels.size());
     }
     // "Live", "Movie", "Series" or "Favs".
     QString mode() const { return browseModeText(m_mode); }

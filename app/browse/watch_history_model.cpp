@@ -26,7 +26,9 @@ QVariant WatchHistoryModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const QJsonObject& record = m_records.at(index.row());
-    const auto text = [&record](const char* key) { return record.value(QLatin1String(key)).toVariant().toString(); };
+    const auto text = [&record](const char* key) {
+        return record.value(QLatin1String(key)).toVariant().toString();
+    };
     switch (role) {
     case Qt::DisplayRole:
     case NameRole:

@@ -1,10 +1,10 @@
 #include "catalogue/catalogue_loader.h"
 
 #include "catalogue/m3u_parser.h"
+#include "i18n/localisation.h"
 #include "platform/http.h"
 #include "platform/log.h"
 #include "platform/web_address.h"
-#include "i18n/localisation.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>

@@ -37,7 +37,8 @@ QString browseModeText(BrowseMode mode) {
 }
 
 std::optional<BrowseMode> browseModeFromText(QStringView text) {
-    for (BrowseMode mode : {BrowseMode::Live, BrowseMode::Movie, BrowseMode::Series, BrowseMode::Favourites}) {
+    for (BrowseMode mode :
+         {BrowseMode::Live, BrowseMode::Movie, BrowseMode::Series, BrowseMode::Favourites}) {
         if (text == browseModeText(mode))
             return mode;
     }

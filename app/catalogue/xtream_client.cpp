@@ -2,9 +2,9 @@
 
 #include "catalogue/profile_source.h"
 #include "catalogue/utf8_text.h"
+#include "i18n/localisation.h"
 #include "platform/http.h"
 #include "platform/log.h"
-#include "i18n/localisation.h"
 
 #include <QNetworkAccessManager>
 #include <QPointer>
@@ -359,7 +359,7 @@ EpisodeList episodeItems(const QJsonObject& series, const QJsonObject& info, con
 }
 
 QCoro::Task<CategoryNames> _fetchCategories(QNetworkAccessManager* nam, XtreamAccount account, QString action,
-                                          int timeoutMs, QObject* owner) {
+                                            int timeoutMs, QObject* owner) {
     const QPointer<QObject> alive(owner);
     const QUrl address = account.apiUrl(action);
     HttpResult result = co_await httpGet(nam, address, limited(timeoutMs, owner));
@@ -436,8 +436,8 @@ QCoro::Task<> CatalogueLoader::_fetchXtream(QString url, quint64 generation) {
 
     QCoro::Task<CategoryNames> liveTask = _fetchCategories(
         m_nam, account, QStringLiteral("get_live_categories"), m_limits.xtreamCategoriesMs, this);
-    QCoro::Task<CategoryNames> filmTask = _fetchCategories(m_nam, account, QStringLiteral("get_vod_categories"),
-                                                         m_limits.xtreamCategoriesMs, this);
+    QCoro::Task<CategoryNames> filmTask = _fetchCategories(
+        m_nam, account, QStringLiteral("get_vod_categories"), m_limits.xtreamCategoriesMs, this);
     QCoro::Task<CategoryNames> seriesTask = _fetchCategories(
         m_nam, account, QStringLiteral("get_series_categories"), m_limits.xtreamCategoriesMs, this);
     CategoryNames liveCategories = co_await liveTask;

@@ -84,6 +84,6 @@ EpisodeList episodeItems(const QJsonObject& series, const QJsonObject& info, con
 // status other than 200 (silently). The request ends with owner (see
 // HttpGetOptions::owner); it then yields an empty map silently.
 QCoro::Task<CategoryNames> _fetchCategories(QNetworkAccessManager* nam, XtreamAccount account, QString action,
-                                          int timeoutMs, QObject* owner = nullptr);
+                                            int timeoutMs, QObject* owner = nullptr);
 
 } // namespace korvala

@@ -1,10 +1,10 @@
 #include "guide/epg_service.h"
 
 #include "guide/xmltv_parser.h"
+#include "i18n/localisation.h"
 #include "platform/clock.h"
 #include "platform/http.h"
 #include "platform/log.h"
-#include "i18n/localisation.h"
 
 #include <QNetworkAccessManager>
 #include <QPointer>

@@ -11,7 +11,6 @@ class Localisation : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString appLanguage READ appLanguage NOTIFY appLanguageChanged)
 public:
-
     explicit Localisation(QObject* parent = nullptr);
 
     QString appLanguage() const { return m_language; }

@@ -59,7 +59,8 @@ QStringList HttpClientFactory::allowedHosts(TrustSource source) const {
 bool HttpClientFactory::acceptBadCertificate(const QString& host, int port) const {
     const QString where = host + QLatin1Char(':') + QString::number(port);
     if (port == 443) {
-        logLine(QStringLiteral("[SSL] Sertifika reddi: ") + where + QStringLiteral(" — güvenli standart port"));
+        logLine(QStringLiteral("[SSL] Sertifika reddi: ") + where +
+                QStringLiteral(" — güvenli standart port"));
         return false;
     }
     {

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QObject>
 #include <QReadWriteLock>
-#include <QHash>
 #include <QSet>
 #include <QStringList>
 #include <QUrl>
@@ -54,9 +54,9 @@ private:
 struct HttpResult {
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     QString errorString;
-    int status = 0;            // HTTP status, 0 when no answer came
-    QByteArray body;           // as received (no decoding); empty with keepPieces
-    QList<QByteArray> pieces;  // with keepPieces: the body in the pieces it arrived in
+    int status = 0;           // HTTP status, 0 when no answer came
+    QByteArray body;          // as received (no decoding); empty with keepPieces
+    QList<QByteArray> pieces; // with keepPieces: the body in the pieces it arrived in
     QByteArray contentType;
     bool timedOut = false;     // the whole-request limit ran out
     bool tooLarge = false;     // the body passed maxBytes and the transfer was stopped
@@ -67,9 +67,9 @@ struct HttpResult {
 };
 
 struct HttpGetOptions {
-    int timeoutMs = 30000;             // limit for the whole request, 0 = none
-    qint64 maxBytes = -1;              // stop and flag tooLarge past this (or as soon as the
-                                       // declared length passes it), -1 = none
+    int timeoutMs = 30000; // limit for the whole request, 0 = none
+    qint64 maxBytes = -1;  // stop and flag tooLarge past this (or as soon as the
+                           // declared length passes it), -1 = none
     QList<QPair<QByteArray, QByteArray>> headers;
     // When set, the request is aborted as soon as owner is destroyed, so the
     // awaiting coroutine resumes (and finds its object gone) instead of

@@ -30,7 +30,8 @@ InstallSettings InstallSettings::load(const QString& programDir) {
         if (key.size() == 8 && key.toHex() == keyHex.toLower().toLatin1())
             s.scrambleKey = key;
         else
-            logLine(QStringLiteral("[Install]"), QStringLiteral("scramble_key 16 onaltılık hane olmalı; varsayılan kullanılıyor"));
+            logLine(QStringLiteral("[Install]"),
+                    QStringLiteral("scramble_key 16 onaltılık hane olmalı; varsayılan kullanılıyor"));
     }
     if (ini.contains(QStringLiteral("tmdb_api_key")))
         s.tmdbApiKey = ini.value(QStringLiteral("tmdb_api_key")).toString().trimmed();

@@ -15,7 +15,9 @@ public:
     MultiViewScreen(AppContext* context, Catalogue channels)
         : StandInScreen(context), m_catalogue(std::move(channels)) {}
     QString screenName() const override { return QStringLiteral("MultiViewScreen"); }
-    QString argumentsText() const override { return QStringLiteral("%1 items").arg(m_catalogue.channels.size()); }
+    QString argumentsText() const override {
+        return QStringLiteral("%1 items").arg(m_catalogue.channels.size());
+    }
     const Catalogue& channels() const { return m_catalogue; }
 
 private:

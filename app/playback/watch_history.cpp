@@ -1,9 +1,9 @@
 #include "playback/watch_history.h"
 
 #include "catalogue/channel_entry.h"
-#include "platform/preferences.h"
 #include "platform/address_scrambler.h"
 #include "platform/preference_keys.h"
+#include "platform/preferences.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -115,8 +115,8 @@ QList<QJsonObject> readWatchHistory(const Preferences& prefs) {
     return out;
 }
 
-bool _savePosition(Preferences& prefs, const AddressScrambler& scrambler, const ChannelEntry& entry, double positionSeconds,
-                   double durationSeconds) {
+bool _savePosition(Preferences& prefs, const AddressScrambler& scrambler, const ChannelEntry& entry,
+                   double positionSeconds, double durationSeconds) {
     const QString type = entry.type();
     if (type != typeMovie() && type != typeSeries())
         return false;

@@ -46,8 +46,7 @@ QList<QJsonObject> readWatchHistory(const Preferences& prefs);
 // duration when known) of the entry's address and moves its record to the
 // front of the history, which keeps 20 records. Returns whether it wrote.
 bool _savePosition(Preferences& prefs, const AddressScrambler& scrambler, const ChannelEntry& entry,
-                   double positionSeconds,
-                   double durationSeconds);
+                   double positionSeconds, double durationSeconds);
 
 // Forgets the list; the positions stay and still resume.
 void clearWatchHistory(Preferences& prefs);

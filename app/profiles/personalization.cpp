@@ -1,9 +1,9 @@
 #include "profiles/personalization.h"
 
+#include "profiles/profile_store.h"
 #include "ui/app_context.h"
 #include "ui/dialog_host.h"
 #include "ui/pin_prompt.h"
-#include "profiles/profile_store.h"
 
 #include <QPointer>
 
@@ -37,7 +37,8 @@ QVariant ProfileLookModel::data(const QModelIndex& index, int role) const {
     case GlyphRole:
         return m_kind == Kind::Icons ? QVariant(QString(QChar(kProfileIcons[row].codePoint))) : QVariant();
     case ColorRole:
-        return m_kind == Kind::Colors ? QVariant(QColor::fromRgb(QRgb(0xFF000000u | kProfileColors[row]))) : QVariant();
+        return m_kind == Kind::Colors ? QVariant(QColor::fromRgb(QRgb(0xFF000000u | kProfileColors[row])))
+                                      : QVariant();
     case SelectedRole:
         return row == m_selected;
     default:

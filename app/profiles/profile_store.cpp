@@ -179,8 +179,9 @@ QByteArray ProfileStore::recordJson(const ProfileRecord& p) const {
     if (!p.pin.isEmpty())
         add(QStringLiteral("pin"), p.pin);
     for (auto it = p.extra.begin(); it != p.extra.end(); ++it) {
-        static const QStringList known = {QStringLiteral("name"), QStringLiteral("url"), QStringLiteral("iconCode"),
-                                          QStringLiteral("color"), QStringLiteral("pin")};
+        static const QStringList known = {QStringLiteral("name"), QStringLiteral("url"),
+                                          QStringLiteral("iconCode"), QStringLiteral("color"),
+                                          QStringLiteral("pin")};
         if (!known.contains(it.key()))
             add(it.key(), it.value());
     }
@@ -208,7 +209,8 @@ QByteArray ProfileStore::toJson(const QList<ProfileRecord>& profiles) const {
     for (const ProfileRecord& p : profiles) {
         if (out.size() > 1)
             out += ',';
-        const auto same = std::find_if(stored.begin(), stored.end(), [&p](const Stored& s) { return s.record == p; });
+        const auto same =
+            std::find_if(stored.begin(), stored.end(), [&p](const Stored& s) { return s.record == p; });
         if (same != stored.end()) {
             out += same->text;
             stored.erase(same);
@@ -226,7 +228,8 @@ ProfileList ProfileStore::read() const {
     if (!stored) {
         if (m_prefs.contains(key)) {
             result.unreadable = true;
-            logLine(QStringLiteral("[Auth]"), QStringLiteral("iptv_profiles metin değil; profil listesi boş sayıldı"));
+            logLine(QStringLiteral("[Auth]"),
+                    QStringLiteral("iptv_profiles metin değil; profil listesi boş sayıldı"));
         }
         return result;
     }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/screen.h"
 #include "profiles/profile_store.h"
 #include "profiles/profile_tiles.h"
+#include "ui/screen.h"
 
 #include <qcoro/qcorotask.h>
 

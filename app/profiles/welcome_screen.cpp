@@ -18,7 +18,8 @@
 
 namespace korvala {
 
-WelcomeScreen::WelcomeScreen(AppContext* context, QString editUrl) : Screen(context), m_editUrl(std::move(editUrl)) {
+WelcomeScreen::WelcomeScreen(AppContext* context, QString editUrl)
+    : Screen(context), m_editUrl(std::move(editUrl)) {
     if (editing())
         _prefillEditData();
 }
@@ -251,9 +252,9 @@ bool WelcomeScreen::_playSingleStream(const QString& address) {
     }
     ctx->http().updateAllowedHosts(HttpClientFactory::TrustSource::SingleStream, {url.host()});
     const QString label = ctx->t(QStringLiteral("single_stream_label"));
-    ChannelEntry entry{{ChannelEntry::Field::Url, address},     {ChannelEntry::Field::Name, label},
-                       {ChannelEntry::Field::Category, label},  {ChannelEntry::Field::Type, typeLive()},
-                       {ChannelEntry::Field::Logo, QString()},  {ChannelEntry::Field::TvgId, QString()},
+    ChannelEntry entry{{ChannelEntry::Field::Url, address},      {ChannelEntry::Field::Name, label},
+                       {ChannelEntry::Field::Category, label},   {ChannelEntry::Field::Type, typeLive()},
+                       {ChannelEntry::Field::Logo, QString()},   {ChannelEntry::Field::TvgId, QString()},
                        {ChannelEntry::Field::TvgName, QString()}};
     ctx->routes().openPlayer(QList<ChannelEntry>{entry}, 0, 0, {});
     return true;

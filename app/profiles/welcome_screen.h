@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/screen.h"
 #include "catalogue/profile_source.h"
 #include "profiles/personalization.h"
+#include "ui/screen.h"
 
 #include <QColor>
 

@@ -30,7 +30,8 @@ void ProfileSession::close() {
 }
 
 QString ProfileSession::guideAddressFor(const QString& announced) const {
-    const QString override = m_preferences ? m_preferences->stringOr(QLatin1String(keys::kEpgUrlOverride)) : QString();
+    const QString override =
+        m_preferences ? m_preferences->stringOr(QLatin1String(keys::kEpgUrlOverride)) : QString();
     return override.isEmpty() ? announced : override;
 }
 

@@ -1,13 +1,13 @@
 #include "shell/application.h"
 
-#include "shell/demo_source.h"
-#include "shell/shell_routes.h"
-#include "ui/navigator.h"
-#include "platform/preferences.h"
 #include "platform/http.h"
 #include "platform/install_settings.h"
 #include "platform/log.h"
+#include "platform/preferences.h"
+#include "shell/demo_source.h"
+#include "shell/shell_routes.h"
 #include "ui/key_navigation.h"
+#include "ui/navigator.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -91,7 +91,8 @@ void prepareEngine(QQmlEngine* engine, AppContext* context) {
     AppContext::attach(engine, context);
     // Every HTTP client from here on carries the certificate rule.
     engine->setNetworkAccessManagerFactory(new ImageNetworkFactory(
-        &context->http(), QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images")));
+        &context->http(),
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images")));
     static bool registered = false;
     if (!registered) {
         qml_register_types_Korvala();
@@ -118,7 +119,8 @@ AppContext* createApplication(QQuickView* view, const AppOptions& options) {
     context->setRoutes(std::make_unique<ShellRoutes>(context));
     prepareEngine(view->engine(), context);
     detectTvMode(*context);
-    QObject::connect(context, &AppContext::quitRequested, view->engine(), &QQmlEngine::quit, Qt::QueuedConnection);
+    QObject::connect(context, &AppContext::quitRequested, view->engine(), &QQmlEngine::quit,
+                     Qt::QueuedConnection);
 
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Korvala/shell/Main.qml")));

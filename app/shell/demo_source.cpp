@@ -1,8 +1,8 @@
 #include "shell/demo_source.h"
 
+#include "catalogue/profile_source.h"
 #include "platform/log.h"
 #include "platform/preferences.h"
-#include "catalogue/profile_source.h"
 #include "profiles/profile_store.h"
 
 #include <QDir>
@@ -71,12 +71,21 @@ void DemoSource::storeProfiles(const QString& dataDir, const AddressScrambler& s
     Preferences prefs(dataDir);
     ProfileStore store(prefs, scrambler);
     const QString playlist = m_http + QStringLiteral("/m3u/small.m3u");
-    const QString xtream = ProfileSource::xtream(m_http, QStringLiteral("demo"), QStringLiteral("demo")).toString();
+    const QString xtream =
+        ProfileSource::xtream(m_http, QStringLiteral("demo"), QStringLiteral("demo")).toString();
     // The lab's port changes from run to run: the demo profiles are written anew.
-    store.write({ProfileRecord{QStringLiteral("Demo"), playlist, QString::number(kProfileIcons[0].codePoint),
-                               profileColorText(0), {}, {}},
-                 ProfileRecord{QStringLiteral("Demo Xtream"), xtream, QString::number(kProfileIcons[6].codePoint),
-                               profileColorText(3), {}, {}}});
+    store.write({ProfileRecord{QStringLiteral("Demo"),
+                               playlist,
+                               QString::number(kProfileIcons[0].codePoint),
+                               profileColorText(0),
+                               {},
+                               {}},
+                 ProfileRecord{QStringLiteral("Demo Xtream"),
+                               xtream,
+                               QString::number(kProfileIcons[6].codePoint),
+                               profileColorText(3),
+                               {},
+                               {}}});
     store.setActiveUrl(playlist);
 }
 

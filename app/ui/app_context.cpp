@@ -20,7 +20,8 @@ constexpr auto kEngineProperty = "_korvala_context";
 }
 
 AppContext::AppContext(const AppOptions& options, QObject* parent)
-    : QObject(parent), m_options(options), m_tvMode(options.tvMode), m_scrambler(options.install.scrambleKey) {
+    : QObject(parent), m_options(options), m_tvMode(options.tvMode),
+      m_scrambler(options.install.scrambleKey) {
     if (options.clock) {
         m_clock = options.clock;
     } else {

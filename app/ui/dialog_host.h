@@ -28,8 +28,7 @@ public:
     // Shows the dialog of state (the host takes it over and deletes it after
     // the dialog closed) and resumes with its result: nothing when dismissed,
     // failed() when the view could not be loaded (logged as "[Dialog]").
-    template <class S>
-    QCoro::Task<DialogResult<typename S::Result>> show(S* state) {
+    template <class S> QCoro::Task<DialogResult<typename S::Result>> show(S* state) {
         QPointer<S> guard(state);
         QString error = co_await present(state);
         if (!error.isEmpty())

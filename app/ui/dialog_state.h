@@ -54,8 +54,7 @@ private:
 
 // What show() yields: the result, nothing when the user dismissed the dialog,
 // or nothing and failed() when its view could not be shown at all.
-template <class R>
-class DialogResult : public std::optional<R> {
+template <class R> class DialogResult : public std::optional<R> {
 public:
     DialogResult() = default;
     DialogResult(std::optional<R> value) : std::optional<R>(std::move(value)) {}

@@ -57,7 +57,8 @@ void ListKeys::watchWindow(QQuickWindow* window) {
     disconnect(m_focusConnection);
     m_window = window;
     if (window)
-        m_focusConnection = connect(window, &QQuickWindow::activeFocusItemChanged, this, &ListKeys::focusMoved);
+        m_focusConnection =
+            connect(window, &QQuickWindow::activeFocusItemChanged, this, &ListKeys::focusMoved);
 }
 
 bool ListKeys::eventFilter(QObject* watched, QEvent* event) {

@@ -23,9 +23,9 @@ class Routes {
 public:
     // How the new screen enters the navigation stack.
     enum class Placement {
-        Push,   // on top; back returns to the caller
-        Replace,// in place of the caller
-        Reset   // alone: every other screen closes
+        Push,    // on top; back returns to the caller
+        Replace, // in place of the caller
+        Reset    // alone: every other screen closes
     };
 
     virtual ~Routes() = default;

@@ -7,8 +7,8 @@ namespace korvala {
 
 QCoro::Task<std::optional<QString>> openTvInput(AppContext* context, QString label, QString text, bool isUrl,
                                                 bool obscure) {
-    const DialogResult<QString> result =
-        co_await context->dialogs()->show(new TextEntryState(std::move(label), std::move(text), isUrl, obscure));
+    const DialogResult<QString> result = co_await context->dialogs()->show(
+        new TextEntryState(std::move(label), std::move(text), isUrl, obscure));
     co_return std::optional<QString>(result);
 }
 

@@ -50,8 +50,12 @@ int main(int argc, char** argv) {
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         if (line.rfind("#EXTINF", 0) == 0) {
-            pending = {attribute(line, "group-title=\""), attribute(line, "tvg-name=\""), attribute(line, "tvg-id=\""),
-                       attribute(line, "tvg-logo=\""), {}, {}};
+            pending = {attribute(line, "group-title=\""),
+                       attribute(line, "tvg-name=\""),
+                       attribute(line, "tvg-id=\""),
+                       attribute(line, "tvg-logo=\""),
+                       {},
+                       {}};
             const size_t comma = line.rfind(',');
             pending.title = comma == std::string_view::npos ? std::string_view() : line.substr(comma + 1);
             waiting = true;

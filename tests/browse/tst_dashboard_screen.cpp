@@ -3,10 +3,6 @@
 #include "browse/global_search_screen.h"
 #include "browse/main_content_screen.h"
 #include "catalogue/catalogue_loader.h"
-#include "ui/app_context.h"
-#include "ui/app_dialogs.h"
-#include "ui/dialog_host.h"
-#include "ui/navigator.h"
 #include "platform/preference_keys.h"
 #include "platform/preferences.h"
 #include "playback/fullscreen_player_screen.h"
@@ -16,10 +12,14 @@
 #include "profiles/profile_store.h"
 #include "profiles/welcome_screen.h"
 #include "settings/settings_screen.h"
+#include "support/app_fixture.h"
 #include "support/labserver.h"
 #include "support/localhttpserver.h"
-#include "support/app_fixture.h"
 #include "support/testsupport.h"
+#include "ui/app_context.h"
+#include "ui/app_dialogs.h"
+#include "ui/dialog_host.h"
+#include "ui/navigator.h"
 
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
@@ -107,7 +107,8 @@ void TestDashboardScreen::countsAfterLoading_data() {
     QTest::newRow("Xtream Codes") << m_lab.xtreamAddress("demo", "demo") << 27 << 15 << 60;
     // Links as providers hand them out, read the way a browser reads them.
     QTest::newRow("link with | and a blank")
-        << m_lab.http("/m3u/generated.m3u").toString() + "?live=5&movies=0&series=2&episodes=3&guide=0&x=m3u_plus|User-Agent=a b"
+        << m_lab.http("/m3u/generated.m3u").toString() +
+               "?live=5&movies=0&series=2&episodes=3&guide=0&x=m3u_plus|User-Agent=a b"
         << 5 << 0 << 6;
 }
 
@@ -268,7 +269,8 @@ void TestDashboardScreen::historyItemsPlay() {
     f.dashboard->_loadWatchHistory();
     QCOMPARE(f.dashboard->watchHistory().size(), 4);
     QCOMPARE(rows->rowCount(), 4);
-    QCOMPARE(rows->data(rows->index(index), WatchHistoryModel::NameRole).toString(), records.at(index)["name"].toString());
+    QCOMPARE(rows->data(rows->index(index), WatchHistoryModel::NameRole).toString(),
+             records.at(index)["name"].toString());
     QCOMPARE(rows->data(rows->index(index), WatchHistoryModel::TypeRole).toString(), "Movie");
 
     f.dashboard->openHistoryItem(index);
@@ -285,7 +287,8 @@ void TestDashboardScreen::historyItemsPlay() {
     QCOMPARE(player->startIndex(), startIndex);
     const ChannelEntry& alone = player->playList().first();
     QCOMPARE(alone.name(), name);
-    QCOMPARE(alone.url(), test::defaultScrambler()._decodeStreamUrl(records.at(index)[QStringLiteral("url")].toString()));
+    QCOMPARE(alone.url(),
+             test::defaultScrambler()._decodeStreamUrl(records.at(index)[QStringLiteral("url")].toString()));
     QCOMPARE(alone.type(), typeMovie());
     QCOMPARE(alone.category(), "Eski");
 }

@@ -1,17 +1,17 @@
 // The dashboard in a real window: the loading view while a slow account
 // loads, the main view after it, the error view; keys in, screenshots out.
 #include "browse/dashboard_screen.h"
-#include "ui/app_context.h"
-#include "shell/application.h"
-#include "ui/dialog_host.h"
-#include "ui/navigator.h"
 #include "platform/preference_keys.h"
 #include "platform/preferences.h"
 #include "playback/watch_history.h"
 #include "profiles/profile_store.h"
-#include "support/labserver.h"
+#include "shell/application.h"
 #include "support/app_fixture.h"
+#include "support/labserver.h"
 #include "support/testsupport.h"
+#include "ui/app_context.h"
+#include "ui/dialog_host.h"
+#include "ui/navigator.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>

@@ -4,12 +4,12 @@
 // preferences file in a temporary folder and a real guide service.
 #include "catalogue/catalogue_loader.h"
 #include "guide/epg_service.h"
+#include "i18n/localisation.h"
 #include "platform/clock.h"
 #include "platform/http.h"
 #include "platform/preferences.h"
 #include "profiles/profile_store.h"
 #include "session/profile_session.h"
-#include "i18n/localisation.h"
 #include "support/app_fixture.h"
 #include "support/testsupport.h"
 

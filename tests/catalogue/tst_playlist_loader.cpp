@@ -299,8 +299,7 @@ void TestPlaylistLoader::closingMidLoadIsSilent() {
     Localisation texts;
     // The program's client outlives its screens.
     std::unique_ptr<QNetworkAccessManager> network(http.create(nullptr));
-    auto* loader =
-        new CatalogueLoader({&http, &texts, ownClient ? nullptr : network.get()});
+    auto* loader = new CatalogueLoader({&http, &texts, ownClient ? nullptr : network.get()});
     int changes = 0;
     connect(loader, &CatalogueLoader::changed, this, [&changes] { ++changes; });
     LogCapture log;

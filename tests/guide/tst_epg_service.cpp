@@ -1,7 +1,7 @@
 #include "guide/epg_service.h"
+#include "i18n/localisation.h"
 #include "platform/clock.h"
 #include "platform/http.h"
-#include "i18n/localisation.h"
 #include "support/localhttpserver.h"
 #include "support/logcapture.h"
 #include "support/testsupport.h"

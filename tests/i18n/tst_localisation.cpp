@@ -1,11 +1,11 @@
-#include "ui/app_context.h"
-#include "ui/navigator.h"
-#include "platform/preferences.h"
-#include "profiles/startup_decider.h"
 #include "i18n/localisation.h"
 #include "i18n/translations_table.h"
+#include "platform/preferences.h"
+#include "profiles/startup_decider.h"
 #include "support/app_fixture.h"
 #include "support/testsupport.h"
+#include "ui/app_context.h"
+#include "ui/navigator.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -153,8 +153,9 @@ void TestLocalisation::changingTheLanguageRebuildsFromTheStart() {
 
 void TestLocalisation::everyKeyUsedExists() {
     // The scanner itself: keys in plain, QStringLiteral, u"" and conditional forms.
-    QCOMPARE(keysUsedIn(R"(App.t("cancel"); ctx->t(ok ? QStringLiteral("pin_change") : u"pin_set_title"); t(x))"),
-             (QStringList{"cancel", "pin_change", "pin_set_title"}));
+    QCOMPARE(
+        keysUsedIn(R"(App.t("cancel"); ctx->t(ok ? QStringLiteral("pin_change") : u"pin_set_title"); t(x))"),
+        (QStringList{"cancel", "pin_change", "pin_set_title"}));
 
     const QStringList known = Localisation::keys();
     QStringList missing;

@@ -147,8 +147,9 @@ void TestPreferences::certificateRule_data() {
     QTest::newRow("other host") << "image.example" << 8443 << false
                                 << "[SSL] Sertifika reddi: image.example:8443 — izin verilmeyen sunucu";
     QTest::newRow("guide host beside the profiles'") << "guide.example" << 8443 << true << "";
-    QTest::newRow("host replaced by its own source") << "old.example" << 8443 << false
-                                                     << "[SSL] Sertifika reddi: old.example:8443 — izin verilmeyen sunucu";
+    QTest::newRow("host replaced by its own source")
+        << "old.example" << 8443 << false
+        << "[SSL] Sertifika reddi: old.example:8443 — izin verilmeyen sunucu";
 }
 
 void TestPreferences::certificateRule() {

@@ -32,7 +32,9 @@ ChannelEntry entry(const QString& url, const QString& type = typeMovie()) {
 }
 
 QJsonObject record(const QString& plainUrl, bool withHash = true) {
-    QJsonObject r{{"url", test::defaultScrambler()._encodeStreamUrl(plainUrl)}, {"name", "eski kayıt"}, {"type", "Movie"}};
+    QJsonObject r{{"url", test::defaultScrambler()._encodeStreamUrl(plainUrl)},
+                  {"name", "eski kayıt"},
+                  {"type", "Movie"}};
     if (withHash)
         r.insert("urlHash", urlHash(plainUrl));
     return r;
@@ -165,7 +167,8 @@ void TestWatchHistory::savePosition() {
         Preferences prefs(dir.path());
         if (!history.isNull())
             prefs.setString(keys::kWatchHistory, history);
-        const bool wrote = _savePosition(prefs, test::defaultScrambler(), entry(film(1), type), position, duration);
+        const bool wrote =
+            _savePosition(prefs, test::defaultScrambler(), entry(film(1), type), position, duration);
         QCOMPARE(wrote, storedPosition >= 0);
         QVERIFY(prefs.flush());
     }
@@ -174,7 +177,8 @@ void TestWatchHistory::savePosition() {
     QCOMPARE(prefs.getInt(positionKey(hash)).value_or(-1), storedPosition);
     QCOMPARE(prefs.getInt(durationKey(hash)).value_or(-1), storedDuration);
     if (storedPosition < 0) {
-        QCOMPARE(prefs.getString(keys::kWatchHistory), history.isNull() ? std::nullopt : std::optional(history));
+        QCOMPARE(prefs.getString(keys::kWatchHistory),
+                 history.isNull() ? std::nullopt : std::optional(history));
         return;
     }
     QCOMPARE(plainUrls(prefs), urls);

@@ -47,7 +47,8 @@ void TestProfileStore::scramblingRoundTrips() {
     QFETCH(QString, plain);
     QCOMPARE(test::defaultScrambler()._decodeUrl(test::defaultScrambler()._encodeUrl(plain)), plain);
     if (!plain.startsWith("enc://"))
-        QCOMPARE(test::defaultScrambler()._decodeStreamUrl(test::defaultScrambler()._encodeStreamUrl(plain)), plain);
+        QCOMPARE(test::defaultScrambler()._decodeStreamUrl(test::defaultScrambler()._encodeStreamUrl(plain)),
+                 plain);
 }
 
 void TestProfileStore::scrambledValuesAreNotPlainText() {
@@ -65,10 +66,12 @@ void TestProfileStore::knownAnswerWithTheDefaultKey_data() {
     QTest::addColumn<QString>("stored");
     // Worked out by hand from the rule (UTF-8 bytes XOR 4b 76 52 a1 3d e8 0f 59,
     // standard Base64): values stored by earlier versions must keep reading.
-    QTest::newRow("playlist") << "http://iptv.example/get.php?username=ali&password=gizli"
-                              << "enc://IwIm0QfHIDA7AiSPWJBuNDsaN45ajXt3Ox4inkibaislFz/EAIljMG0GM9JOn2ArL0s1yEeEZg==";
-    QTest::newRow("xtream, Turkish") << "xtream://http://srv:8080:::kullanıcı:::şifre"
-                                     << "enc://MwIgxFyFNXZkHibVTdIgdjgEJJsF2DdpcUxoykiEYzglsuPC+Vk1Y3Gzzchbmmo=";
+    QTest::newRow("playlist")
+        << "http://iptv.example/get.php?username=ali&password=gizli"
+        << "enc://IwIm0QfHIDA7AiSPWJBuNDsaN45ajXt3Ox4inkibaislFz/EAIljMG0GM9JOn2ArL0s1yEeEZg==";
+    QTest::newRow("xtream, Turkish")
+        << "xtream://http://srv:8080:::kullanıcı:::şifre"
+        << "enc://MwIgxFyFNXZkHibVTdIgdjgEJJsF2DdpcUxoykiEYzglsuPC+Vk1Y3Gzzchbmmo=";
 }
 
 void TestProfileStore::knownAnswerWithTheDefaultKey() {
@@ -82,8 +85,10 @@ void TestProfileStore::untouchedRecordsAreWrittenBackAsStored() {
     // Records as other versions or tools may have written them: keys in
     // another order, a number, an address scrambled with another key, an
     // element that is not a record.
-    const QString foreign = "enc://" + QString::fromLatin1(QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08\xff").toBase64());
-    const QByteArray first = R"({"url":")" + test::defaultScrambler()._encodeUrl("http://a.example/1.m3u").toUtf8() +
+    const QString foreign =
+        "enc://" + QString::fromLatin1(QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08\xff").toBase64());
+    const QByteArray first = R"({"url":")" +
+                             test::defaultScrambler()._encodeUrl("http://a.example/1.m3u").toUtf8() +
                              R"(","name":"A","iconCode":58163,"future":{"x":1}})";
     const QByteArray second = R"({"name":"B","url":")" + foreign.toUtf8() + R"("})";
     const QByteArray third = R"("not a record")";
@@ -107,8 +112,9 @@ void TestProfileStore::untouchedRecordsAreWrittenBackAsStored() {
     profiles.append(d);
     QVERIFY(store.write(profiles));
     const QByteArray written = prefs.stringOr(keys::kProfiles).toUtf8();
-    QVERIFY2(written.startsWith("[" + first + "," + second + "," + third + ",{\"name\":\"C2\",\"url\":\"enc://"),
-             written.constData());
+    QVERIFY2(
+        written.startsWith("[" + first + "," + second + "," + third + ",{\"name\":\"C2\",\"url\":\"enc://"),
+        written.constData());
     QVERIFY(written.endsWith(",\"pin\":\"" + _hashPin("1234").toUtf8() + "\"}]"));
     QCOMPARE(log.matching("URL decode").size(), 1); // writing logs nothing more
 
@@ -225,8 +231,9 @@ void TestProfileStore::profileListThatIsNotAnArray() {
 void TestProfileStore::pinPresence() {
     test::TempDataDir dir;
     Preferences prefs(dir.path());
-    prefs.setString(keys::kProfiles, R"([{"name":"A","url":"http://a"},{"name":"B","url":"http://b","pin":""},)"
-                                  R"({"url":"http://c","pin":"abc"},{"name":"D"}])");
+    prefs.setString(keys::kProfiles,
+                    R"([{"name":"A","url":"http://a"},{"name":"B","url":"http://b","pin":""},)"
+                    R"({"url":"http://c","pin":"abc"},{"name":"D"}])");
     const ProfileList read = ProfileStore(prefs, test::defaultScrambler()).read();
     QCOMPARE(read.profiles.size(), 4);
     QVERIFY(!read.profiles[0].hasPin());

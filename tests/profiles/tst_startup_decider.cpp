@@ -1,15 +1,15 @@
 #include "browse/dashboard_screen.h"
-#include "ui/app_context.h"
-#include "ui/app_dialogs.h"
-#include "ui/dialog_host.h"
-#include "ui/navigator.h"
-#include "ui/pin_prompt.h"
 #include "platform/preferences.h"
 #include "profiles/profile_store.h"
 #include "profiles/startup_decider.h"
 #include "profiles/welcome_screen.h"
 #include "support/app_fixture.h"
 #include "support/testsupport.h"
+#include "ui/app_context.h"
+#include "ui/app_dialogs.h"
+#include "ui/dialog_host.h"
+#include "ui/navigator.h"
+#include "ui/pin_prompt.h"
 
 #include <QAbstractItemModelTester>
 #include <QColor>
@@ -109,7 +109,9 @@ void TestStartupDecider::chooserTilesMarkTheActiveProfile() {
     StartupDecider* decider = f.start();
     ProfileTileModel* tiles = decider->tiles();
     QAbstractItemModelTester tester(tiles, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    const auto at = [tiles](int row, ProfileTileModel::Role role) { return tiles->data(tiles->index(row), role); };
+    const auto at = [tiles](int row, ProfileTileModel::Role role) {
+        return tiles->data(tiles->index(row), role);
+    };
     QCOMPARE(tiles->rowCount(), 2);
     QCOMPARE(at(0, ProfileTileModel::NameRole).toString(), "A");
     QCOMPARE(at(0, ProfileTileModel::IsCurrentRole).toBool(), false);
@@ -133,7 +135,8 @@ void TestStartupDecider::profileWithoutPinOpensAtOnce() {
     QCOMPARE(f.nav()->currentAs<DashboardScreen>()->profileUrl(), "http://127.0.0.1:9/a");
     QCOMPARE(f.nav()->depth(), 1); // back cannot return to the chooser
     QVERIFY(f.shown.isEmpty());
-    QCOMPARE(ProfileStore(f.context->preferences(), test::defaultScrambler()).activeUrl(), "http://127.0.0.1:9/a");
+    QCOMPARE(ProfileStore(f.context->preferences(), test::defaultScrambler()).activeUrl(),
+             "http://127.0.0.1:9/a");
     Preferences onDisk(f.dir.path()); // stored before the dashboard opened
     QCOMPARE(ProfileStore(onDisk, test::defaultScrambler()).activeUrl(), "http://127.0.0.1:9/a");
 }
@@ -173,10 +176,12 @@ void TestStartupDecider::pinEntry() {
     QCOMPARE(title, "PIN Girin");
     if (opens) {
         QVERIFY(f.nav()->currentAs<DashboardScreen>());
-        QCOMPARE(ProfileStore(f.context->preferences(), test::defaultScrambler()).activeUrl(), "http://127.0.0.1:9/b");
+        QCOMPARE(ProfileStore(f.context->preferences(), test::defaultScrambler()).activeUrl(),
+                 "http://127.0.0.1:9/b");
     } else {
         QCOMPARE(f.nav()->current(), decider);
-        QCOMPARE(ProfileStore(f.context->preferences(), test::defaultScrambler()).activeUrl(), "http://127.0.0.1:9/b");
+        QCOMPARE(ProfileStore(f.context->preferences(), test::defaultScrambler()).activeUrl(),
+                 "http://127.0.0.1:9/b");
     }
     QCOMPARE(f.snacks, wrongPinMessage ? QStringList{"Hatalı PIN"} : QStringList{});
 }

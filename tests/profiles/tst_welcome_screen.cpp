@@ -1,29 +1,29 @@
 #include "browse/dashboard_screen.h"
+#include "platform/http.h"
+#include "platform/preference_keys.h"
+#include "platform/preferences.h"
+#include "playback/fullscreen_player_screen.h"
+#include "profiles/file_pick.h"
+#include "profiles/personalization.h"
+#include "profiles/profile_store.h"
+#include "profiles/welcome_screen.h"
+#include "support/app_fixture.h"
+#include "support/logcapture.h"
+#include "support/testsupport.h"
 #include "ui/app_context.h"
 #include "ui/dialog_host.h"
 #include "ui/navigator.h"
 #include "ui/pin_prompt.h"
 #include "ui/tv_input.h"
-#include "platform/http.h"
-#include "platform/preference_keys.h"
-#include "platform/preferences.h"
-#include "playback/fullscreen_player_screen.h"
-#include "profiles/personalization.h"
-#include "profiles/profile_store.h"
-#include "profiles/welcome_screen.h"
-#include "profiles/file_pick.h"
-#include "support/app_fixture.h"
-#include "support/logcapture.h"
-#include "support/testsupport.h"
 
+#include <QAbstractItemModelTester>
+#include <QColor>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
-#include <QAbstractItemModelTester>
-#include <QColor>
 #include <QSignalSpy>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 using namespace korvala;
 
@@ -35,7 +35,9 @@ struct Editor : test::AppFixture {
     // How the personalisation dialog answers: change the state, then save or cancel.
     std::function<void(PersonalizationState*)> personalize = [](PersonalizationState* s) { s->save(); };
     std::function<std::optional<QString>()> singleStream = [] { return std::nullopt; };
-    std::function<std::optional<QString>(TextEntryState*)> tvInput = [](TextEntryState*) { return std::nullopt; };
+    std::function<std::optional<QString>(TextEntryState*)> tvInput = [](TextEntryState*) {
+        return std::nullopt;
+    };
     QString pinDigits;
 
     static AppOptions withTv(bool tv) {
@@ -55,7 +57,8 @@ struct Editor : test::AppFixture {
                 if (pinDigits.size() < 4)
                     pin->dismiss();
             } else if (auto* text = qobject_cast<TextEntryState*>(state)) {
-                const auto value = text->view().endsWith("SingleStreamSheet.qml") ? singleStream() : tvInput(text);
+                const auto value =
+                    text->view().endsWith("SingleStreamSheet.qml") ? singleStream() : tvInput(text);
                 if (value)
                     text->accept(*value);
                 else
@@ -70,7 +73,8 @@ struct Editor : test::AppFixture {
     bool idle() const { return test::waitIdle(screen); }
 };
 
-ProfileRecord record(const QString& name, const QString& url, const QString& color = {}, const QString& pin = {}) {
+ProfileRecord record(const QString& name, const QString& url, const QString& color = {},
+                     const QString& pin = {}) {
     return ProfileRecord{name, url, QString::number(0xe02c), color, pin, {}};
 }
 
@@ -108,34 +112,44 @@ void TestWelcomeScreen::validation_data() {
     QTest::addColumn<QString>("message");   // empty: nothing shown
     QTest::addColumn<QString>("source");    // empty: nothing saved
     QTest::newRow("no name") << false << QStringList{"  ", "http://127.0.0.1:9/a/l.m3u", "", "", ""}
-                             << "Lütfen bir profil adı girin." << "";
-    QTest::newRow("empty link") << false << QStringList{"Ev", "  ", "", "", ""} << "" << "";
+                             << "Lütfen bir profil adı girin."
+                             << "";
+    QTest::newRow("empty link") << false << QStringList{"Ev", "  ", "", "", ""} << ""
+                                << "";
     QTest::newRow("ftp link") << false << QStringList{"Ev", "ftp://a.example/l.m3u", "", "", ""}
-                              << "Geçersiz M3U URL" << "";
-    QTest::newRow("link without scheme") << false << QStringList{"Ev", "a.example/l.m3u", "", "", ""}
-                                         << "Geçersiz M3U URL" << "";
+                              << "Geçersiz M3U URL"
+                              << "";
+    QTest::newRow("link without scheme")
+        << false << QStringList{"Ev", "a.example/l.m3u", "", "", ""} << "Geçersiz M3U URL"
+        << "";
     QTest::newRow("file link") << false << QStringList{"Ev", "file:///home/u/l.m3u", "", "", ""} << ""
                                << "file:///home/u/l.m3u";
-    QTest::newRow("capital scheme") << false << QStringList{"Ev", " HTTPS://127.0.0.1:9/A/l.m3u ", "", "", ""} << ""
+    QTest::newRow("capital scheme") << false << QStringList{"Ev", " HTTPS://127.0.0.1:9/A/l.m3u ", "", "", ""}
+                                    << ""
                                     << "HTTPS://127.0.0.1:9/A/l.m3u";
-    QTest::newRow("xtream, missing password") << true << QStringList{"X", "", "http://127.0.0.1:9/s", "u", " "} << ""
-                                              << "";
-    QTest::newRow("xtream, host and port only") << true << QStringList{"X", "", "s.example:8080", "u", "p"}
-                                                << "Geçersiz sunucu URL" << "";
-    QTest::newRow("xtream, trailing slashes") << true
-                                              << QStringList{"X", "", " http://127.0.0.1:9/s/// ", " u ", " p "}
-                                              << "" << "xtream://http://127.0.0.1:9/s:::u:::p";
+    QTest::newRow("xtream, missing password")
+        << true << QStringList{"X", "", "http://127.0.0.1:9/s", "u", " "} << ""
+        << "";
+    QTest::newRow("xtream, host and port only")
+        << true << QStringList{"X", "", "s.example:8080", "u", "p"} << "Geçersiz sunucu URL"
+        << "";
+    QTest::newRow("xtream, trailing slashes")
+        << true << QStringList{"X", "", " http://127.0.0.1:9/s/// ", " u ", " p "} << ""
+        << "xtream://http://127.0.0.1:9/s:::u:::p";
     // ":::" separates the parts of the stored address: a password holding
     // it would be cut there when the profile loads.
     QTest::newRow("xtream, separator in the password")
         << true << QStringList{"X", "", "http://127.0.0.1:9/s", "u", "p:::q"}
-        << "Kullanıcı adı ve şifre \":::\" içeremez." << "";
+        << "Kullanıcı adı ve şifre \":::\" içeremez."
+        << "";
     QTest::newRow("xtream, separator in the user name")
         << true << QStringList{"X", "", "http://127.0.0.1:9/s", "a:::b", "p"}
-        << "Kullanıcı adı ve şifre \":::\" içeremez." << "";
+        << "Kullanıcı adı ve şifre \":::\" içeremez."
+        << "";
     // Links as providers hand them out: a browser takes them, and so do we.
     QTest::newRow("link with | and a blank")
-        << false << QStringList{"L", "http://127.0.0.1:9/get.php?type=m3u_plus|User-Agent=x y", "", "", ""} << ""
+        << false << QStringList{"L", "http://127.0.0.1:9/get.php?type=m3u_plus|User-Agent=x y", "", "", ""}
+        << ""
         << "http://127.0.0.1:9/get.php?type=m3u_plus|User-Agent=x y";
     QTest::newRow("link with braces, caret, quote and a lone %")
         << false << QStringList{"L", "http://127.0.0.1:9/{a}^\"b\"/50%.m3u", "", "", ""} << ""
@@ -176,8 +190,10 @@ void TestWelcomeScreen::newProfileIsSavedAfterPersonalisation_data() {
     QTest::addColumn<QString>("iconCode");
     QTest::addColumn<QString>("color");
     QTest::addColumn<bool>("withPin");
-    QTest::newRow("cancelled: the current choice") << true << "58163" << "FFC107" << false;
-    QTest::newRow("saved: icon, colour and PIN") << false << "59944" << "1E88E5" << true;
+    QTest::newRow("cancelled: the current choice") << true << "58163"
+                                                   << "FFC107" << false;
+    QTest::newRow("saved: icon, colour and PIN") << false << "59944"
+                                                 << "1E88E5" << true;
 }
 
 void TestWelcomeScreen::newProfileIsSavedAfterPersonalisation() {
@@ -213,7 +229,8 @@ void TestWelcomeScreen::newProfileIsSavedAfterPersonalisation() {
 void TestWelcomeScreen::editingKeepsOrRemovesThePin() {
     const QString digest = _hashPin("1357");
     for (bool remove : {false, true}) {
-        Editor e({record("A", "http://127.0.0.1:9/a/1.m3u"), record("B", "http://127.0.0.1:9/b/2.m3u", "ABCDEF", digest)},
+        Editor e({record("A", "http://127.0.0.1:9/a/1.m3u"),
+                  record("B", "http://127.0.0.1:9/b/2.m3u", "ABCDEF", digest)},
                  "http://127.0.0.1:9/b/2.m3u");
         QVERIFY(e.screen->editing());
         QCOMPARE(e.screen->nameText(), "B");
@@ -254,7 +271,8 @@ void TestWelcomeScreen::editingAProfileThatIsGone() {
 }
 
 void TestWelcomeScreen::editingPrefillsXtreamFields() {
-    Editor e({record("X", "xtream://http://127.0.0.1:9/s:::ali:::gizli")}, "xtream://http://127.0.0.1:9/s:::ali:::gizli");
+    Editor e({record("X", "xtream://http://127.0.0.1:9/s:::ali:::gizli")},
+             "xtream://http://127.0.0.1:9/s:::ali:::gizli");
     QVERIFY(e.screen->xtreamMode());
     QCOMPARE(e.screen->serverText(), "http://127.0.0.1:9/s");
     QCOMPARE(e.screen->userText(), "ali");
@@ -326,8 +344,9 @@ void TestWelcomeScreen::failingFilePicker() {
 void TestWelcomeScreen::editingTrustsTheStoredHosts() {
     // Opened for editing, the editor reads the list and trusts its hosts,
     // as every reader of the list does.
-    Editor e({record("A", "https://a.example:8443/1.m3u"), record("X", "xtream://https://x.example:2083:::u:::p")},
-             "https://a.example:8443/1.m3u");
+    Editor e(
+        {record("A", "https://a.example:8443/1.m3u"), record("X", "xtream://https://x.example:2083:::u:::p")},
+        "https://a.example:8443/1.m3u");
     QCOMPARE(e.context->http().allowedHosts(HttpClientFactory::TrustSource::Profiles),
              (QStringList{"a.example", "x.example"}));
 }
@@ -368,8 +387,10 @@ void TestWelcomeScreen::personalisationGridsMarkTheChoice_data() {
     QTest::addColumn<int>("chosen");
     QTest::addColumn<int>("role");
     QTest::addColumn<QVariant>("shown"); // what the chosen row shows
-    QTest::newRow("icons") << true << 2 << int(ProfileLookModel::GlyphRole) << QVariant(QString(QChar(0xf1a2)));
-    QTest::newRow("colours") << false << 3 << int(ProfileLookModel::ColorRole) << QVariant(QColor(0x1E, 0x88, 0xE5));
+    QTest::newRow("icons") << true << 2 << int(ProfileLookModel::GlyphRole)
+                           << QVariant(QString(QChar(0xf1a2)));
+    QTest::newRow("colours") << false << 3 << int(ProfileLookModel::ColorRole)
+                             << QVariant(QColor(0x1E, 0x88, 0xE5));
 }
 
 void TestWelcomeScreen::personalisationGridsMarkTheChoice() {
@@ -398,7 +419,7 @@ void TestWelcomeScreen::personalisationGridsMarkTheChoice() {
     select(6);
     QCOMPARE(selectedRows(), QList<int>{6});
     QCOMPARE(changed.count(), 2); // the row that lost the mark and the one that got it
-    select(8); // no such row: nothing changes
+    select(8);                    // no such row: nothing changes
     QCOMPARE(selectedRows(), QList<int>{6});
     QCOMPARE(changed.count(), 2);
 }

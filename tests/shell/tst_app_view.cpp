@@ -1,18 +1,18 @@
 // The real interface in a real window: keys in, focus, texts and screenshots out.
 #include "browse/dashboard_screen.h"
-#include "ui/app_context.h"
-#include "shell/application.h"
-#include "ui/dialog_host.h"
-#include "ui/navigator.h"
-#include "ui/pin_prompt.h"
 #include "platform/preferences.h"
 #include "profiles/profile_store.h"
 #include "profiles/startup_decider.h"
 #include "profiles/welcome_screen.h"
-#include "ui/routes.h"
-#include "support/labserver.h"
+#include "shell/application.h"
 #include "support/app_fixture.h"
+#include "support/labserver.h"
 #include "support/testsupport.h"
+#include "ui/app_context.h"
+#include "ui/dialog_host.h"
+#include "ui/navigator.h"
+#include "ui/pin_prompt.h"
+#include "ui/routes.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,8 +57,12 @@ void TestAppView::chooserAndPinKeypadByKeys() {
     QCOMPARE(w.item("chooserTitle")->property("text").toString(), "Profilinizi Seçin");
     QVERIFY(test::findItem(w.item("profileTile1"), "lockBadge")->isVisible());
     QVERIFY(!test::findItem(w.item("profileTile0"), "lockBadge")->isVisible());
-    QCOMPARE(test::findItem(w.item("profileTile1"), "badge")->property("border").value<QObject*>()
-                 ->property("width").toReal(), 2.5);
+    QCOMPARE(test::findItem(w.item("profileTile1"), "badge")
+                 ->property("border")
+                 .value<QObject*>()
+                 ->property("width")
+                 .toReal(),
+             2.5);
     w.screenshot("chooser.png");
 
     // Arrows reach the tiles, Enter opens the keypad of the protected profile.
@@ -95,8 +99,10 @@ void TestAppView::chooserAndPinKeypadByKeys() {
     QCOMPARE(w.focusedName(), "pinKey1");
     w.key(Qt::Key_Return);
     QTRY_VERIFY(w.context->navigator()->currentAs<DashboardScreen>());
-    QCOMPARE(w.context->navigator()->currentAs<DashboardScreen>()->profileUrl(), "http://127.0.0.1:9/benim/get.php");
-    QCOMPARE(ProfileStore(w.context->preferences(), test::defaultScrambler()).activeUrl(), "http://127.0.0.1:9/benim/get.php");
+    QCOMPARE(w.context->navigator()->currentAs<DashboardScreen>()->profileUrl(),
+             "http://127.0.0.1:9/benim/get.php");
+    QCOMPARE(ProfileStore(w.context->preferences(), test::defaultScrambler()).activeUrl(),
+             "http://127.0.0.1:9/benim/get.php");
 }
 
 void TestAppView::physicalKeysAndDismissal() {
@@ -108,7 +114,8 @@ void TestAppView::physicalKeysAndDismissal() {
     QTest::keyClick(&w.view, Qt::Key_1);
     QTest::keyClick(&w.view, Qt::Key_2);
     w.key(Qt::Key_Backspace);
-    auto* pin = qobject_cast<PinPrompt*>(w.context->dialogs()->stateOf(w.context->dialogs()->openIds().value(0)));
+    auto* pin =
+        qobject_cast<PinPrompt*>(w.context->dialogs()->stateOf(w.context->dialogs()->openIds().value(0)));
     QVERIFY(pin);
     QCOMPARE(pin->digits(), "1");
     w.key(Qt::Key_Escape); // dismiss: nothing happens, no message
@@ -235,7 +242,8 @@ void TestAppView::startsDespiteDamagedPreferences() {
     QQuickView view;
     AppOptions options;
     options.dataDir = dir.path();
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^\\[Prefs\\] Bozuk tercih dosyası kenara alındı: .*"));
+    QTest::ignoreMessage(QtDebugMsg,
+                         QRegularExpression("^\\[Prefs\\] Bozuk tercih dosyası kenara alındı: .*"));
     AppContext* context = createApplication(&view, options);
     QVERIFY(context);
     view.show();

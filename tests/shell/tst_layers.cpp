@@ -87,13 +87,20 @@ void TestLayers::aWrongIncludeIsFound_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("includes");
     QTest::addColumn<bool>("wrong");
-    QTest::newRow("screen constructs a sibling screen") << "profiles/a.cpp" << "browse/dashboard_screen.h" << true;
-    QTest::newRow("store reaches into the interface") << "catalogue/a.cpp" << "ui/screen.h" << true;
-    QTest::newRow("platform uses the texts") << "platform/a.h" << "i18n/localisation.h" << true;
-    QTest::newRow("unknown folder") << "extras/a.cpp" << "platform/log.h" << true;
-    QTest::newRow("browse uses playback") << "browse/a.cpp" << "playback/watch_history.h" << false;
-    QTest::newRow("shell knows every screen") << "shell/a.cpp" << "settings/settings_screen.h" << false;
-    QTest::newRow("own folder") << "guide/a.cpp" << "guide/epg_service.h" << false;
+    QTest::newRow("screen constructs a sibling screen") << "profiles/a.cpp"
+                                                        << "browse/dashboard_screen.h" << true;
+    QTest::newRow("store reaches into the interface") << "catalogue/a.cpp"
+                                                      << "ui/screen.h" << true;
+    QTest::newRow("platform uses the texts") << "platform/a.h"
+                                             << "i18n/localisation.h" << true;
+    QTest::newRow("unknown folder") << "extras/a.cpp"
+                                    << "platform/log.h" << true;
+    QTest::newRow("browse uses playback") << "browse/a.cpp"
+                                          << "playback/watch_history.h" << false;
+    QTest::newRow("shell knows every screen") << "shell/a.cpp"
+                                              << "settings/settings_screen.h" << false;
+    QTest::newRow("own folder") << "guide/a.cpp"
+                                << "guide/epg_service.h" << false;
 }
 
 void TestLayers::aWrongIncludeIsFound() {

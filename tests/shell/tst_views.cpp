@@ -79,7 +79,8 @@ void TestViews::everyQmlFileCompiles() {
     while (it.hasNext()) {
         const QString path = it.next();
         QQmlComponent component(&engine, QUrl(QStringLiteral("qrc") + path));
-        QVERIFY2(component.status() == QQmlComponent::Ready, qPrintable(path + ": " + component.errorString()));
+        QVERIFY2(component.status() == QQmlComponent::Ready,
+                 qPrintable(path + ": " + component.errorString()));
         ++count;
     }
     QVERIFY(count > 30);
@@ -87,8 +88,7 @@ void TestViews::everyQmlFileCompiles() {
 
 // Shows state through the real dialog layer: the view comes up (the dialog
 // stays open, no "[Dialog]" line), and a dismissal yields nothing, not a failure.
-template <class S>
-void showAndDismiss(test::AppWindow& w, S* state) {
+template <class S> void showAndDismiss(test::AppWindow& w, S* state) {
     const QString view = state->view();
     test::LogCapture log;
     DialogHost* host = w.context->dialogs();
@@ -158,7 +158,8 @@ void TestViews::everyScreenOpensThroughTheRoutes() {
         auto* page = stack->property("currentItem").value<QQuickItem*>();
         QVERIFY2(page, qPrintable(name));
         QCOMPARE(page->property("screen").value<QObject*>(), w.nav()->current());
-        QVERIFY2(log.warnings().filter("qrc:/qt/qml/Korvala/").isEmpty(), qPrintable(log.warnings().join('\n')));
+        QVERIFY2(log.warnings().filter("qrc:/qt/qml/Korvala/").isEmpty(),
+                 qPrintable(log.warnings().join('\n')));
     }
 }
 
@@ -173,13 +174,15 @@ void TestViews::backRule_data() {
     for (bool tv : {false, true}) {
         const char* form = tv ? "television" : "desktop";
         QTest::addRow("%s: chooser", form) << tv << int(Chooser) << "question" << QStringList{};
-        QTest::addRow("%s: editor of a first start", form) << tv << int(EditorNew) << "question" << QStringList{};
+        QTest::addRow("%s: editor of a first start", form)
+            << tv << int(EditorNew) << "question" << QStringList{};
         QTest::addRow("%s: editor on top of a screen", form)
             << tv << int(EditorOnTop) << "DashboardScreen depth 1" << QStringList{"editorBack"};
         QTest::addRow("%s: editor in a dashboard's place", form)
             << tv << int(EditorAlone) << "DashboardScreen depth 1" << QStringList{"editorBack"};
         QTest::addRow("%s: dashboard that failed to load", form)
-            << tv << int(DashboardError) << "WelcomeScreen depth 1" << QStringList{tv ? "errorTvBack" : "errorBack"};
+            << tv << int(DashboardError) << "WelcomeScreen depth 1"
+            << QStringList{tv ? "errorTvBack" : "errorBack"};
         QTest::addRow("%s: dashboard", form) << tv << int(DashboardMain) << "question" << QStringList{};
         QTest::addRow("%s: screen not built yet", form)
             << tv << int(StandIn) << "DashboardScreen depth 1" << QStringList{};

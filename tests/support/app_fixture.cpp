@@ -41,12 +41,14 @@ AppFixture::AppFixture(AppOptions options, const QList<ProfileRecord>& profiles,
     context = std::make_unique<AppContext>(options);
     context->setRoutes(std::make_unique<ShellRoutes>(context.get()));
     DialogHost* host = context->dialogs();
-    QObject::connect(host, &DialogHost::snackBarRequested, host, [this](const QString& t, bool) { snacks << t; });
-    QObject::connect(host, &DialogHost::openRequested, host, [this](int, const QUrl& view, DialogState* state) {
-        shown << view.fileName();
-        if (answer)
-            answer(state);
-    });
+    QObject::connect(host, &DialogHost::snackBarRequested, host,
+                     [this](const QString& t, bool) { snacks << t; });
+    QObject::connect(host, &DialogHost::openRequested, host,
+                     [this](int, const QUrl& view, DialogState* state) {
+                         shown << view.fileName();
+                         if (answer)
+                             answer(state);
+                     });
 }
 
 AppFixture::~AppFixture() {
@@ -55,7 +57,8 @@ AppFixture::~AppFixture() {
 
 QString AppFixture::currentName() const {
     Screen* s = nav()->current();
-    return s ? QString::fromLatin1(s->metaObject()->className()).remove(QStringLiteral("korvala::")) : QString();
+    return s ? QString::fromLatin1(s->metaObject()->className()).remove(QStringLiteral("korvala::"))
+             : QString();
 }
 
 AppWindow::AppWindow(const QList<ProfileRecord>& profiles, const QString& active, AppOptions options,

@@ -15,7 +15,7 @@ class QQuickItem;
 namespace korvala {
 class DialogState;
 class Screen;
-}
+} // namespace korvala
 
 namespace korvala::test {
 

@@ -14,3 +14,7 @@ set_tests_properties(tst_lab PROPERTIES FIXTURES_REQUIRED korvala_lab)
 add_test(NAME lab_py COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/lab/test_lab.py)
 set_tests_properties(lab_py PROPERTIES LABELS lab TIMEOUT 300 FIXTURES_REQUIRED korvala_lab
   ENVIRONMENT "KORVALA_LAB_DIR=${CMAKE_BINARY_DIR}/lab")
+
+# Every C++ source as clang-format writes it (.clang-format at the top).
+add_test(NAME format_check COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-format)
+set_tests_properties(format_check PROPERTIES LABELS tools TIMEOUT 120)

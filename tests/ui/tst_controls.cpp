@@ -1,13 +1,13 @@
 // The remote-style controls in a real window: focus, keys, scrolling, text entry.
-#include "ui/app_context.h"
 #include "shell/application.h"
 #include "shell/shell_routes.h"
+#include "support/testsupport.h"
+#include "ui/app_context.h"
 #include "ui/dialog_host.h"
+#include "ui/key_navigation.h"
 #include "ui/navigator.h"
 #include "ui/screen.h"
-#include "ui/key_navigation.h"
 #include "ui/tv_input.h"
-#include "support/testsupport.h"
 
 #include <QQuickItem>
 #include <QQuickView>
@@ -34,7 +34,9 @@ struct Harness {
         view.show();
     }
     QQuickItem* item(const QString& name) const { return test::findItem(view.contentItem(), name); }
-    QString focused() const { return view.activeFocusItem() ? view.activeFocusItem()->objectName() : QString(); }
+    QString focused() const {
+        return view.activeFocusItem() ? view.activeFocusItem()->objectName() : QString();
+    }
     void key(Qt::Key k, int times = 1) {
         for (int i = 0; i < times; ++i)
             QTest::keyClick(&view, k);
@@ -44,7 +46,8 @@ struct Harness {
 // The item lies wholly inside the view's frame.
 bool shownIn(const QQuickItem* item, const QQuickItem* view) {
     const QRectF r = item->mapRectToItem(view, QRectF(0, 0, item->width(), item->height()));
-    return r.top() > -0.5 && r.left() > -0.5 && r.bottom() < view->height() + 0.5 && r.right() < view->width() + 0.5;
+    return r.top() > -0.5 && r.left() > -0.5 && r.bottom() < view->height() + 0.5 &&
+           r.right() < view->width() + 0.5;
 }
 
 // The delegates a view has made so far.
@@ -129,7 +132,8 @@ void TestControls::listKeysWalkALongList() {
     if (tv)
         QVERIFY2(std::abs(middle.y() - 200) < 1, qPrintable(QString::number(middle.y()))); // centred
     else
-        QVERIFY2(std::abs(middle.y() - 380) < 1, qPrintable(QString::number(middle.y()))); // at the bottom edge
+        QVERIFY2(std::abs(middle.y() - 380) < 1,
+                 qPrintable(QString::number(middle.y()))); // at the bottom edge
     QVERIFY2(delegatesMade(list, "row") < 60, qPrintable(QString::number(delegatesMade(list, "row"))));
 
     // Across the list the key is the window's: the focus leaves the rows.
@@ -233,7 +237,8 @@ void TestControls::textEntryOverlay() {
     auto run = [&](bool obscure) {
         result.reset();
         [](AppContext* ctx, bool obscure, std::optional<std::optional<QString>>* out) -> QCoro::Task<> {
-            *out = co_await openTvInput(ctx, QStringLiteral("M3U Linki"), QStringLiteral("http://a"), true, obscure);
+            *out = co_await openTvInput(ctx, QStringLiteral("M3U Linki"), QStringLiteral("http://a"), true,
+                                        obscure);
         }(h.context.get(), obscure, &result);
     };
 

@@ -6,11 +6,11 @@
 #include "json_out.h"
 
 #include "catalogue/catalogue_loader.h"
+#include "i18n/localisation.h"
 #include "platform/http.h"
 #include "platform/preference_keys.h"
 #include "platform/preferences.h"
 #include "profiles/profile_store.h"
-#include "i18n/localisation.h"
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>

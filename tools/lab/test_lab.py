@@ -429,7 +429,17 @@ class LabTest(unittest.TestCase):
             # The live window: playback goes on across playlist reloads. (The
             # library's duration for it is a guess from the first packets.)
             self.assertTrue(player.load(self.http + "/live/demo/demo/1001.m3u8"))
-            self.assertTrue(player.wait_for(lambda: float(player.prop("time-pos") or 0) > 3))
+            # Three seconds played in all: the window wraps round the clip with a
+            # discontinuity, where the library's position starts again.
+            played = {"last": None, "total": 0.0}
+
+            def advanced():
+                pos = float(player.prop("time-pos") or 0)
+                if played["last"] is not None and 0 < pos - played["last"] < 2:
+                    played["total"] += pos - played["last"]
+                played["last"] = pos
+                return played["total"] > 3
+            self.assertTrue(player.wait_for(advanced, limit=60))
             self.assertGreaterEqual(len(self.recorded("/live/demo/demo/1001.m3u8")), 2)
         finally:
             player.close()
