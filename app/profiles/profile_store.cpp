@@ -130,10 +130,8 @@ QString profileColorText(int index) {
 ProfileStore::ProfileStore(Preferences& preferences, const AddressScrambler& scrambler)
     : m_prefs(preferences), m_scrambler(scrambler) {}
 
-ProfileRecord ProfileStore::fromStored(const QByteArray& elementText, bool logErrors) const {
+ProfileRecord ProfileStore::fromStored(const QJsonValue& value, bool logErrors) const {
     ProfileRecord p;
-    const QJsonDocument doc = QJsonDocument::fromJson("[" + elementText + "]");
-    const QJsonValue value = doc.array().at(0);
     if (!value.isObject())
         return p;
     const QJsonObject o = value.toObject();
@@ -188,23 +186,31 @@ QByteArray ProfileStore::recordJson(const ProfileRecord& p) const {
     return out + '}';
 }
 
-QList<ProfileStore::Stored> ProfileStore::storedRecords(bool logErrors) const {
+QList<ProfileStore::Stored> ProfileStore::records(const QByteArray& text, const QJsonArray& array,
+                                                  bool logErrors) const {
+    // The parsed values give the fields, the element texts what is written
+    // back; both come from the same array, in the same order.
+    const QList<QByteArray> elements = arrayElements(text);
     QList<Stored> out;
+    out.reserve(array.size());
+    for (qsizetype i = 0; i < array.size() && i < elements.size(); ++i)
+        out.append(Stored{elements.at(i), fromStored(array.at(i), logErrors)});
+    return out;
+}
+
+QList<ProfileStore::Stored> ProfileStore::storedRecords() const {
     const auto stored = m_prefs.getString(QLatin1String(keys::kProfiles));
     if (!stored)
-        return out;
+        return {};
     const QByteArray text = stored->toUtf8();
-    if (!QJsonDocument::fromJson(text).isArray())
-        return out;
-    for (const QByteArray& element : arrayElements(text))
-        out.append(Stored{element, fromStored(element, logErrors)});
-    return out;
+    const QJsonDocument doc = QJsonDocument::fromJson(text);
+    return doc.isArray() ? records(text, doc.array(), false) : QList<Stored>{};
 }
 
 QByteArray ProfileStore::toJson(const QList<ProfileRecord>& profiles) const {
     // Records that are still as stored go back exactly as they were: key
     // order, number forms and an address that did not unscramble included.
-    QList<Stored> stored = storedRecords(false);
+    QList<Stored> stored = storedRecords();
     QByteArray out = "[";
     for (const ProfileRecord& p : profiles) {
         if (out.size() > 1)
@@ -245,8 +251,8 @@ ProfileList ProfileStore::read() const {
                          result.keptAsidePath));
         return result;
     }
-    for (const QByteArray& element : arrayElements(text))
-        result.profiles.append(fromStored(element, true));
+    for (const Stored& stored : records(text, doc.array(), true))
+        result.profiles.append(stored.record);
     return result;
 }
 
@@ -262,11 +268,6 @@ QString ProfileStore::activeUrl() const {
 
 bool ProfileStore::setActiveUrl(const QString& plainUrl) {
     m_prefs.setString(QLatin1String(keys::kActiveProfileUrl), m_scrambler._encodeUrl(plainUrl));
-    return m_prefs.flush();
-}
-
-bool ProfileStore::clearActiveUrl() {
-    m_prefs.remove(QLatin1String(keys::kActiveProfileUrl));
     return m_prefs.flush();
 }
 

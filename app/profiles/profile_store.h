@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+class QJsonArray;
+class QJsonValue;
+
 namespace korvala {
 
 class AddressScrambler;
@@ -82,7 +85,6 @@ public:
     // The unscrambled active address, or empty when missing or empty.
     QString activeUrl() const;
     bool setActiveUrl(const QString& plainUrl);
-    bool clearActiveUrl();
 
     // The stored JSON text of the list (scrambled addresses) as write() would
     // store it.
@@ -93,8 +95,11 @@ private:
         QByteArray text;
         ProfileRecord record;
     };
-    QList<Stored> storedRecords(bool logErrors) const;
-    ProfileRecord fromStored(const QByteArray& elementText, bool logErrors) const;
+    // The records of a stored array text, with the text of each.
+    QList<Stored> records(const QByteArray& text, const QJsonArray& array, bool logErrors) const;
+    // The records as stored now, read silently.
+    QList<Stored> storedRecords() const;
+    ProfileRecord fromStored(const QJsonValue& value, bool logErrors) const;
     QByteArray recordJson(const ProfileRecord& record) const;
 
     Preferences& m_prefs;

@@ -36,13 +36,13 @@ public:
     // Forgets the profile (its guide included), e.g. when it was deleted.
     void close();
 
-    // The guide address a load of this profile uses.
-    QString guideAddressFor(const QString& announced) const;
-
 signals:
     void profileChanged();
 
 private:
+    // The guide address a load of this profile uses.
+    QString guideAddressFor(const QString& announced) const;
+
     Preferences* m_preferences;
     EpgService* m_guide;
     QString m_profileUrl;

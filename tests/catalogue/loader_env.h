@@ -76,7 +76,7 @@ struct LoaderEnv {
             profiles << profile;
         }
         ProfileStore(preferences, test::defaultScrambler()).write(profiles);
-        _syncAllowedHosts(http, ProfileStore(preferences, test::defaultScrambler()).read().profiles);
+        _syncAllowedHosts(http, profiles);
     }
 
     void load(const QString& url) {
