@@ -1,5 +1,6 @@
 #include "catalogue/m3u_parser.h"
 
+#include "catalogue/ecma_pattern.h"
 #include "catalogue/text_clean.h"
 #include "catalogue/utf8_text.h"
 
@@ -51,10 +52,12 @@ const QRegularExpression& _reCatSeries() {
 }
 
 const QRegularExpression& _reEpisodePattern() {
-    static const QRegularExpression re = compiledPattern(
-        QStringLiteral(
-            R"re((?:\s*-\s*)?(S\d+\s*E\d+|Sezon\s*\d+.*?Bölüm\s*\d+|\d+\.\s*Bölüm|\d+x\d+|Bölüm\s*\d+))re"),
-        QRegularExpression::CaseInsensitiveOption);
+    // Shared with the series grouping, which runs on several workers: each
+    // thread compiles its own copy. Its `\s` covers non-breaking spaces, as
+    // the rule was written to.
+    thread_local const QRegularExpression re = ecmaRegExp(
+        uR"re((?:\s*-\s*)?(S\d+\s*E\d+|Sezon\s*\d+.*?Bölüm\s*\d+|\d+\.\s*Bölüm|\d+x\d+|Bölüm\s*\d+))re",
+        true);
     return re;
 }
 

@@ -7,4 +7,6 @@ target_sources(app_core PRIVATE
   catalogue/catalogue_loader.h catalogue/catalogue_loader.cpp
   catalogue/xtream_client.h catalogue/xtream_client.cpp
   catalogue/profile_source.h catalogue/profile_source.cpp
-  catalogue/content_type.h catalogue/content_type.cpp)
+  catalogue/content_type.h catalogue/content_type.cpp
+  catalogue/ecma_pattern.h catalogue/ecma_pattern.cpp
+  catalogue/series_grouping.h catalogue/series_grouping.cpp)

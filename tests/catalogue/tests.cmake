@@ -13,3 +13,5 @@ korvala_test(tst_xtream_client SOURCES catalogue/tst_xtream_client.cpp catalogue
 korvala_test(tst_load_tool SOURCES catalogue/tst_load_tool.cpp LABELS catalogue lab tool)
 add_dependencies(tst_load_tool korvala-tool)
 set_tests_properties(tst_playlist_loader tst_xtream_client tst_load_tool PROPERTIES FIXTURES_REQUIRED korvala_lab)
+korvala_test(tst_series_grouping SOURCES catalogue/tst_series_grouping.cpp LABELS catalogue)
+target_link_libraries(tst_series_grouping PRIVATE Qt6::Concurrent)
