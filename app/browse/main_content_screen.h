@@ -1,33 +1,278 @@
 #pragma once
 
+#include "browse/browser_models.h"
 #include "catalogue/channel_entry.h"
-#include "ui/stand_in_screen.h"
+#include "catalogue/series_grouping.h"
+#include "guide/epg_program.h"
+#include "ui/screen.h"
+
+#include <QHash>
+#include <QList>
+#include <QStringList>
+#include <QTimer>
+#include <QVariantMap>
+
+#include <optional>
 
 namespace korvala {
 
-// The content browser. For now a stand-in that says what it was opened with.
-class MainContentScreen : public korvala::StandInScreen {
+// The poster grid's shape for a panel width.
+struct GridMetrics {
+    Q_GADGET
+    Q_PROPERTY(int columns MEMBER columns)
+    Q_PROPERTY(double margin MEMBER margin)
+    Q_PROPERTY(double aspectRatio MEMBER aspectRatio)
+    Q_PROPERTY(double spacing MEMBER spacing)
+    Q_PROPERTY(double cellWidth MEMBER cellWidth)
+    Q_PROPERTY(double cellHeight MEMBER cellHeight)
+    QML_VALUE_TYPE(gridMetrics)
+public:
+    int columns = 2;
+    double margin = 12;
+    double aspectRatio = 0.67; // width / height of a poster
+    double spacing = 12;
+    // A grid cell (poster plus spacing), as a GridView wants it.
+    double cellWidth = 0;
+    double cellHeight = 0;
+};
+
+// The widths of the three panels for a window width.
+struct PanelLayout {
+    double category = 0;
+    double rest = 0; // what middle and info panel share
+    double middle = 0;
+    double info = 0;
+    double categoryMin = 0; // the bounds of the category width
+    double categoryMax = 0;
+};
+
+// The content browser for one kind of content: categories on the left, the
+// titles of the chosen category (a live list or a poster grid) or the opened
+// title's episodes in the middle, the chosen entry on the right. Grouping runs
+// on a worker; everything else is decided here and shown by MainContentView.
+class MainContentScreen : public korvala::Screen {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Opened through the navigator")
     Q_PROPERTY(QString mode READ mode CONSTANT)
+    Q_PROPERTY(bool isLive READ isLive CONSTANT)
+    Q_PROPERTY(bool tvMode READ tvMode CONSTANT)
+    Q_PROPERTY(QString modeTitle READ modeTitle CONSTANT)
+    Q_PROPERTY(int emptyIcon READ emptyIcon CONSTANT)
+    Q_PROPERTY(QString liveBadgeText READ liveBadgeText CONSTANT)
+    Q_PROPERTY(double categoryLabelSize READ categoryLabelSize CONSTANT)
+    Q_PROPERTY(double titleOverlayHeight READ _vodTitleOverlayHeight CONSTANT)
+
+    Q_PROPERTY(bool grouping READ grouping NOTIFY contentChanged)
+    Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY contentChanged)
+    Q_PROPERTY(korvala::CategoryListModel* categories READ categoryModel CONSTANT)
+    Q_PROPERTY(korvala::TitleListModel* titles READ titleModel CONSTANT)
+    Q_PROPERTY(korvala::EpisodeListModel* episodes READ episodeModel CONSTANT)
+    Q_PROPERTY(korvala::SeasonListModel* seasons READ seasonModel CONSTANT)
+
+    Q_PROPERTY(QString selectedCategory READ selectedCategory NOTIFY selectionChanged)
+    Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextChanged)
+    Q_PROPERTY(QString searchQuery READ searchQuery NOTIFY selectionChanged)
+    Q_PROPERTY(MiddleView middleView READ middleView NOTIFY selectionChanged)
+    Q_PROPERTY(QString openedTitle READ openedTitle NOTIFY selectionChanged)
+    Q_PROPERTY(QString openedLogo READ openedLogo NOTIFY selectionChanged)
+    Q_PROPERTY(QString openedCountText READ openedCountText NOTIFY selectionChanged)
+    Q_PROPERTY(bool showSeasonChips READ showSeasonChips NOTIFY selectionChanged)
+    Q_PROPERTY(QString selectedSeason READ selectedSeason NOTIFY selectionChanged)
+
+    Q_PROPERTY(bool hasSelectedEntry READ hasSelectedEntry NOTIFY selectedEntryChanged)
+    Q_PROPERTY(QString selectedName READ selectedName NOTIFY selectedEntryChanged)
+    Q_PROPERTY(QString selectedEntryCategory READ selectedEntryCategory NOTIFY selectedEntryChanged)
+    Q_PROPERTY(bool selectedIsFavourite READ selectedIsFavourite NOTIFY selectedEntryChanged)
+    Q_PROPERTY(bool selectedHasNow READ selectedHasNow NOTIFY selectedGuideChanged)
+    Q_PROPERTY(QString selectedNowTitle READ selectedNowTitle NOTIFY selectedGuideChanged)
+    Q_PROPERTY(QString selectedNowRange READ selectedNowRange NOTIFY selectedGuideChanged)
+    Q_PROPERTY(double selectedNowProgress READ selectedNowProgress NOTIFY selectedGuideChanged)
+    Q_PROPERTY(QString selectedNextLine READ selectedNextLine NOTIFY selectedGuideChanged)
+    Q_PROPERTY(bool selectedGuideLoading READ selectedGuideLoading NOTIFY selectedGuideChanged)
+
+    Q_PROPERTY(double availableWidth READ availableWidth WRITE setAvailableWidth NOTIFY layoutChanged)
+    Q_PROPERTY(double categoryPanelWidth READ categoryPanelWidth NOTIFY layoutChanged)
+    Q_PROPERTY(double middleFraction READ middleFraction NOTIFY layoutChanged)
+    Q_PROPERTY(double categoryWidth READ categoryWidth NOTIFY layoutChanged)
+    Q_PROPERTY(double middleWidth READ middleWidth NOTIFY layoutChanged)
+    Q_PROPERTY(double infoWidth READ infoWidth NOTIFY layoutChanged)
 public:
-    MainContentScreen(AppContext* context, Catalogue allChannels, BrowseMode mode)
-        : StandInScreen(context), m_catalogue(std::move(allChannels)), m_mode(mode) {}
-    QString screenName() const override { return QStringLiteral("MainContentScreen"); }
-    QString argumentsText() const override {
-        return QStringLiteral("mode %1, %2 items")
-            .arg(browseModeText(m_mode))
-            .arg(m_catalogue.channels.size());
-    }
-    // "Live", "Movie", "Series" or "Favs".
+    // What the middle panel shows, decided in this order.
+    enum MiddleView { ContinueGrid, EpisodeView, LiveList, PosterGrid };
+    Q_ENUM(MiddleView)
+
+    static constexpr auto kContinueKey = "__continue__";
+    static constexpr auto kForYouKey = "__foryou__";
+    static constexpr int kSearchDelayMs = 250;
+
+    MainContentScreen(AppContext* context, Catalogue allChannels, BrowseMode mode);
+    ~MainContentScreen() override;
+
+    QUrl view() const override { return moduleUrl("browse/MainContentView.qml"); }
+
+    // --- inputs and look ---
     QString mode() const { return browseModeText(m_mode); }
     BrowseMode browseMode() const { return m_mode; }
+    bool isLive() const { return m_mode == BrowseMode::Live; }
+    bool tvMode() const;
     const Catalogue& allChannels() const { return m_catalogue; }
+    QString modeTitle() const;
+    int emptyIcon() const;
+    // t("live_short") in capitals, for the red badge of a running programme.
+    QString liveBadgeText() const;
+    double _tvS(double x) const;
+    double categoryLabelSize() const { return _tvS(12); }
+    double _vodTitleOverlayHeight() const { return _tvS(12) * 1.25 * 2 + 16; }
+    static double _defaultMidFraction(BrowseMode mode) { return mode == BrowseMode::Live ? 0.3 : 0.46; }
+
+    // --- layout ---
+    static PanelLayout panelLayout(double width, double categoryPanelWidth, double middleFraction);
+    Q_INVOKABLE korvala::GridMetrics _vodGridMetrics(double width) const;
+    double availableWidth() const { return m_width; }
+    void setAvailableWidth(double width);
+    double categoryPanelWidth() const { return m_categoryPanelWidth; }
+    double middleFraction() const { return m_middleFraction; }
+    double categoryWidth() const { return currentLayout().category; }
+    double middleWidth() const { return currentLayout().middle; }
+    double infoWidth() const { return currentLayout().info; }
+    // The drag handles, by how far the pointer moved since the last call.
+    Q_INVOKABLE void dragCategoryHandle(double dx);
+    Q_INVOKABLE void dragMiddleHandle(double dx);
+
+    // --- content ---
+    bool grouping() const { return m_grouping; }
+    bool isEmpty() const { return !m_grouped || m_grouped->isEmpty(); }
+    const GroupedChannels& groupedChannels() const;
+    const QList<ChannelEntry>& favorites() const { return m_favorites; }
+    CategoryListModel* categoryModel() const { return m_categoryModel; }
+    TitleListModel* titleModel() const { return m_titleModel; }
+    EpisodeListModel* episodeModel() const { return m_episodeModel; }
+    SeasonListModel* seasonModel() const { return m_seasonModel; }
+
+    QString selectedCategory() const { return m_selectedCategory; }
+    QString searchText() const { return m_searchText; }
+    QString searchQuery() const { return m_searchQuery; }
+    MiddleView middleView() const;
+    QString openedTitle() const { return m_openedTitle; }
+    const std::optional<QList<ChannelEntry>>& openedEntries() const { return m_openedEntries; }
+    QString openedLogo() const;
+    QString openedCountText() const;
+    bool showSeasonChips() const;
+    QString selectedSeason() const { return m_selectedSeason; }
+    const std::optional<ChannelEntry>& selectedEntry() const { return m_selectedEntry; }
+    // The continue-watching items, ratings, recommendations and poster cache
+    // of this screen (filled by their own features; empty until then).
+    const QList<QVariantMap>& continueWatching() const { return m_continueWatching; }
+    const QStringList& recommendations() const { return m_recommendations; }
+
+    // The titles the middle panel lists now (sorted and filtered).
+    QStringList titleList() const;
+    // The entries of a title: in the selected category, else in the first
+    // category that has it, else none.
+    QList<ChannelEntry> _getEpisodesForTitle(const QString& title) const;
+    // The seasons of the opened entries in the order the chips show them.
+    QStringList seasonsOfOpenedEntries() const;
+
+    // --- info panel ---
+    bool hasSelectedEntry() const { return m_selectedEntry.has_value(); }
+    QString selectedName() const;
+    QString selectedEntryCategory() const;
+    bool selectedIsFavourite() const;
+    bool selectedHasNow() const;
+    QString selectedNowTitle() const;
+    QString selectedNowRange() const;
+    double selectedNowProgress() const;
+    QString selectedNextLine() const;
+    bool selectedGuideLoading() const;
+
+    // --- what the view calls ---
+    // A category item activated (tap, Enter, or focus on the television).
+    Q_INVOKABLE void selectCategory(const QString& key);
+    Q_INVOKABLE void focusCategory(const QString& key);
+    // The search field's text; the filter follows 250 ms after the last change.
+    Q_INVOKABLE void setSearchText(const QString& text);
+    // Title rows of the middle panel: a tap, the focus arriving, Enter.
+    Q_INVOKABLE void activateTitle(int row);
+    Q_INVOKABLE void focusTitle(int row);
+    Q_INVOKABLE void enterTitle(int row);
+    // The episode view: its back arrow, a season chip, episode rows.
+    Q_INVOKABLE void closeEpisodes();
+    Q_INVOKABLE void selectSeason(const QString& season);
+    Q_INVOKABLE void focusSeason(const QString& season);
+    Q_INVOKABLE void activateEpisode(int row);
+    Q_INVOKABLE void focusEpisode(int row);
+    Q_INVOKABLE void enterEpisode(int row);
+    // The info panel's buttons.
+    Q_INVOKABLE void openSelectedFullscreen();
+    Q_INVOKABLE void toggleSelectedFavourite();
+    // Leaves the episode view first, then the screen.
+    void goBack() override;
+
+    // --- operations ---
+    void _loadFavorites();
+    void _saveFavorites();
+    void _toggleFavorite(const ChannelEntry& entry);
+    // Groups on a worker and installs the result (a result for a closed
+    // screen, or overtaken by a newer run, is dropped).
+    void _groupAndFilterChannels();
+    void _playPreview(const ChannelEntry& entry);
+    void _openFullscreen(const ChannelEntry& entry);
+    void selectTitle(const QString& title);
+
+signals:
+    void contentChanged();
+    void selectionChanged();
+    void searchTextChanged();
+    void selectedEntryChanged();
+    void selectedGuideChanged();
+    void layoutChanged();
+    // The middle panel's list was replaced (the view scrolls it to the top).
+    void titlesReset();
 
 private:
+    QCoro::Task<> groupAndFilter();
+    void installGrouping(GroupedChannelsPtr grouped);
+    void rebuildCategories();
+    void refreshTitles();
+    void refreshEpisodes();
+    void applySearch();
+    void setSelectedEntry(std::optional<ChannelEntry> entry);
+    void onCurrentChanged();
+    PanelLayout currentLayout() const { return panelLayout(m_width, m_categoryPanelWidth, m_middleFraction); }
+    QList<GroupedTitle const*> filteredUnion() const;
+    std::optional<EpgProgram> selectedProgram(bool next) const;
+
     Catalogue m_catalogue;
     BrowseMode m_mode;
+    GroupedChannelsPtr m_grouped;
+    quint64 m_groupGeneration = 0;
+    bool m_grouping = false;
+    bool m_seenCurrent = false;
+    QList<ChannelEntry> m_favorites;
+
+    QString m_selectedCategory;
+    QString m_searchText;
+    QString m_searchQuery;
+    QString m_openedTitle;
+    std::optional<QList<ChannelEntry>> m_openedEntries;
+    std::optional<ChannelEntry> m_selectedEntry;
+    QString m_selectedSeason = QStringLiteral("1");
+    QList<QVariantMap> m_continueWatching;
+    QHash<QString, QString> m_ratings;
+    QStringList m_recommendations;
+    QHash<QString, QString> m_posterCache;
+    QTimer m_searchDebounce;
+    QTimer m_guideTick;
+
+    double m_width = 0;
+    double m_categoryPanelWidth = 220;
+    double m_middleFraction;
+
+    CategoryListModel* m_categoryModel;
+    TitleListModel* m_titleModel;
+    EpisodeListModel* m_episodeModel;
+    SeasonListModel* m_seasonModel;
 };
 
 } // namespace korvala

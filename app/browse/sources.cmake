@@ -1,7 +1,8 @@
 target_sources(app PRIVATE
   browse/dashboard_screen.h browse/dashboard_screen.cpp
   browse/watch_history_model.h browse/watch_history_model.cpp
-  browse/main_content_screen.h
+  browse/main_content_screen.h browse/main_content_screen.cpp
+  browse/browser_models.h browse/browser_models.cpp
   browse/global_search_screen.h)
 qt_target_qml_sources(app QML_FILES
   browse/DashboardView.qml
@@ -10,4 +11,10 @@ qt_target_qml_sources(app QML_FILES
   browse/DashboardMainView.qml
   browse/BigTile.qml
   browse/WatchHistoryItem.qml
-  browse/LoadChip.qml)
+  browse/LoadChip.qml
+  browse/MainContentView.qml
+  browse/CategoryItem.qml
+  browse/LiveChannelItem.qml
+  browse/PosterItem.qml
+  browse/EpisodeView.qml
+  browse/BrowserInfoPanel.qml)

@@ -8,7 +8,8 @@ namespace {
 
 // ECMAScript's WhiteSpace and LineTerminator characters, as class contents.
 constexpr QStringView kSpaceClass =
-    u"\\t\\n\\x{0B}\\f\\r \\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}";
+    u"\\t\\n\\x{0B}\\f\\r "
+    u"\\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}";
 
 // The characters that match `c` when case is ignored: `c` and its upper and
 // lower case, unless one is ASCII and the other not.
@@ -81,7 +82,8 @@ QString ecmaToQtPattern(QStringView pattern, bool ignoreCase) {
 QRegularExpression ecmaRegExp(QStringView pattern, bool ignoreCase) {
     QRegularExpression re(ecmaToQtPattern(pattern, ignoreCase));
     if (!re.isValid())
-        logLine(QStringLiteral("Pattern"), QStringLiteral("cannot compile %1: %2").arg(pattern, re.errorString()));
+        logLine(QStringLiteral("Pattern"),
+                QStringLiteral("cannot compile %1: %2").arg(pattern, re.errorString()));
     re.optimize();
     return re;
 }

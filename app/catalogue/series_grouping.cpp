@@ -77,14 +77,29 @@ QString findSeason(const QString& s) {
 
 // White space as ECMAScript's `\s` knows it.
 bool isEcmaSpace(char16_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-           c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000 || c == 0xFEFF;
 }
 
 bool isJunk(char16_t c) {
     switch (c) {
-    case u'#': case u'@': case u'|': case u'~': case u'*': case u'_': case u'^': case u'&': case u'=':
-    case u'<': case u'>': case u'/': case u'\\': case u'•': case u'·': case u'-':
+    case u'#':
+    case u'@':
+    case u'|':
+    case u'~':
+    case u'*':
+    case u'_':
+    case u'^':
+    case u'&':
+    case u'=':
+    case u'<':
+    case u'>':
+    case u'/':
+    case u'\\':
+    case u'•':
+    case u'·':
+    case u'-':
         return true;
     default:
         return isEcmaSpace(c);
@@ -106,8 +121,10 @@ QString withoutTrailingJunk(const QString& t) {
 // reason: blanks, one of the tags (ASCII letters, case ignored), optional
 // blanks, at the very end; the blanks before the tag go with it.
 QString withoutQualityTag(const QString& t) {
-    static constexpr QLatin1String kTags[] = {QLatin1String("4K"),  QLatin1String("HD"),  QLatin1String("FHD"), QLatin1String("UHD"),  QLatin1String("HDR"),
-                                                  QLatin1String("SDR"), QLatin1String("SD"),  QLatin1String("1080p"), QLatin1String("720p")};
+    static constexpr QLatin1String kTags[] = {
+        QLatin1String("4K"),  QLatin1String("HD"),    QLatin1String("FHD"),
+        QLatin1String("UHD"), QLatin1String("HDR"),   QLatin1String("SDR"),
+        QLatin1String("SD"),  QLatin1String("1080p"), QLatin1String("720p")};
     qsizetype end = t.size();
     while (end > 0 && isEcmaSpace(t[end - 1].unicode()))
         --end;
@@ -319,8 +336,9 @@ GroupedChannels _groupChannels(const GroupingMessage& message) {
     }
     if (message.mode == BrowseMode::Series) {
         for (GroupedCategory& category : result.m_categories) {
-            category.sortedTitles = sortedByFold(
-                category.titles.size(), [&category](qint32 i) -> const QString& { return category.titles[i].title; });
+            category.sortedTitles =
+                sortedByFold(category.titles.size(),
+                             [&category](qint32 i) -> const QString& { return category.titles[i].title; });
         }
         const QList<GroupedChannels::TitleRef>& all = result.m_allTitles;
         const QList<qint32> order = sortedByFold(

@@ -1,3 +1,6 @@
 korvala_test(tst_dashboard_screen SOURCES browse/tst_dashboard_screen.cpp LABELS browse lab)
 korvala_test(tst_dashboard_view SOURCES browse/tst_dashboard_view.cpp LABELS browse lab DISPLAY)
 set_tests_properties(tst_dashboard_screen tst_dashboard_view PROPERTIES FIXTURES_REQUIRED korvala_lab)
+korvala_test(tst_main_content_screen SOURCES browse/tst_main_content_screen.cpp LABELS browse)
+korvala_test(tst_main_content_view SOURCES browse/tst_main_content_view.cpp LABELS browse lab DISPLAY)
+set_tests_properties(tst_main_content_view PROPERTIES FIXTURES_REQUIRED korvala_lab)

@@ -53,18 +53,28 @@ private slots:
     void stripTitleJunk_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("blank and hyphen, then tag, one pass") << "Film HD -" << "Film";
-        QTest::newRow("tag, then blank and hyphen, two passes") << "Film - HD" << "Film";
-        QTest::newRow("nothing would remain: input trimmed") << " - HD " << "- HD";
-        QTest::newRow("only separators") << "-•·|" << "-•·|";
-        QTest::newRow("tag case ignored") << "Film 1080P" << "Film";
-        QTest::newRow("tag needs a blank before it") << "HD" << "HD";
-        QTest::newRow("tag inside is kept") << "HD Film" << "HD Film";
+        QTest::newRow("blank and hyphen, then tag, one pass") << "Film HD -"
+                                                              << "Film";
+        QTest::newRow("tag, then blank and hyphen, two passes") << "Film - HD"
+                                                                << "Film";
+        QTest::newRow("nothing would remain: input trimmed") << " - HD "
+                                                             << "- HD";
+        QTest::newRow("only separators") << "-•·|"
+                                         << "-•·|";
+        QTest::newRow("tag case ignored") << "Film 1080P"
+                                          << "Film";
+        QTest::newRow("tag needs a blank before it") << "HD"
+                                                     << "HD";
+        QTest::newRow("tag inside is kept") << "HD Film"
+                                            << "HD Film";
         QTest::newRow("no-break space is white space") << u"Film\u00A0HD\u00A0"_qs << "Film";
-        QTest::newRow("at most three passes") << "X HD - HD - HD - HD" << "X HD -";
+        QTest::newRow("at most three passes") << "X HD - HD - HD - HD"
+                                              << "X HD -";
         QTest::newRow("bullet and middle dot") << u"Film •·"_qs << "Film";
-        QTest::newRow("backslash and slash") << "Film \\/" << "Film";
-        QTest::newRow("plain") << "  Film  " << "Film";
+        QTest::newRow("backslash and slash") << "Film \\/"
+                                             << "Film";
+        QTest::newRow("plain") << "  Film  "
+                               << "Film";
     }
     void stripTitleJunk() {
         QFETCH(QString, text);
@@ -97,7 +107,8 @@ private slots:
                 text += alphabet[random.bounded(int(alphabet.size()))];
             const QString expected = reference(text);
             if (_stripTitleJunk(text) != expected)
-                QFAIL(qPrintable(QStringLiteral("'%1': '%2' instead of '%3'").arg(text, _stripTitleJunk(text), expected)));
+                QFAIL(qPrintable(
+                    QStringLiteral("'%1': '%2' instead of '%3'").arg(text, _stripTitleJunk(text), expected)));
         }
     }
 
@@ -107,25 +118,90 @@ private slots:
         QTest::addColumn<QString>("showTitle");
         QTest::addColumn<QString>("episodeInfo");
         QTest::addColumn<QString>("season");
-        QTest::newRow("Sezon Bölüm") << "" << "Örnek Dizi - Sezon 1 Bölüm 3" << "Örnek Dizi" << "Sezon 1 Bölüm 3" << "1";
-        QTest::newRow("SxxEyy with tag") << "" << "Kayip Sehir S02E05 FHD" << "Kayip Sehir" << "S02E05" << "2";
-        QTest::newRow("N. Bölüm") << "" << "Dizi 3. Bölüm" << "Dizi" << "3. Bölüm" << "1";
-        QTest::newRow("film with year") << "" << "Sessiz Gece (2019) 1080p" << "Sessiz Gece" << "" << "1";
-        QTest::newRow("episode only: untitled") << "" << "S01E01" << "İsimsiz Dizi" << "S01E01" << "1";
-        QTest::newRow("2x4 is an episode") << "" << "2x4 Story" << "İsimsiz Dizi" << "2x4 Story" << "2";
-        QTest::newRow("season without episode") << "" << "Dizi S2" << "Dizi S2" << "" << "1";
-        QTest::newRow("longer tvgName wins") << "Uzun Dizi Adı S03E02" << "Kısa S1E2" << "Uzun Dizi Adı" << "S03E02" << "3";
-        QTest::newRow("equal length: name") << "Aaaa S4E1" << "Bbbb S5E1" << "Bbbb" << "S5E1" << "5";
-        QTest::newRow("no-break spaces around the hyphen") << "" << u"Dizi\u00A0-\u00A0S01E02"_qs << "Dizi" << "S01E02" << "1";
-        QTest::newRow("Arabic-Indic digits are not digits") << "" << u"Dizi S\u0662E\u0665"_qs << u"Dizi S\u0662E\u0665"_qs << "" << "1";
-        QTest::newRow("leading zeros go") << "" << "Dizi S007E01" << "Dizi" << "S007E01" << "7";
-        QTest::newRow("season zero") << "" << "Dizi S00E01" << "Dizi" << "S00E01" << "0";
-        QTest::newRow("season of 25 digits") << "" << "Dizi S0001234567890123456789012345E1" << "Dizi"
-                                             << "S0001234567890123456789012345E1" << "1234567890123456789012345";
-        QTest::newRow("lower-case marker") << "" << "dizi s02e03" << "dizi" << "s02e03" << "2";
-        QTest::newRow("marks and CR cleaned") << "" << u"\uFEFFDizi S01E02\r"_qs << "Dizi" << "S01E02" << "1";
-        QTest::newRow("episode mid-name keeps tail") << "" << "Dizi 1x02 Final" << "Dizi" << "1x02 Final" << "1";
-        QTest::newRow("year needs parentheses at end") << "" << "Film (2019) Extra" << "Film (2019) Extra" << "" << "1";
+        QTest::newRow("Sezon Bölüm") << ""
+                                     << "Örnek Dizi - Sezon 1 Bölüm 3"
+                                     << "Örnek Dizi"
+                                     << "Sezon 1 Bölüm 3"
+                                     << "1";
+        QTest::newRow("SxxEyy with tag") << ""
+                                         << "Kayip Sehir S02E05 FHD"
+                                         << "Kayip Sehir"
+                                         << "S02E05"
+                                         << "2";
+        QTest::newRow("N. Bölüm") << ""
+                                  << "Dizi 3. Bölüm"
+                                  << "Dizi"
+                                  << "3. Bölüm"
+                                  << "1";
+        QTest::newRow("film with year") << ""
+                                        << "Sessiz Gece (2019) 1080p"
+                                        << "Sessiz Gece"
+                                        << ""
+                                        << "1";
+        QTest::newRow("episode only: untitled") << ""
+                                                << "S01E01"
+                                                << "İsimsiz Dizi"
+                                                << "S01E01"
+                                                << "1";
+        QTest::newRow("2x4 is an episode") << ""
+                                           << "2x4 Story"
+                                           << "İsimsiz Dizi"
+                                           << "2x4 Story"
+                                           << "2";
+        QTest::newRow("season without episode") << ""
+                                                << "Dizi S2"
+                                                << "Dizi S2"
+                                                << ""
+                                                << "1";
+        QTest::newRow("longer tvgName wins") << "Uzun Dizi Adı S03E02"
+                                             << "Kısa S1E2"
+                                             << "Uzun Dizi Adı"
+                                             << "S03E02"
+                                             << "3";
+        QTest::newRow("equal length: name") << "Aaaa S4E1"
+                                            << "Bbbb S5E1"
+                                            << "Bbbb"
+                                            << "S5E1"
+                                            << "5";
+        QTest::newRow("no-break spaces around the hyphen") << "" << u"Dizi\u00A0-\u00A0S01E02"_qs << "Dizi"
+                                                           << "S01E02"
+                                                           << "1";
+        QTest::newRow("Arabic-Indic digits are not digits")
+            << "" << u"Dizi S\u0662E\u0665"_qs << u"Dizi S\u0662E\u0665"_qs << ""
+            << "1";
+        QTest::newRow("leading zeros go") << ""
+                                          << "Dizi S007E01"
+                                          << "Dizi"
+                                          << "S007E01"
+                                          << "7";
+        QTest::newRow("season zero") << ""
+                                     << "Dizi S00E01"
+                                     << "Dizi"
+                                     << "S00E01"
+                                     << "0";
+        QTest::newRow("season of 25 digits") << ""
+                                             << "Dizi S0001234567890123456789012345E1"
+                                             << "Dizi"
+                                             << "S0001234567890123456789012345E1"
+                                             << "1234567890123456789012345";
+        QTest::newRow("lower-case marker") << ""
+                                           << "dizi s02e03"
+                                           << "dizi"
+                                           << "s02e03"
+                                           << "2";
+        QTest::newRow("marks and CR cleaned") << "" << u"\uFEFFDizi S01E02\r"_qs << "Dizi"
+                                              << "S01E02"
+                                              << "1";
+        QTest::newRow("episode mid-name keeps tail") << ""
+                                                     << "Dizi 1x02 Final"
+                                                     << "Dizi"
+                                                     << "1x02 Final"
+                                                     << "1";
+        QTest::newRow("year needs parentheses at end") << ""
+                                                       << "Film (2019) Extra"
+                                                       << "Film (2019) Extra"
+                                                       << ""
+                                                       << "1";
     }
     void extractSeriesInfo() {
         QFETCH(QString, tvgName);
@@ -157,9 +233,14 @@ private slots:
 
     void liveModeKeepsOrderAndKeys() {
         const QList<ChannelEntry> all = {
-            entry("Kanal B", "Haber", "Live"),   entry("Kanal A", " Spor ", "Live"), entry("Film", "Haber", "Movie"),
-            entry("Kanal A", "Haber", "Live"),   entry("Kanal B", "Haber", "Live", "http://x/b2"),
-            entry("Boş", "   ", "Live"),         entry("Kanal C", "Spor", "Live"),   entry("Kanal A", " Spor ", "Live", "http://x/a2"),
+            entry("Kanal B", "Haber", "Live"),
+            entry("Kanal A", " Spor ", "Live"),
+            entry("Film", "Haber", "Movie"),
+            entry("Kanal A", "Haber", "Live"),
+            entry("Kanal B", "Haber", "Live", "http://x/b2"),
+            entry("Boş", "   ", "Live"),
+            entry("Kanal C", "Spor", "Live"),
+            entry("Kanal A", " Spor ", "Live", "http://x/a2"),
         };
         const GroupedChannels g = _groupChannels({all, BrowseMode::Live, {}});
         QCOMPARE(shape(g), "Haber: Kanal B[2] Kanal A[1] |  Spor : Kanal A[2] | Spor: Kanal C[1]");
@@ -203,7 +284,8 @@ private slots:
             sorted << diziler.titles[i].title;
         QCOMPARE(sorted, QStringList({"Çember", "Deniz", "Zeytin"}));
         QCOMPARE(titlesOf(series, series.allTitles()), QStringList({"Zeytin", "Çember", "Deniz", "Ateş"}));
-        QCOMPARE(titlesOf(series, series.sortedAllTitles()), QStringList({"Ateş", "Çember", "Deniz", "Zeytin"}));
+        QCOMPARE(titlesOf(series, series.sortedAllTitles()),
+                 QStringList({"Ateş", "Çember", "Deniz", "Zeytin"}));
 
         // The catalogue is as it was: same entries, no added fields.
         QCOMPARE(all, before);
@@ -212,17 +294,18 @@ private slots:
     }
 
     void favouritesMode() {
-        const GroupedChannels none = _groupChannels({{entry("Kanal", "Haber", "Live")}, BrowseMode::Favourites, {}});
+        const GroupedChannels none =
+            _groupChannels({{entry("Kanal", "Haber", "Live")}, BrowseMode::Favourites, {}});
         QCOMPARE(shape(none), "Tüm Favoriler: ");
         QCOMPARE(none.size(), 1);
 
         const QList<ChannelEntry> favourites = {
-            entry("Kanal S01E01 HD", "Haber", "Live"),  // live: its plain name, no series reading
+            entry("Kanal S01E01 HD", "Haber", "Live"), // live: its plain name, no series reading
             entry("Dizi S01E02", "Diziler", "Series"),
             entry("Dizi S01E03", "Başka", "Series"),
-            entry("S01E01", "Diziler", "Series"),       // untitled: left out
-            entry("   ", "Haber", "Live"),              // blank: left out
-            entry("Sessiz Gece (2019)", "", "Movie"),   // category not consulted
+            entry("S01E01", "Diziler", "Series"),     // untitled: left out
+            entry("   ", "Haber", "Live"),            // blank: left out
+            entry("Sessiz Gece (2019)", "", "Movie"), // category not consulted
         };
         const GroupedChannels g = _groupChannels({{}, BrowseMode::Favourites, favourites});
         QCOMPARE(shape(g), "Tüm Favoriler: Kanal S01E01 HD[1] Dizi[2] Sessiz Gece[1]");
@@ -234,8 +317,9 @@ private slots:
     void parallelWorkersAgree() {
         QList<ChannelEntry> all;
         for (int i = 0; i < 4000; ++i)
-            all << entry(QStringLiteral("Dizi %1 S%2E%3 HD").arg(i % 97).arg(i % 7).arg(i), QStringLiteral("Kat %1").arg(i % 13),
-                         "Series", QStringLiteral("http://x/%1").arg(i));
+            all << entry(QStringLiteral("Dizi %1 S%2E%3 HD").arg(i % 97).arg(i % 7).arg(i),
+                         QStringLiteral("Kat %1").arg(i % 13), "Series",
+                         QStringLiteral("http://x/%1").arg(i));
         const QString expected = shape(_groupChannels({all, BrowseMode::Series, {}}));
         QList<QFuture<QString>> runs;
         for (int i = 0; i < 4; ++i)
@@ -248,9 +332,10 @@ private slots:
     void hostileNames() {
         const QString separators(200000, u'-');
         QCOMPARE(_stripTitleJunk(separators), separators);
-        const QList<QString> big = {QString(3 << 20, u'a') + QStringLiteral(" S01E01"), QString(3 << 20, u' ') + QStringLiteral("x"),
-                                    QStringLiteral("Dizi") + QString(2 << 20, u' ') + QStringLiteral("(1999x"),
-                                    QStringLiteral("Sezon 1 ").repeated(200000)};
+        const QList<QString> big = {
+            QString(3 << 20, u'a') + QStringLiteral(" S01E01"), QString(3 << 20, u' ') + QStringLiteral("x"),
+            QStringLiteral("Dizi") + QString(2 << 20, u' ') + QStringLiteral("(1999x"),
+            QStringLiteral("Sezon 1 ").repeated(200000)};
         for (const QString& name : big) {
             // Read up to its first 1024 code units: a usable title, at once.
             const SeriesInfo info = _extractSeriesInfo(QString(), name);

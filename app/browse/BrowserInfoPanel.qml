@@ -1,0 +1,148 @@
+import QtQuick
+import QtQuick.Layouts
+import Korvala
+
+// The right-hand panel of the browser: the chosen entry's picture area, name
+// and category, in the live view its programme now and next, and its actions.
+Rectangle {
+    id: panel
+
+    required property MainContentScreen screen
+
+    color: Theme.surface
+
+    Text {
+        anchors.centerIn: parent
+        visible: !panel.screen.hasSelectedEntry
+        text: App.t("select_content")
+        color: Theme.textMuted
+        font.pixelSize: 14
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 10
+        visible: panel.screen.hasSelectedEntry
+
+        // The picture area (16:9) where the preview plays.
+        Rectangle {
+            objectName: "previewArea"
+            Layout.fillWidth: true
+            Layout.preferredHeight: width * 9 / 16
+            radius: 10
+            color: "black"
+            Icon {
+                anchors.centerIn: parent
+                name: panel.screen.isLive ? "live_tv" : "movie"
+                size: Math.min(parent.height * 0.35, 64)
+                color: Qt.rgba(1, 1, 1, 0.25)
+            }
+        }
+        Text {
+            objectName: "infoName"
+            Layout.fillWidth: true
+            text: panel.screen.selectedName
+            wrapMode: Text.Wrap
+            maximumLineCount: 3
+            elide: Text.ElideRight
+            font.pixelSize: 18
+            font.bold: true
+            color: Theme.text
+        }
+        Text {
+            objectName: "infoCategory"
+            Layout.fillWidth: true
+            text: panel.screen.selectedEntryCategory
+            elide: Text.ElideRight
+            font.pixelSize: 13
+            font.bold: true
+            color: Theme.amber
+        }
+        // The guide block of a live channel.
+        ColumnLayout {
+            objectName: "infoGuide"
+            Layout.fillWidth: true
+            visible: panel.screen.isLive
+            spacing: 4
+            RowLayout {
+                visible: panel.screen.selectedHasNow
+                spacing: 8
+                Rectangle {
+                    implicitWidth: badgeText.implicitWidth + 10
+                    implicitHeight: badgeText.implicitHeight + 4
+                    radius: 3
+                    color: "#E53935"
+                    Text {
+                        id: badgeText
+                        anchors.centerIn: parent
+                        text: panel.screen.liveBadgeText
+                        font.pixelSize: 10
+                        font.bold: true
+                        color: "white"
+                    }
+                }
+                Text {
+                    objectName: "infoNow"
+                    Layout.fillWidth: true
+                    text: panel.screen.selectedNowTitle
+                    elide: Text.ElideRight
+                    font.pixelSize: 14
+                    color: Theme.text
+                }
+            }
+            Text {
+                visible: panel.screen.selectedHasNow
+                text: panel.screen.selectedNowRange
+                font.pixelSize: 12
+                color: Theme.textMuted
+            }
+            Rectangle {
+                visible: panel.screen.selectedHasNow
+                Layout.fillWidth: true
+                implicitHeight: 3
+                color: Qt.rgba(1, 1, 1, 0.1)
+                Rectangle {
+                    width: parent.width * panel.screen.selectedNowProgress
+                    height: parent.height
+                    color: Theme.amber
+                }
+            }
+            Text {
+                objectName: "infoNext"
+                visible: panel.screen.selectedNextLine.length > 0
+                Layout.fillWidth: true
+                text: panel.screen.selectedNextLine
+                elide: Text.ElideRight
+                font.pixelSize: 12
+                color: Theme.textMuted
+            }
+            Text {
+                visible: panel.screen.selectedGuideLoading
+                text: App.t("epg_loading")
+                font.pixelSize: 12
+                color: Theme.textMuted
+            }
+        }
+        Item { Layout.fillHeight: true }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 10
+            AppButton {
+                objectName: "fullScreenButton"
+                Layout.fillWidth: true
+                activeFocusOnTab: true
+                text: App.t("full_screen")
+                icon.width: 0
+                onClicked: panel.screen.openSelectedFullscreen()
+            }
+            CircleIconButton {
+                objectName: "favouriteButton"
+                activeFocusOnTab: true
+                iconCode: panel.screen.selectedIsFavourite ? 0xe87d : 0xe87e // favorite / favorite_border
+                iconColor: "#FF4081"
+                onClicked: panel.screen.toggleSelectedFavourite()
+            }
+        }
+    }
+}

@@ -1,0 +1,140 @@
+import QtQuick
+import QtQuick.Controls
+import Korvala
+
+// One live channel of the browser's list: logo, name and the guide's now and
+// next. The properties are the roles of the title model.
+AbstractButton {
+    id: item
+
+    required property string title
+    required property string logo
+    required property bool opened
+    required property bool hasNow
+    required property string nowTitle
+    required property string nowRange
+    required property real nowProgress
+    required property string nextLine
+    required property bool guideLoading
+
+    property string liveBadge
+
+    signal entered()
+
+    activeFocusOnTab: true
+    focusPolicy: Qt.StrongFocus
+    implicitHeight: 76
+    padding: 10
+
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select) {
+            event.accepted = true
+            item.entered()
+        }
+    }
+
+    background: Rectangle {
+        radius: 10
+        color: item.opened ? Qt.rgba(1.0, 0.757, 0.027, 0.08) : Theme.surface
+        border.width: item.activeFocus ? 3 : item.opened ? 1.5 : 0
+        border.color: Theme.amber
+        Behavior on border.width { NumberAnimation { duration: 150 } }
+        Behavior on color { ColorAnimation { duration: 150 } }
+    }
+
+    Item {
+        x: item.leftPadding
+        y: item.topPadding
+        width: item.availableWidth
+        height: item.availableHeight
+        Item {
+            id: logoBox
+            width: 52
+            height: 52
+            anchors.verticalCenter: parent.verticalCenter
+            Image {
+                id: logoImage
+                anchors.fill: parent
+                source: item.logo
+                sourceSize.width: 104
+                sourceSize.height: 104
+                fillMode: Image.PreserveAspectFit
+                asynchronous: true
+                visible: status === Image.Ready
+            }
+            Icon {
+                anchors.centerIn: parent
+                name: "live_tv"
+                size: 30
+                color: Theme.textMuted
+                visible: logoImage.status !== Image.Ready
+            }
+        }
+        Column {
+            anchors.left: logoBox.right
+            anchors.leftMargin: 12
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 3
+            Text {
+                width: parent.width
+                text: item.title
+                elide: Text.ElideRight
+                font.pixelSize: 13
+                font.bold: true
+                color: item.opened ? Theme.amber : Theme.text
+            }
+            Row {
+                visible: item.hasNow
+                width: parent.width
+                spacing: 6
+                Rectangle {
+                    width: liveText.implicitWidth + 8
+                    height: liveText.implicitHeight + 2
+                    radius: 3
+                    color: "#E53935"
+                    Text {
+                        id: liveText
+                        anchors.centerIn: parent
+                        text: item.liveBadge
+                        font.pixelSize: 9
+                        font.bold: true
+                        color: "white"
+                    }
+                }
+                Text {
+                    width: parent.width - x
+                    text: item.nowTitle + "  " + item.nowRange
+                    elide: Text.ElideRight
+                    font.pixelSize: 11
+                    color: Theme.text
+                }
+            }
+            Rectangle {
+                visible: item.hasNow
+                width: parent.width
+                height: 2
+                color: Qt.rgba(1, 1, 1, 0.1)
+                Rectangle {
+                    width: parent.width * item.nowProgress
+                    height: parent.height
+                    color: Theme.amber
+                }
+            }
+            Text {
+                visible: item.nextLine.length > 0
+                width: parent.width
+                text: item.nextLine
+                elide: Text.ElideRight
+                font.pixelSize: 11
+                color: Theme.textMuted
+            }
+            Text {
+                visible: item.guideLoading
+                text: App.t("epg_loading")
+                font.pixelSize: 11
+                color: Theme.textMuted
+            }
+        }
+    }
+}

@@ -1,0 +1,252 @@
+#include "browse/browser_models.h"
+
+#include "guide/epg_service.h"
+#include "platform/clock.h"
+
+namespace korvala {
+
+namespace {
+
+bool validRow(const QAbstractListModel& model, const QModelIndex& index) {
+    return model.checkIndex(index, QAbstractItemModel::CheckIndexOption::IndexIsValid |
+                                       QAbstractItemModel::CheckIndexOption::ParentIsInvalid);
+}
+
+} // namespace
+
+// --- categories -------------------------------------------------------------
+
+void CategoryListModel::setRows(QList<Row> rows, const QString& selected) {
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_selected = selected;
+    endResetModel();
+}
+
+void CategoryListModel::setSelected(const QString& key) {
+    if (key == m_selected)
+        return;
+    const int before = indexOf(m_selected);
+    m_selected = key;
+    const int after = indexOf(key);
+    for (int row : {before, after}) {
+        if (row >= 0)
+            emit dataChanged(index(row), index(row), {SelectedRole});
+    }
+}
+
+int CategoryListModel::indexOf(const QString& key) const {
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].key == key)
+            return i;
+    }
+    return -1;
+}
+
+int CategoryListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant CategoryListModel::data(const QModelIndex& index, int role) const {
+    if (!validRow(*this, index))
+        return {};
+    const Row& row = m_rows[index.row()];
+    switch (role) {
+    case KeyRole:
+        return row.key;
+    case Qt::DisplayRole:
+    case LabelRole:
+        return row.label;
+    case CountRole:
+        return row.count;
+    case KindRole:
+        return int(row.kind);
+    case SelectedRole:
+        return row.key == m_selected;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> CategoryListModel::roleNames() const {
+    return {{KeyRole, "key"}, {LabelRole, "label"}, {CountRole, "count"}, {KindRole, "kind"}, {SelectedRole, "selected"}};
+}
+
+// --- titles -----------------------------------------------------------------
+
+TitleListModel::TitleListModel(const EpgService* guide, const Clock* clock, QObject* parent)
+    : QAbstractListModel(parent), m_guide(guide), m_clock(clock) {}
+
+void TitleListModel::setRows(GroupedChannelsPtr grouped, QList<Row> rows, bool live) {
+    beginResetModel();
+    m_grouped = std::move(grouped);
+    m_rows = std::move(rows);
+    m_live = live;
+    endResetModel();
+}
+
+void TitleListModel::setOpenedTitle(const QString& title) {
+    if (title == m_opened)
+        return;
+    const QString before = m_opened;
+    m_opened = title;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].title == before || m_rows[i].title == title)
+            emit dataChanged(index(i), index(i), {OpenedRole});
+    }
+}
+
+void TitleListModel::refreshGuide() {
+    if (m_live && !m_rows.isEmpty())
+        emit dataChanged(index(0), index(int(m_rows.size()) - 1),
+                         {HasNowRole, NowTitleRole, NowRangeRole, NowProgressRole, NextLineRole, GuideLoadingRole});
+}
+
+QString TitleListModel::titleAt(int row) const {
+    return row >= 0 && row < m_rows.size() ? m_rows[row].title : QString();
+}
+
+int TitleListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant TitleListModel::data(const QModelIndex& index, int role) const {
+    if (!validRow(*this, index))
+        return {};
+    const Row& row = m_rows[index.row()];
+    const ChannelEntry first = row.entries && !row.entries->isEmpty() ? row.entries->first() : ChannelEntry();
+    switch (role) {
+    case Qt::DisplayRole:
+    case TitleRole:
+        return row.title;
+    case LogoRole: {
+        const QString logo = first.logo();
+        return logo.startsWith(QLatin1String("http")) ? logo : QString();
+    }
+    case OpenedRole:
+        return !m_opened.isEmpty() && row.title == m_opened;
+    default:
+        break;
+    }
+    if (!m_live || !m_guide)
+        return {};
+    const QString tvgId = first.tvgId();
+    const std::optional<EpgProgram> now = m_guide->getCurrentProgram(tvgId);
+    switch (role) {
+    case HasNowRole:
+        return now.has_value();
+    case NowTitleRole:
+        return now ? now->title : QString();
+    case NowRangeRole:
+        return now ? now->timeRange() : QString();
+    case NowProgressRole:
+        return now ? now->progress(m_clock ? m_clock->now() : QDateTime::currentDateTime()) : 0.0;
+    case NextLineRole: {
+        if (!now)
+            return QString();
+        const std::optional<EpgProgram> next = m_guide->getNextProgram(tvgId);
+        if (!next)
+            return QString();
+        const QString range = next->timeRange();
+        return QStringLiteral("▸ ") + range.section(QStringLiteral(" - "), 0, 0) + QStringLiteral("  ") + next->title;
+    }
+    case GuideLoadingRole:
+        return !now && m_guide->isLoading();
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> TitleListModel::roleNames() const {
+    return {{TitleRole, "title"},           {LogoRole, "logo"},         {OpenedRole, "opened"},
+            {HasNowRole, "hasNow"},         {NowTitleRole, "nowTitle"}, {NowRangeRole, "nowRange"},
+            {NowProgressRole, "nowProgress"}, {NextLineRole, "nextLine"}, {GuideLoadingRole, "guideLoading"}};
+}
+
+// --- episodes ---------------------------------------------------------------
+
+void EpisodeListModel::setRows(QList<ChannelEntry> entries, const QString& episodeWord, const QString& selectedUrl) {
+    beginResetModel();
+    m_entries = std::move(entries);
+    m_episodeWord = episodeWord;
+    m_selectedUrl = selectedUrl;
+    endResetModel();
+}
+
+void EpisodeListModel::setSelectedUrl(const QString& url) {
+    if (url == m_selectedUrl)
+        return;
+    m_selectedUrl = url;
+    if (!m_entries.isEmpty())
+        emit dataChanged(index(0), index(int(m_entries.size()) - 1), {SelectedRole});
+}
+
+int EpisodeListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_entries.size());
+}
+
+QVariant EpisodeListModel::data(const QModelIndex& index, int role) const {
+    if (!validRow(*this, index))
+        return {};
+    const ChannelEntry& entry = m_entries[index.row()];
+    switch (role) {
+    case Qt::DisplayRole:
+    case LabelRole: {
+        const QString info = entry.value(ChannelEntry::Field::EpisodeInfo);
+        return info.isEmpty() ? m_episodeWord + u' ' + QString::number(index.row() + 1) : info;
+    }
+    case SelectedRole:
+        return !m_selectedUrl.isNull() && entry.url() == m_selectedUrl;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> EpisodeListModel::roleNames() const {
+    return {{LabelRole, "label"}, {SelectedRole, "selected"}};
+}
+
+// --- seasons ----------------------------------------------------------------
+
+void SeasonListModel::setRows(QStringList seasons, const QString& seasonWord, const QString& selected) {
+    beginResetModel();
+    m_seasons = std::move(seasons);
+    m_word = seasonWord;
+    m_selected = selected;
+    endResetModel();
+}
+
+void SeasonListModel::setSelected(const QString& season) {
+    if (season == m_selected)
+        return;
+    m_selected = season;
+    if (!m_seasons.isEmpty())
+        emit dataChanged(index(0), index(int(m_seasons.size()) - 1), {SelectedRole});
+}
+
+int SeasonListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_seasons.size());
+}
+
+QVariant SeasonListModel::data(const QModelIndex& index, int role) const {
+    if (!validRow(*this, index))
+        return {};
+    const QString& season = m_seasons[index.row()];
+    switch (role) {
+    case SeasonRole:
+        return season;
+    case Qt::DisplayRole:
+    case LabelRole:
+        return m_word + u' ' + season;
+    case SelectedRole:
+        return season == m_selected;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> SeasonListModel::roleNames() const {
+    return {{SeasonRole, "season"}, {LabelRole, "label"}, {SelectedRole, "selected"}};
+}
+
+} // namespace korvala

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "catalogue/channel_entry.h"
+#include "catalogue/series_grouping.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QQmlEngine>
+#include <QString>
+
+namespace korvala {
+
+class Clock;
+class EpgService;
+
+// The content browser's category list: the continue-watching and
+// recommendation items when they have content, then one row per category.
+class CategoryListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by the content browser")
+public:
+    enum Kind { Category, ContinueWatching, Recommendations };
+    Q_ENUM(Kind)
+    enum Role { KeyRole = Qt::UserRole + 1, LabelRole, CountRole, KindRole, SelectedRole };
+
+    struct Row {
+        QString key;
+        QString label;
+        int count = 0;
+        Kind kind = Category;
+    };
+
+    using QAbstractListModel::QAbstractListModel;
+    void setRows(QList<Row> rows, const QString& selected);
+    void setSelected(const QString& key);
+    const QList<Row>& rows() const { return m_rows; }
+    Q_INVOKABLE int indexOf(const QString& key) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    QList<Row> m_rows;
+    QString m_selected;
+};
+
+// The titles of the middle panel: live channel rows with their guide lines,
+// or poster cells. Rows point into the grouping result, which the model keeps
+// alive; nothing is copied per title.
+class TitleListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by the content browser")
+public:
+    enum Role {
+        TitleRole = Qt::UserRole + 1,
+        LogoRole,     // the first entry's logo when it is a web address, else empty
+        OpenedRole,   // the title is the opened one
+        HasNowRole,   // live: a programme runs now
+        NowTitleRole, // live: its title, time range and progress
+        NowRangeRole,
+        NowProgressRole,
+        NextLineRole,     // live: "▸ 21:00  Next title", or empty
+        GuideLoadingRole, // live: no programme yet and the guide still loading
+    };
+
+    struct Row {
+        QString title;
+        const QList<ChannelEntry>* entries = nullptr; // null: a title without entries
+    };
+
+    TitleListModel(const EpgService* guide, const Clock* clock, QObject* parent = nullptr);
+
+    // Replaces every row; `grouped` keeps the rows' entries alive.
+    void setRows(GroupedChannelsPtr grouped, QList<Row> rows, bool live);
+    void setOpenedTitle(const QString& title);
+    // The guide lines changed (a load ended, time passed).
+    void refreshGuide();
+
+    const QList<Row>& rows() const { return m_rows; }
+    QString titleAt(int row) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    const EpgService* m_guide;
+    const Clock* m_clock;
+    GroupedChannelsPtr m_grouped;
+    QList<Row> m_rows;
+    QString m_opened;
+    bool m_live = false;
+};
+
+// The rows of the episode view: the opened title's entries of one season.
+class EpisodeListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by the content browser")
+public:
+    enum Role { LabelRole = Qt::UserRole + 1, SelectedRole };
+
+    using QAbstractListModel::QAbstractListModel;
+    // `episodeWord` labels entries without episode information ("Bölüm 2").
+    void setRows(QList<ChannelEntry> entries, const QString& episodeWord, const QString& selectedUrl);
+    void setSelectedUrl(const QString& url);
+    const QList<ChannelEntry>& entries() const { return m_entries; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    QList<ChannelEntry> m_entries;
+    QString m_episodeWord;
+    QString m_selectedUrl;
+};
+
+// The season chips of the episode view.
+class SeasonListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by the content browser")
+public:
+    enum Role { SeasonRole = Qt::UserRole + 1, LabelRole, SelectedRole };
+
+    using QAbstractListModel::QAbstractListModel;
+    void setRows(QStringList seasons, const QString& seasonWord, const QString& selected);
+    void setSelected(const QString& season);
+    const QStringList& seasons() const { return m_seasons; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    QStringList m_seasons;
+    QString m_word;
+    QString m_selected;
+};
+
+} // namespace korvala

@@ -1,0 +1,640 @@
+#include "browse/main_content_screen.h"
+
+#include "guide/epg_service.h"
+#include "platform/clock.h"
+#include "playback/favourites.h"
+#include "ui/app_context.h"
+#include "ui/routes.h"
+
+#include <QPointer>
+#include <QtConcurrent>
+
+#include <qcoro/qcorofuture.h>
+
+#include <algorithm>
+
+namespace korvala {
+
+using Field = ChannelEntry::Field;
+
+namespace {
+
+// The season of an entry: missing or empty counts as "1".
+QString seasonOf(const ChannelEntry& entry) {
+    const QString season = entry.value(Field::Season);
+    return season.isEmpty() ? QStringLiteral("1") : season;
+}
+
+// Seasons compare by their integer value, exactly at any length; text that
+// is not a number counts as 0.
+QStringView numericPart(const QString& season) {
+    const bool digits = !season.isEmpty() && std::all_of(season.cbegin(), season.cend(), [](QChar c) {
+        return c.unicode() >= u'0' && c.unicode() <= u'9';
+    });
+    if (!digits)
+        return u"0";
+    QStringView v(season);
+    while (v.size() > 1 && v.front() == u'0')
+        v = v.mid(1);
+    return v;
+}
+
+bool seasonLess(const QString& a, const QString& b) {
+    const QStringView x = numericPart(a), y = numericPart(b);
+    if (x.size() != y.size())
+        return x.size() < y.size();
+    return x < y;
+}
+
+QStringList sortedSeasons(const QList<ChannelEntry>& entries) {
+    QStringList seasons;
+    for (const ChannelEntry& e : entries) {
+        const QString s = seasonOf(e);
+        if (!seasons.contains(s))
+            seasons.append(s);
+    }
+    std::stable_sort(seasons.begin(), seasons.end(), seasonLess);
+    return seasons;
+}
+
+GroupedChannelsPtr groupShared(const GroupingMessage& message) {
+    return std::make_shared<const GroupedChannels>(_groupChannels(message));
+}
+
+} // namespace
+
+MainContentScreen::MainContentScreen(AppContext* context, Catalogue allChannels, BrowseMode mode)
+    : Screen(context), m_catalogue(std::move(allChannels)), m_mode(mode), m_middleFraction(_defaultMidFraction(mode)),
+      m_categoryModel(new CategoryListModel(this)),
+      m_titleModel(new TitleListModel(&context->epg(), &context->clock(), this)),
+      m_episodeModel(new EpisodeListModel(this)), m_seasonModel(new SeasonListModel(this)) {
+    m_searchDebounce.setSingleShot(true);
+    m_searchDebounce.setInterval(kSearchDelayMs);
+    connect(&m_searchDebounce, &QTimer::timeout, this, &MainContentScreen::applySearch);
+
+    // Guide lines follow the guide's loading and the clock.
+    const auto guideChanged = [this] {
+        m_titleModel->refreshGuide();
+        emit selectedGuideChanged();
+    };
+    connect(&context->epg(), &EpgService::isLoadedChanged, this, guideChanged);
+    connect(&context->epg(), &EpgService::isLoadingChanged, this, guideChanged);
+    m_guideTick.setInterval(30'000);
+    connect(&m_guideTick, &QTimer::timeout, this, guideChanged);
+    if (isLive())
+        m_guideTick.start();
+
+    connect(this, &Screen::isCurrentChanged, this, &MainContentScreen::onCurrentChanged);
+
+    // The poster cache, continue watching and ratings are loaded by their own
+    // features; the favourites first, then the grouping that needs them.
+    _loadFavorites();
+    _groupAndFilterChannels();
+}
+
+MainContentScreen::~MainContentScreen() {
+    m_searchDebounce.stop();
+    // Half a million entries take a while to free: let a worker do it.
+    m_titleModel->setRows({}, {}, false);
+    if (m_grouped && m_grouped->entryCount() > 10'000)
+        (void)QtConcurrent::run([grouped = std::move(m_grouped)]() mutable { grouped.reset(); });
+}
+
+bool MainContentScreen::tvMode() const {
+    return context()->isTvMode();
+}
+
+QString MainContentScreen::modeTitle() const {
+    const QLocale locale(context()->appLanguage());
+    switch (m_mode) {
+    case BrowseMode::Live:
+        return locale.toUpper(context()->t(QStringLiteral("live_channels")));
+    case BrowseMode::Movie:
+        return locale.toUpper(context()->t(QStringLiteral("movies")));
+    case BrowseMode::Series:
+        return locale.toUpper(context()->t(QStringLiteral("series")));
+    case BrowseMode::Favourites:
+        break;
+    }
+    return QStringLiteral("FAVS");
+}
+
+QString MainContentScreen::liveBadgeText() const {
+    return QLocale(context()->appLanguage()).toUpper(context()->t(QStringLiteral("live_short")));
+}
+
+int MainContentScreen::emptyIcon() const {
+    switch (m_mode) {
+    case BrowseMode::Movie:
+        return 0xe54d; // local_movies (film reel)
+    case BrowseMode::Series:
+        return 0xe04a; // video_library
+    default:
+        return 0xe639; // live_tv
+    }
+}
+
+double MainContentScreen::_tvS(double x) const {
+    return tvMode() ? x * 1.35 : x;
+}
+
+// --- layout -----------------------------------------------------------------
+
+PanelLayout MainContentScreen::panelLayout(double width, double categoryPanelWidth, double middleFraction) {
+    PanelLayout l;
+    l.categoryMin = 140;
+    // Below 400 wide the upper bound (35 % of the width) falls under the lower
+    // one; the lower bound wins.
+    l.categoryMax = std::max(l.categoryMin, std::min(400.0, 0.35 * width));
+    l.category = std::clamp(categoryPanelWidth, l.categoryMin, l.categoryMax);
+    l.rest = std::max(0.0, width - l.category - 12);
+    l.middle = std::clamp(middleFraction * l.rest, 0.18 * l.rest, 0.68 * l.rest);
+    l.info = l.rest - l.middle;
+    return l;
+}
+
+GridMetrics MainContentScreen::_vodGridMetrics(double width) const {
+    GridMetrics m;
+    const bool narrow = width < 320;
+    m.margin = m.spacing = narrow ? 8 : 12;
+    const double inner = std::max(width - 2 * m.margin, 1.0);
+    const double target = tvMode() ? 210 : 180;
+    m.columns = std::clamp(int(std::round((inner + m.spacing) / (target + m.spacing))), 2, 8);
+    m.aspectRatio = 0.67;
+    m.cellWidth = (inner + m.spacing) / m.columns;
+    m.cellHeight = (m.cellWidth - m.spacing) / m.aspectRatio + m.spacing;
+    return m;
+}
+
+void MainContentScreen::setAvailableWidth(double width) {
+    if (qFuzzyCompare(width + 1, m_width + 1))
+        return;
+    m_width = width;
+    emit layoutChanged();
+}
+
+void MainContentScreen::dragCategoryHandle(double dx) {
+    const PanelLayout l = currentLayout();
+    m_categoryPanelWidth = std::clamp(m_categoryPanelWidth + dx, l.categoryMin, l.categoryMax);
+    emit layoutChanged();
+}
+
+void MainContentScreen::dragMiddleHandle(double dx) {
+    const PanelLayout l = currentLayout();
+    if (l.rest <= 0)
+        return;
+    m_middleFraction = std::clamp((l.middle + dx) / l.rest, 0.18, 0.68);
+    emit layoutChanged();
+}
+
+// --- favourites and grouping --------------------------------------------------
+
+void MainContentScreen::_loadFavorites() {
+    m_favorites = readFavourites(context()->preferences()).entries;
+    emit selectedEntryChanged();
+}
+
+void MainContentScreen::_saveFavorites() {
+    writeFavourites(context()->preferences(), m_favorites);
+}
+
+void MainContentScreen::_toggleFavorite(const ChannelEntry& entry) {
+    // On the list as stored now: the player may have changed it meanwhile.
+    m_favorites = toggleFavourite(context()->preferences(), entry);
+    if (m_mode == BrowseMode::Favourites)
+        _groupAndFilterChannels();
+    emit selectedEntryChanged();
+}
+
+void MainContentScreen::onCurrentChanged() {
+    if (!isCurrent())
+        return;
+    if (!m_seenCurrent) {
+        m_seenCurrent = true;
+        return;
+    }
+    // Back on top: another screen (the player) may have changed the favourites.
+    const QList<ChannelEntry> before = m_favorites;
+    _loadFavorites();
+    if (m_mode == BrowseMode::Favourites && m_favorites != before)
+        _groupAndFilterChannels();
+}
+
+const GroupedChannels& MainContentScreen::groupedChannels() const {
+    static const GroupedChannels kEmpty;
+    return m_grouped ? *m_grouped : kEmpty;
+}
+
+void MainContentScreen::_groupAndFilterChannels() {
+    track(groupAndFilter());
+}
+
+QCoro::Task<> MainContentScreen::groupAndFilter() {
+    QPointer<MainContentScreen> self(this);
+    const quint64 generation = ++m_groupGeneration;
+    GroupingMessage message{m_catalogue.channels, m_mode, m_favorites};
+    if (!m_grouping) {
+        m_grouping = true;
+        emit contentChanged();
+    }
+    // The future is made in a statement of its own: g++ 12 destroys a
+    // temporary lambda inside a co_await expression twice.
+    QFuture<GroupedChannelsPtr> future = QtConcurrent::run(groupShared, std::move(message));
+    GroupedChannelsPtr grouped = co_await future;
+    if (!self || generation != m_groupGeneration)
+        co_return; // closed, or a newer grouping is on its way
+    m_grouping = false;
+    installGrouping(std::move(grouped));
+}
+
+void MainContentScreen::installGrouping(GroupedChannelsPtr grouped) {
+    m_grouped = std::move(grouped);
+    if (m_grouped->isEmpty())
+        m_selectedCategory.clear();
+    else if (m_grouped->indexOf(m_selectedCategory) < 0)
+        m_selectedCategory = m_grouped->categories().first().name;
+    // The opened title's entries come from the new result (the favourites
+    // view regroups after each change).
+    if (m_openedEntries && !m_openedTitle.isEmpty()) {
+        const QList<ChannelEntry> entries = _getEpisodesForTitle(m_openedTitle);
+        if (entries.isEmpty())
+            m_openedEntries.reset();
+        else
+            m_openedEntries = entries;
+    }
+    rebuildCategories();
+    refreshTitles();
+    refreshEpisodes();
+    emit contentChanged();
+    emit selectionChanged();
+    // Poster look-up and recommendations start here once they exist.
+}
+
+void MainContentScreen::rebuildCategories() {
+    QList<CategoryListModel::Row> rows;
+    if (!m_continueWatching.isEmpty())
+        rows.append({QString::fromLatin1(kContinueKey), context()->t(QStringLiteral("continue_watching")),
+                     int(m_continueWatching.size()), CategoryListModel::ContinueWatching});
+    if (!m_recommendations.isEmpty())
+        rows.append({QString::fromLatin1(kForYouKey), context()->t(QStringLiteral("for_you")),
+                     int(m_recommendations.size()), CategoryListModel::Recommendations});
+    for (const GroupedCategory& c : groupedChannels().categories())
+        rows.append({c.name, c.name, int(c.titles.size()), CategoryListModel::Category});
+    m_categoryModel->setRows(std::move(rows), m_selectedCategory);
+}
+
+// --- the middle panel ----------------------------------------------------------
+
+QList<const GroupedTitle*> MainContentScreen::filteredUnion() const {
+    const GroupedChannels& g = groupedChannels();
+    const bool sorted = m_mode == BrowseMode::Series && m_selectedCategory != QLatin1String(kForYouKey);
+    const QString query = m_searchQuery.toLower();
+    QList<const GroupedTitle*> out;
+    for (const GroupedChannels::TitleRef& ref : sorted ? g.sortedAllTitles() : g.allTitles()) {
+        const GroupedTitle& t = g.title(ref);
+        if (t.lowered.contains(query))
+            out.append(&t);
+    }
+    return out;
+}
+
+void MainContentScreen::refreshTitles() {
+    QList<TitleListModel::Row> rows;
+    if (!m_searchQuery.isEmpty()) {
+        for (const GroupedTitle* t : filteredUnion())
+            rows.append({t->title, &t->entries});
+    } else if (m_selectedCategory == QLatin1String(kForYouKey)) {
+        for (const QString& title : m_recommendations) {
+            const GroupedCategory* home = nullptr;
+            for (const GroupedCategory& c : groupedChannels().categories()) {
+                if (c.find(title)) {
+                    home = &c;
+                    break;
+                }
+            }
+            rows.append({title, home ? &home->find(title)->entries : nullptr});
+        }
+    } else if (const GroupedCategory* c = groupedChannels().category(m_selectedCategory)) {
+        const bool sorted = m_mode == BrowseMode::Series;
+        rows.reserve(c->titles.size());
+        for (qsizetype i = 0; i < c->titles.size(); ++i) {
+            const GroupedTitle& t = c->titles[sorted ? c->sortedTitles[i] : i];
+            rows.append({t.title, &t.entries});
+        }
+    }
+    m_titleModel->setOpenedTitle(m_openedTitle);
+    m_titleModel->setRows(m_grouped, std::move(rows), isLive());
+    emit titlesReset();
+}
+
+QStringList MainContentScreen::titleList() const {
+    QStringList out;
+    for (const TitleListModel::Row& row : m_titleModel->rows())
+        out.append(row.title);
+    return out;
+}
+
+QList<ChannelEntry> MainContentScreen::_getEpisodesForTitle(const QString& title) const {
+    const GroupedChannels& g = groupedChannels();
+    if (const GroupedCategory* c = g.category(m_selectedCategory)) {
+        if (const GroupedTitle* t = c->find(title))
+            return t->entries;
+    }
+    for (const GroupedCategory& c : g.categories()) {
+        if (const GroupedTitle* t = c.find(title))
+            return t->entries;
+    }
+    return {};
+}
+
+MainContentScreen::MiddleView MainContentScreen::middleView() const {
+    if (m_selectedCategory == QLatin1String(kContinueKey))
+        return ContinueGrid;
+    if (m_openedEntries && !m_openedEntries->isEmpty() &&
+        (m_openedEntries->first().type() == typeSeries() || m_openedEntries->size() >= 2))
+        return EpisodeView;
+    return isLive() ? LiveList : PosterGrid;
+}
+
+QStringList MainContentScreen::seasonsOfOpenedEntries() const {
+    return m_openedEntries ? sortedSeasons(*m_openedEntries) : QStringList();
+}
+
+void MainContentScreen::refreshEpisodes() {
+    const QStringList seasons = seasonsOfOpenedEntries();
+    if (m_selectedSeason.isEmpty() || !seasons.contains(m_selectedSeason))
+        m_selectedSeason = seasons.isEmpty() ? QStringLiteral("1") : seasons.first();
+    QList<ChannelEntry> rows;
+    if (m_openedEntries) {
+        for (const ChannelEntry& e : *m_openedEntries) {
+            if (seasonOf(e) == m_selectedSeason)
+                rows.append(e);
+        }
+    }
+    m_seasonModel->setRows(showSeasonChips() ? seasons : QStringList(), context()->t(QStringLiteral("season")),
+                           m_selectedSeason);
+    m_episodeModel->setRows(std::move(rows), context()->t(QStringLiteral("episode")),
+                            m_selectedEntry ? m_selectedEntry->url() : QString());
+}
+
+QString MainContentScreen::openedLogo() const {
+    return m_openedEntries && !m_openedEntries->isEmpty() ? m_openedEntries->first().logo() : QString();
+}
+
+QString MainContentScreen::openedCountText() const {
+    return QStringLiteral("%1 %2")
+        .arg(m_openedEntries ? m_openedEntries->size() : 0)
+        .arg(context()->t(QStringLiteral("episode")));
+}
+
+bool MainContentScreen::showSeasonChips() const {
+    return m_openedEntries && !m_openedEntries->isEmpty() && m_openedEntries->first().type() == typeSeries();
+}
+
+// --- what the view calls ----------------------------------------------------------
+
+void MainContentScreen::selectCategory(const QString& key) {
+    m_selectedCategory = key;
+    m_openedEntries.reset();
+    m_searchDebounce.stop();
+    m_searchQuery.clear();
+    if (!m_searchText.isEmpty()) {
+        m_searchText.clear();
+        emit searchTextChanged();
+    }
+    m_categoryModel->setSelected(key);
+    refreshTitles();
+    refreshEpisodes();
+    emit selectionChanged();
+}
+
+void MainContentScreen::focusCategory(const QString& key) {
+    if (tvMode() && key != m_selectedCategory)
+        selectCategory(key);
+}
+
+void MainContentScreen::setSearchText(const QString& text) {
+    if (text == m_searchText)
+        return;
+    m_searchText = text;
+    emit searchTextChanged();
+    m_searchDebounce.start();
+}
+
+void MainContentScreen::applySearch() {
+    if (m_searchQuery == m_searchText)
+        return;
+    m_searchQuery = m_searchText;
+    refreshTitles();
+    emit selectionChanged();
+}
+
+void MainContentScreen::selectTitle(const QString& title) {
+    const QList<ChannelEntry> entries = _getEpisodesForTitle(title);
+    m_openedTitle = title;
+    m_openedEntries = entries;
+    const QStringList seasons = sortedSeasons(entries);
+    if (!seasons.isEmpty())
+        m_selectedSeason = seasons.first();
+    m_titleModel->setOpenedTitle(title);
+    setSelectedEntry(entries.isEmpty() ? std::nullopt : std::optional<ChannelEntry>(entries.first()));
+    refreshEpisodes();
+    emit selectionChanged();
+}
+
+void MainContentScreen::activateTitle(int row) {
+    const QString title = m_titleModel->titleAt(row);
+    if (row < 0 || row >= m_titleModel->rowCount())
+        return;
+    selectTitle(title);
+    if (m_selectedEntry)
+        _playPreview(*m_selectedEntry);
+}
+
+void MainContentScreen::focusTitle(int row) {
+    if (!tvMode() || row < 0 || row >= m_titleModel->rowCount())
+        return;
+    // The opened title again (back from its episodes): nothing to select.
+    if (m_titleModel->titleAt(row) == m_openedTitle && middleView() != EpisodeView)
+        return;
+    // On the television the focus selects: a live channel also starts its
+    // preview, a poster does not.
+    if (isLive())
+        activateTitle(row);
+    else
+        selectTitle(m_titleModel->titleAt(row));
+}
+
+void MainContentScreen::enterTitle(int row) {
+    if (row < 0 || row >= m_titleModel->rowCount())
+        return;
+    const QString title = m_titleModel->titleAt(row);
+    const QList<ChannelEntry> entries = _getEpisodesForTitle(title);
+    if (entries.isEmpty())
+        return;
+    // A series opens its episode list: from the keyboard there would be no
+    // other way to its episodes. A film or a channel plays.
+    if (!isLive() && entries.first().type() == typeSeries()) {
+        selectTitle(title);
+        return;
+    }
+    _openFullscreen(entries.first());
+}
+
+void MainContentScreen::closeEpisodes() {
+    if (!m_openedEntries)
+        return;
+    m_openedEntries.reset();
+    setSelectedEntry(std::nullopt);
+    refreshEpisodes();
+    emit selectionChanged();
+}
+
+void MainContentScreen::selectSeason(const QString& season) {
+    if (season == m_selectedSeason)
+        return;
+    m_selectedSeason = season;
+    m_seasonModel->setSelected(season);
+    refreshEpisodes();
+    emit selectionChanged();
+}
+
+void MainContentScreen::focusSeason(const QString& season) {
+    if (tvMode())
+        selectSeason(season);
+}
+
+void MainContentScreen::activateEpisode(int row) {
+    const QList<ChannelEntry>& rows = m_episodeModel->entries();
+    if (row < 0 || row >= rows.size())
+        return;
+    setSelectedEntry(rows[row]);
+    _playPreview(rows[row]);
+}
+
+void MainContentScreen::focusEpisode(int row) {
+    if (tvMode())
+        activateEpisode(row);
+}
+
+void MainContentScreen::enterEpisode(int row) {
+    const QList<ChannelEntry>& rows = m_episodeModel->entries();
+    if (row >= 0 && row < rows.size())
+        _openFullscreen(rows[row]);
+}
+
+void MainContentScreen::openSelectedFullscreen() {
+    if (m_selectedEntry)
+        _openFullscreen(*m_selectedEntry);
+}
+
+void MainContentScreen::toggleSelectedFavourite() {
+    if (m_selectedEntry)
+        _toggleFavorite(*m_selectedEntry);
+}
+
+void MainContentScreen::goBack() {
+    if (middleView() == EpisodeView) {
+        closeEpisodes();
+        return;
+    }
+    Screen::goBack();
+}
+
+// --- selection, preview, full screen ---------------------------------------------
+
+void MainContentScreen::setSelectedEntry(std::optional<ChannelEntry> entry) {
+    m_selectedEntry = std::move(entry);
+    m_episodeModel->setSelectedUrl(m_selectedEntry ? m_selectedEntry->url() : QString());
+    emit selectedEntryChanged();
+    emit selectedGuideChanged();
+}
+
+void MainContentScreen::_playPreview(const ChannelEntry& entry) {
+    // The info panel shows the entry; its preview player comes with the
+    // player itself.
+    if (!m_selectedEntry || *m_selectedEntry != entry)
+        setSelectedEntry(entry);
+}
+
+void MainContentScreen::_openFullscreen(const ChannelEntry& entry) {
+    QList<ChannelEntry> playList;
+    if (m_openedEntries && !m_openedEntries->isEmpty() && m_openedEntries->first().type() == typeSeries()) {
+        playList = *m_openedEntries;
+    } else if (!m_searchQuery.isEmpty()) {
+        for (const GroupedTitle* t : filteredUnion())
+            playList.append(_getEpisodesForTitle(t->title));
+    } else if (const GroupedCategory* c = groupedChannels().category(m_selectedCategory)) {
+        for (const GroupedTitle& t : c->titles)
+            playList.append(_getEpisodesForTitle(t.title));
+    }
+    qsizetype index = playList.indexOf(entry);
+    if (index < 0) {
+        playList = {entry};
+        index = 0;
+    }
+    CategoryMap categories;
+    for (const GroupedCategory& c : groupedChannels().categories()) {
+        CategoryEntries all{c.name, {}};
+        for (const GroupedTitle& t : c.titles)
+            all.entries.append(t.entries);
+        categories.append(std::move(all));
+    }
+    context()->routes().openPlayer(playList, int(index), 0, categories);
+}
+
+// --- info panel ---------------------------------------------------------------------
+
+QString MainContentScreen::selectedName() const {
+    return m_selectedEntry ? m_selectedEntry->name() : QString();
+}
+
+QString MainContentScreen::selectedEntryCategory() const {
+    return m_selectedEntry ? m_selectedEntry->category() : QString();
+}
+
+bool MainContentScreen::selectedIsFavourite() const {
+    return m_selectedEntry && isFavourite(m_favorites, m_selectedEntry->url());
+}
+
+std::optional<EpgProgram> MainContentScreen::selectedProgram(bool next) const {
+    if (!isLive() || !m_selectedEntry)
+        return std::nullopt;
+    const EpgService& guide = context()->epg();
+    const QString id = m_selectedEntry->tvgId();
+    return next ? guide.getNextProgram(id) : guide.getCurrentProgram(id);
+}
+
+bool MainContentScreen::selectedHasNow() const {
+    return selectedProgram(false).has_value();
+}
+
+QString MainContentScreen::selectedNowTitle() const {
+    const auto p = selectedProgram(false);
+    return p ? p->title : QString();
+}
+
+QString MainContentScreen::selectedNowRange() const {
+    const auto p = selectedProgram(false);
+    return p ? p->timeRange() : QString();
+}
+
+double MainContentScreen::selectedNowProgress() const {
+    const auto p = selectedProgram(false);
+    return p ? p->progress(context()->clock().now()) : 0.0;
+}
+
+QString MainContentScreen::selectedNextLine() const {
+    const auto now = selectedProgram(false);
+    const auto next = selectedProgram(true);
+    if (!now || !next)
+        return {};
+    return QStringLiteral("▸ ") + next->timeRange().section(QStringLiteral(" - "), 0, 0) + QStringLiteral("  ") +
+           next->title;
+}
+
+bool MainContentScreen::selectedGuideLoading() const {
+    return isLive() && m_selectedEntry && !selectedHasNow() && context()->epg().isLoading();
+}
+
+} // namespace korvala
