@@ -319,9 +319,11 @@ void QrSetupService::logRequest(const QHostAddress& peer, const QByteArray& meth
                                 int status, qint64 bodySize) const {
     if (!m_requestLog)
         return;
-    QString shownPath = path;
-    if (shownPath.size() > 200)
-        shownPath = shownPath.left(200) + QStringLiteral("...");
+    // Only the server's own paths are written: anything else a client asks
+    // for is its own text and may hold anything.
+    static const QStringList ownPaths{QStringLiteral("/"), QStringLiteral("/index.html"),
+                                      QStringLiteral("/submit")};
+    const QString shownPath = ownPaths.contains(path) ? path : QStringLiteral("-");
     m_requestLog(QStringLiteral("%1 %2 %3 %4 %5 %6")
                      .arg(QDateTime::currentDateTime().toString(Qt::ISODateWithMs), peer.toString(),
                           QString::fromLatin1(method), shownPath, QString::number(status),

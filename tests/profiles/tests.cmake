@@ -2,3 +2,7 @@ korvala_test(tst_profile_store SOURCES profiles/tst_profile_store.cpp LABELS pro
 korvala_test(tst_startup_decider SOURCES profiles/tst_startup_decider.cpp LABELS profiles)
 korvala_test(tst_welcome_screen SOURCES profiles/tst_welcome_screen.cpp LABELS profiles)
 korvala_test(tst_qr_setup_service SOURCES profiles/tst_qr_setup_service.cpp LABELS profiles)
+korvala_test(tst_qr_setup_screen SOURCES profiles/tst_qr_setup_screen.cpp LABELS profiles lab)
+set_tests_properties(tst_qr_setup_screen PROPERTIES FIXTURES_REQUIRED korvala_lab RESOURCE_LOCK korvala_port_8765)
+korvala_test(tst_qr_setup_view SOURCES profiles/tst_qr_setup_view.cpp LABELS profiles lab DISPLAY)
+set_tests_properties(tst_qr_setup_view PROPERTIES FIXTURES_REQUIRED korvala_lab RESOURCE_LOCK korvala_port_8765)
