@@ -6,3 +6,7 @@ korvala_test(tst_qr_setup_screen SOURCES profiles/tst_qr_setup_screen.cpp LABELS
 set_tests_properties(tst_qr_setup_screen PROPERTIES FIXTURES_REQUIRED korvala_lab RESOURCE_LOCK korvala_port_8765)
 korvala_test(tst_qr_setup_view SOURCES profiles/tst_qr_setup_view.cpp LABELS profiles lab DISPLAY)
 set_tests_properties(tst_qr_setup_view PROPERTIES FIXTURES_REQUIRED korvala_lab RESOURCE_LOCK korvala_port_8765)
+korvala_test(tst_qr_setup_browser SOURCES profiles/tst_qr_setup_browser.cpp LABELS profiles)
+target_link_libraries(tst_qr_setup_browser PRIVATE Qt6::WebSockets)
+set_tests_properties(tst_qr_setup_browser PROPERTIES RESOURCE_LOCK korvala_port_8765 SKIP_RETURN_CODE 77)
+korvala_test(tst_qr_setup_fuzz SOURCES profiles/tst_qr_setup_fuzz.cpp LABELS profiles)

@@ -503,15 +503,17 @@ void TestQrSetupService::logLinesHoldNothingSecret() {
     r.submit(m3uSubmission("1111", link, "Salonİsim"));
     test::httpRequest("GET", r.url("/?pin=4826&q=sekret42"));
     test::httpRequest("POST", r.url("/submit?token=sekret42"), "not json", "application/json");
+    test::httpRequest("GET", r.url("/" + kPin + "/sekret42")); // a path of the client's own
     QCOMPARE(r.submit(body).status, 200);
-    QCOMPARE(r.requestLog.size(), 4);
+    QCOMPARE(r.requestLog.size(), 5);
     // time, peer, method, path without query, status, body size
     const QRegularExpression shape(
-        R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3} 127\.0\.0\.1 (GET|POST) (/|/submit) \d{3} \d+$)");
+        R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3} 127\.0\.0\.1 (GET|POST) (/|/submit|-) \d{3} \d+$)");
     for (const QString& line : r.requestLog)
         QVERIFY2(shape.match(line).hasMatch(), qPrintable(line));
     QVERIFY(r.requestLog.at(1).contains(" GET / 200 "));
-    QVERIFY(r.requestLog.at(3).contains(" POST /submit 200 "));
+    QVERIFY(r.requestLog.at(3).contains(" GET - 404 "));
+    QVERIFY(r.requestLog.at(4).contains(" POST /submit 200 "));
     QStringList everything = r.requestLog + log.lines() + log.warnings();
     const QString all = everything.join('\n');
     for (const QString& secret :
