@@ -187,20 +187,20 @@ QString jsString(const QString& text) {
 
 QByteArray formPage(const QString& language, const QString& challengeWord) {
     const QString lang = pageLanguage(language);
-    const auto t = [&lang](const char* key) { return htmlEscaped(text(lang, QString::fromLatin1(key))); };
-    const auto field = [&t](const char* id, const char* type, const char* label, const char* placeholder,
-                            const QString& extra) {
+    const auto shown = [&lang](const char* key) { return htmlEscaped(text(lang, QString::fromLatin1(key))); };
+    const auto field = [&shown](const char* id, const char* type, const char* label, const char* placeholder,
+                                const QString& extra) {
         return QStringLiteral(
                    "<label for=\"%1\">%3</label>\n"
                    "<input id=\"%1\" name=\"%1\" type=\"%2\" placeholder=\"%4\" autocomplete=\"off\""
                    " autocapitalize=\"off\" spellcheck=\"false\"%5>\n")
-            .arg(QString::fromLatin1(id), QString::fromLatin1(type), t(label), t(placeholder), extra);
+            .arg(QString::fromLatin1(id), QString::fromLatin1(type), shown(label), shown(placeholder), extra);
     };
     QString html = pageHead(language, text(lang, QStringLiteral("title")), 480);
     html += QStringLiteral("<body>\n<div class=\"card\">\n<h1>%1</h1>\n<p class=\"sub\">%2</p>\n"
                            "<form id=\"setup\">\n<input type=\"hidden\" id=\"type\" name=\"type\""
                            " value=\"m3u\">\n")
-                .arg(t("title"), t("subtitle"));
+                .arg(shown("title"), shown("subtitle"));
     html += field("pin", "text", "pin_label", "pin_placeholder",
                   QStringLiteral(" inputmode=\"numeric\" maxlength=\"4\" pattern=\"[0-9]{4}\" required"));
     html += field("name", "text", "profile_name", "profile_name_placeholder", QStringLiteral(" required"));
@@ -208,14 +208,14 @@ QByteArray formPage(const QString& language, const QString& challengeWord) {
         QStringLiteral("<div class=\"tabs\">\n<button type=\"button\" class=\"tab active\" id=\"tab-m3u\">%1"
                        "</button>\n<button type=\"button\" class=\"tab\" id=\"tab-xtream\">%2</button>\n"
                        "</div>\n<div id=\"m3u-fields\">\n")
-            .arg(t("m3u_tab"), t("xtream_tab"));
+            .arg(shown("m3u_tab"), shown("xtream_tab"));
     html += field("m3uUrl", "url", "m3u_label", "m3u_placeholder", QStringLiteral(" required"));
     html += QStringLiteral("</div>\n<div id=\"xtream-fields\" class=\"hidden\">\n");
     html += field("server", "url", "server_label", "server_placeholder", QString());
     html += field("user", "text", "user_label", "user_placeholder", QString());
     html += field("pass", "password", "pass_label", "pass_placeholder", QString());
     html += QStringLiteral("</div>\n<button type=\"submit\" id=\"submit\">%1</button>\n</form>\n</div>\n")
-                .arg(t("submit_btn"));
+                .arg(shown("submit_btn"));
     html += QStringLiteral("<script>\nvar CHALLENGE = %1;\nvar TEXTS = {invalidPin: %2};\n%3</script>\n"
                            "</body>\n</html>\n")
                 .arg(jsString(challengeWord), jsString(text(lang, QStringLiteral("invalid_pin"))),
@@ -225,13 +225,13 @@ QByteArray formPage(const QString& language, const QString& challengeWord) {
 
 QByteArray successPage(const QString& language) {
     const QString lang = pageLanguage(language);
-    const auto t = [&lang](const char* key) { return htmlEscaped(text(lang, QString::fromLatin1(key))); };
+    const auto shown = [&lang](const char* key) { return htmlEscaped(text(lang, QString::fromLatin1(key))); };
     QString html = pageHead(language, text(lang, QStringLiteral("success_title")), 400);
     html += QStringLiteral("<body>\n<div class=\"card\" style=\"text-align:center\">\n"
                            "<div style=\"font-size:72px;line-height:1;color:#22C55E;margin:8px 0 16px\">"
                            "\u2713</div>\n<h1>%1</h1>\n<p class=\"sub\" style=\"margin:0\">%2</p>\n</div>\n"
                            "</body>\n</html>\n")
-                .arg(t("success_title"), t("success_desc"));
+                .arg(shown("success_title"), shown("success_desc"));
     return html.toUtf8();
 }
 

@@ -397,6 +397,8 @@ void TestQrSetupScreen::pinAndCode() {
         QCOMPARE(qr.screen->address(), kAddress);
         QCOMPARE(qr.screen->qrContent(), "http://" + kAddress + ":8765");
         QVERIFY(qr.screen->showCode());
+        QVERIFY(test::refusesConnections("::1", 8765)); // IPv4 only
+        QVERIFY(!test::refusesConnections("127.0.0.1", 8765));
         QCOMPARE(qr.screen->statusText(), "Ağınızdaki bir cihazdan (telefon/tablet) bu QR kodu taratın.");
         QCOMPARE(qr.screen->steps(),
                  (QStringList{"Telefonunuzun kamerasını açıp QR kodu taratın.",

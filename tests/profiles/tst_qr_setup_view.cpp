@@ -118,7 +118,7 @@ void TestQrSetupView::states_data() {
     QTest::addColumn<QString>("state");
     QTest::addColumn<bool>("compact");
     for (bool compact : {false, true}) {
-        for (const char* state : {"loading", "code", "no_network", "port_taken", "locked"})
+        for (const char* state : {"loading", "code", "received", "no_network", "port_taken", "locked"})
             QTest::addRow("%s%s", state, compact ? " compact" : "") << QString::fromLatin1(state) << compact;
     }
 }
@@ -156,13 +156,25 @@ void TestQrSetupView::states() {
         for (int i = 0; i < 10; ++i)
             test::httpRequest("POST", QUrl("http://127.0.0.1:8765/submit"), body, "application/json");
     }
+    if (state == "received") {
+        const QString pin = qr->pinCode();
+        const QByteArray body =
+            QJsonDocument(QJsonObject{{"challenge", test::qrEncipher("korvala", pin)},
+                                      {"m3uUrl", test::qrEncipher("http://127.0.0.1:9/a.m3u", pin)}})
+                .toJson();
+        QCOMPARE(
+            test::httpRequest("POST", QUrl("http://127.0.0.1:8765/submit"), body, "application/json").status,
+            200);
+    }
     const bool code = state == "code";
+    const bool received = state == "received";
     QTRY_COMPARE(w.shows("qrCode"), code);
-    QCOMPARE(w.shows("qrError"), !code);
+    QCOMPARE(w.shows("qrReceived"), received);
+    QCOMPARE(w.shows("qrError"), !code && !received);
     QCOMPARE(w.shows("qrSteps"), code);
     QCOMPARE(w.shows("qrPin"), code);
     QCOMPARE(w.shows("qrAddress"), code);
-    QQuickItem* box = code ? w.item("qrCode")->parentItem() : w.item("qrError");
+    QQuickItem* box = code ? w.item("qrCode")->parentItem() : w.item(received ? "qrReceived" : "qrError");
     QCOMPARE(int(box->width()), codeSide);
     QCOMPARE(int(w.item("qrTitle")->property("font").value<QFont>().pixelSize()), compact ? 18 : 24);
     QVERIFY(w.item("qrCard")->height() <= w.view.height()); // fits without scrolling
