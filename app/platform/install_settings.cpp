@@ -5,7 +5,18 @@
 #include <QFile>
 #include <QSettings>
 
+#include <algorithm>
+
 namespace korvala {
+
+bool InstallSettings::isChallengeWord(const QString& word) {
+    if (word.size() != 7)
+        return false;
+    return std::all_of(word.begin(), word.end(), [](QChar c) {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+               (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+    });
+}
 
 InstallSettings InstallSettings::defaults() {
     InstallSettings s;
@@ -36,8 +47,11 @@ InstallSettings InstallSettings::load(const QString& programDir) {
     if (ini.contains(QStringLiteral("tmdb_api_key")))
         s.tmdbApiKey = ini.value(QStringLiteral("tmdb_api_key")).toString().trimmed();
     const QString word = ini.value(QStringLiteral("qr_challenge_word")).toString().trimmed();
-    if (!word.isEmpty())
+    if (isChallengeWord(word))
         s.qrChallengeWord = word;
+    else if (!word.isEmpty())
+        logLine(QStringLiteral("[Install]"),
+                QStringLiteral("qr_challenge_word 7 ASCII harf olmalı; varsayılan kullanılıyor"));
     return s;
 }
 

@@ -18,7 +18,10 @@ namespace korvala {
 struct InstallSettings {
     QByteArray scrambleKey; // exactly 8 bytes
     QString tmdbApiKey;
-    QString qrChallengeWord;
+    QString qrChallengeWord; // 7 ASCII letters; the phone set-up page carries it
+
+    // Exactly 7 ASCII letters: anything else is not taken from the file.
+    static bool isChallengeWord(const QString& word);
 
     static InstallSettings defaults();
     // Defaults overlaid with the settings file; a bad value keeps its default.

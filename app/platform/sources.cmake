@@ -6,4 +6,6 @@ target_sources(app_core PRIVATE
   platform/http.h platform/http.cpp
   platform/preference_keys.h
   platform/address_scrambler.h platform/address_scrambler.cpp
-  platform/web_address.h platform/web_address.cpp)
+  platform/web_address.h platform/web_address.cpp
+  platform/network_interfaces.h platform/network_interfaces.cpp
+  platform/http_request_guard.h platform/http_request_guard.cpp)

@@ -2,6 +2,7 @@
 
 #include "platform/address_scrambler.h"
 #include "platform/install_settings.h"
+#include "platform/network_interfaces.h"
 #include "ui/dialog_host.h"
 #include "ui/navigator.h"
 #include "ui/routes.h"
@@ -30,6 +31,7 @@ struct AppOptions {
     QStringList arguments;  // the command line, without the program path
     Clock* clock = nullptr; // not owned; null: the system clock
     InstallSettings install = InstallSettings::defaults();
+    InterfaceLister interfaces; // the machine's network interfaces; null: the system's listing
 };
 
 // What every screen reaches: the services and the process-wide values

@@ -123,11 +123,23 @@ void TestPreferences::installSettingsOverride() {
     test::TempDataDir dir;
     QFile ini(dir.file("korvala-install.ini"));
     QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write("[install]\nscramble_key=0102030405060708\nqr_challenge_word=abc\n");
+    ini.write("[install]\nscramble_key=0102030405060708\nqr_challenge_word=Phoenix\n");
     ini.close();
     const InstallSettings s = InstallSettings::load(dir.path());
     QCOMPARE(s.scrambleKey, QByteArray::fromHex("0102030405060708"));
-    QCOMPARE(s.qrChallengeWord, "abc");
+    QCOMPARE(s.qrChallengeWord, "Phoenix");
+
+    // The phone page and the server must agree on the word, and the page
+    // carries it in a script: only 7 ASCII letters are taken.
+    for (const char* word : {"abc", "eightltr", "pho3nix", "phöenix", "pho nix", "ph\"enix"}) {
+        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(QByteArray("[install]\nqr_challenge_word=") + word + "\n");
+        ini.close();
+        QTest::ignoreMessage(QtDebugMsg,
+                             "[Install] qr_challenge_word 7 ASCII harf olmalı; varsayılan kullanılıyor");
+        QCOMPARE(InstallSettings::load(dir.path()).qrChallengeWord,
+                 InstallSettings::defaults().qrChallengeWord);
+    }
 
     QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ini.write("[install]\nscramble_key=zz\n");

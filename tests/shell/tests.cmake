@@ -2,3 +2,5 @@ korvala_test(tst_app_view SOURCES shell/tst_app_view.cpp LABELS shell DISPLAY)
 set_tests_properties(tst_app_view PROPERTIES FIXTURES_REQUIRED korvala_lab)
 korvala_test(tst_layers SOURCES shell/tst_layers.cpp LABELS shell)
 korvala_test(tst_views SOURCES shell/tst_views.cpp LABELS shell DISPLAY)
+# Opens the QR set-up screen, whose server takes port 8765.
+set_tests_properties(tst_views PROPERTIES RESOURCE_LOCK korvala_port_8765)

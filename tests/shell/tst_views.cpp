@@ -170,7 +170,7 @@ void TestViews::backRule_data() {
     QTest::addColumn<int>("setup");
     QTest::addColumn<QString>("outcome");
     QTest::addColumn<QStringList>("controls");
-    enum { Chooser, EditorNew, EditorOnTop, EditorAlone, DashboardError, DashboardMain, StandIn };
+    enum { Chooser, EditorNew, EditorOnTop, EditorAlone, DashboardError, DashboardMain, StandIn, QrSetup };
     for (bool tv : {false, true}) {
         const char* form = tv ? "television" : "desktop";
         QTest::addRow("%s: chooser", form) << tv << int(Chooser) << "question" << QStringList{};
@@ -186,6 +186,8 @@ void TestViews::backRule_data() {
         QTest::addRow("%s: dashboard", form) << tv << int(DashboardMain) << "question" << QStringList{};
         QTest::addRow("%s: screen not built yet", form)
             << tv << int(StandIn) << "DashboardScreen depth 1" << QStringList{};
+        QTest::addRow("%s: QR set-up from the editor", form)
+            << tv << int(QrSetup) << "WelcomeScreen depth 1" << QStringList{"qrBack"};
     }
 }
 
@@ -234,6 +236,11 @@ void TestViews::backRule() {
                                       int(DashboardScreen::MainView), 20000);
             if (setup == 6)
                 routes.openSettings();
+            break;
+        case 7:
+            routes.openEditor({}, Routes::Placement::Reset);
+            routes.openQrSetup();
+            QTRY_VERIFY(!w.nav()->current()->busy());
             break;
         }
         QTest::qWait(50);
