@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Korvala
 
@@ -32,11 +33,35 @@ Rectangle {
             Layout.preferredHeight: width * 9 / 16
             radius: 10
             color: "black"
-            Icon {
+            clip: true
+            VideoView {
+                objectName: "previewVideo"
+                anchors.fill: parent
+                player: panel.screen.previewPlayer
+                visible: !panel.screen.previewError
+            }
+            BusyIndicator {
                 anchors.centerIn: parent
-                name: panel.screen.isLive ? "live_tv" : "movie"
-                size: Math.min(parent.height * 0.35, 64)
-                color: Qt.rgba(1, 1, 1, 0.25)
+                running: panel.screen.previewLoading
+                visible: running
+                palette.dark: Theme.amber
+            }
+            Icon {
+                objectName: "previewErrorIcon"
+                anchors.centerIn: parent
+                visible: panel.screen.previewError
+                name: "error_outline"
+                size: Math.min(parent.height * 0.35, 56)
+                color: Theme.error
+            }
+            PlayerControls {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                compact: true
+                visible: !panel.screen.tvMode && panel.screen.previewPlayer !== null && !panel.screen.previewError
+                player: panel.screen.previewPlayer
+                seekable: !panel.screen.isLive
             }
         }
         Text {

@@ -69,7 +69,11 @@ QVariant CategoryListModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> CategoryListModel::roleNames() const {
-    return {{KeyRole, "key"}, {LabelRole, "label"}, {CountRole, "count"}, {KindRole, "kind"}, {SelectedRole, "selected"}};
+    return {{KeyRole, "key"},
+            {LabelRole, "label"},
+            {CountRole, "count"},
+            {KindRole, "kind"},
+            {SelectedRole, "selected"}};
 }
 
 // --- titles -----------------------------------------------------------------
@@ -98,8 +102,9 @@ void TitleListModel::setOpenedTitle(const QString& title) {
 
 void TitleListModel::refreshGuide() {
     if (m_live && !m_rows.isEmpty())
-        emit dataChanged(index(0), index(int(m_rows.size()) - 1),
-                         {HasNowRole, NowTitleRole, NowRangeRole, NowProgressRole, NextLineRole, GuideLoadingRole});
+        emit dataChanged(
+            index(0), index(int(m_rows.size()) - 1),
+            {HasNowRole, NowTitleRole, NowRangeRole, NowProgressRole, NextLineRole, GuideLoadingRole});
 }
 
 QString TitleListModel::titleAt(int row) const {
@@ -148,7 +153,8 @@ QVariant TitleListModel::data(const QModelIndex& index, int role) const {
         if (!next)
             return QString();
         const QString range = next->timeRange();
-        return QStringLiteral("▸ ") + range.section(QStringLiteral(" - "), 0, 0) + QStringLiteral("  ") + next->title;
+        return QStringLiteral("▸ ") + range.section(QStringLiteral(" - "), 0, 0) + QStringLiteral("  ") +
+               next->title;
     }
     case GuideLoadingRole:
         return !now && m_guide->isLoading();
@@ -158,14 +164,21 @@ QVariant TitleListModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> TitleListModel::roleNames() const {
-    return {{TitleRole, "title"},           {LogoRole, "logo"},         {OpenedRole, "opened"},
-            {HasNowRole, "hasNow"},         {NowTitleRole, "nowTitle"}, {NowRangeRole, "nowRange"},
-            {NowProgressRole, "nowProgress"}, {NextLineRole, "nextLine"}, {GuideLoadingRole, "guideLoading"}};
+    return {{TitleRole, "title"},
+            {LogoRole, "logo"},
+            {OpenedRole, "opened"},
+            {HasNowRole, "hasNow"},
+            {NowTitleRole, "nowTitle"},
+            {NowRangeRole, "nowRange"},
+            {NowProgressRole, "nowProgress"},
+            {NextLineRole, "nextLine"},
+            {GuideLoadingRole, "guideLoading"}};
 }
 
 // --- episodes ---------------------------------------------------------------
 
-void EpisodeListModel::setRows(QList<ChannelEntry> entries, const QString& episodeWord, const QString& selectedUrl) {
+void EpisodeListModel::setRows(QList<ChannelEntry> entries, const QString& episodeWord,
+                               const QString& selectedUrl) {
     beginResetModel();
     m_entries = std::move(entries);
     m_episodeWord = episodeWord;

@@ -2,6 +2,8 @@
 
 #include "guide/epg_service.h"
 #include "platform/clock.h"
+#include "platform/preference_keys.h"
+#include "platform/preferences.h"
 #include "playback/favourites.h"
 #include "ui/app_context.h"
 #include "ui/routes.h"
@@ -64,8 +66,8 @@ GroupedChannelsPtr groupShared(const GroupingMessage& message) {
 } // namespace
 
 MainContentScreen::MainContentScreen(AppContext* context, Catalogue allChannels, BrowseMode mode)
-    : Screen(context), m_catalogue(std::move(allChannels)), m_mode(mode), m_middleFraction(_defaultMidFraction(mode)),
-      m_categoryModel(new CategoryListModel(this)),
+    : Screen(context), m_catalogue(std::move(allChannels)), m_mode(mode),
+      m_middleFraction(_defaultMidFraction(mode)), m_categoryModel(new CategoryListModel(this)),
       m_titleModel(new TitleListModel(&context->epg(), &context->clock(), this)),
       m_episodeModel(new EpisodeListModel(this)), m_seasonModel(new SeasonListModel(this)) {
     m_searchDebounce.setSingleShot(true);
@@ -94,6 +96,11 @@ MainContentScreen::MainContentScreen(AppContext* context, Catalogue allChannels,
 
 MainContentScreen::~MainContentScreen() {
     m_searchDebounce.stop();
+    ++m_previewGeneration;
+    if (m_previewPlayer) {
+        m_previewPlayer->disconnect(this);
+        delete m_previewPlayer.data();
+    }
     // Half a million entries take a while to free: let a worker do it.
     m_titleModel->setRows({}, {}, false);
     if (m_grouped && m_grouped->entryCount() > 10'000)
@@ -212,6 +219,10 @@ void MainContentScreen::onCurrentChanged() {
     if (!m_seenCurrent) {
         m_seenCurrent = true;
         return;
+    }
+    if (m_resumePreviewOnReturn && m_previewPlayer) {
+        m_resumePreviewOnReturn = false;
+        m_previewPlayer->play();
     }
     // Back on top: another screen (the player) may have changed the favourites.
     const QList<ChannelEntry> before = m_favorites;
@@ -371,8 +382,8 @@ void MainContentScreen::refreshEpisodes() {
                 rows.append(e);
         }
     }
-    m_seasonModel->setRows(showSeasonChips() ? seasons : QStringList(), context()->t(QStringLiteral("season")),
-                           m_selectedSeason);
+    m_seasonModel->setRows(showSeasonChips() ? seasons : QStringList(),
+                           context()->t(QStringLiteral("season")), m_selectedSeason);
     m_episodeModel->setRows(std::move(rows), context()->t(QStringLiteral("episode")),
                             m_selectedEntry ? m_selectedEntry->url() : QString());
 }
@@ -551,10 +562,54 @@ void MainContentScreen::setSelectedEntry(std::optional<ChannelEntry> entry) {
 }
 
 void MainContentScreen::_playPreview(const ChannelEntry& entry) {
-    // The info panel shows the entry; its preview player comes with the
-    // player itself.
-    if (!m_selectedEntry || *m_selectedEntry != entry)
+    if (!m_selectedEntry || !m_selectedEntry->isSameEntry(entry))
         setSelectedEntry(entry);
+    startPreview(entry);
+}
+
+bool MainContentScreen::previewLoading() const {
+    return m_previewPlayer && !m_previewError && !m_previewPlayer->hasFrame();
+}
+
+void MainContentScreen::releasePreview() {
+    Player* old = m_previewPlayer;
+    m_previewPlayer = nullptr;
+    if (old) {
+        old->disconnect(this);
+        old->stop();
+        old->deleteLater();
+    }
+}
+
+void MainContentScreen::startPreview(const ChannelEntry& entry) {
+    // The latest selection wins: only its player lives.
+    const quint64 g = ++m_previewGeneration;
+    releasePreview();
+    m_previewError = false;
+    m_resumePreviewOnReturn = false;
+    const QString url = entry.url().trimmed();
+    if (url.isEmpty()) {
+        m_previewError = true;
+        emit previewChanged();
+        return;
+    }
+    Player* player = context()->players().create(context()->playerOptions(), this);
+    m_previewPlayer = player;
+    connect(player, &Player::errorOccurred, this, [this, g] { previewFailed(g); });
+    // A preview that stops by itself lost its stream (or a film ended): no black picture.
+    connect(player, &Player::endReached, this, [this, g] { previewFailed(g); });
+    connect(player, &Player::hasFrameChanged, this, &MainContentScreen::previewChanged);
+    player->open(url, {{"User-Agent", kPlayerUserAgent}});
+    if (!context()->preferences().boolOr(QString::fromLatin1(keys::kAutoPlay), true))
+        player->pause();
+    emit previewChanged();
+}
+
+void MainContentScreen::previewFailed(quint64 generation) {
+    if (generation != m_previewGeneration)
+        return;
+    m_previewError = true;
+    emit previewChanged();
 }
 
 void MainContentScreen::_openFullscreen(const ChannelEntry& entry) {
@@ -568,7 +623,12 @@ void MainContentScreen::_openFullscreen(const ChannelEntry& entry) {
         for (const GroupedTitle& t : c->titles)
             playList.append(_getEpisodesForTitle(t.title));
     }
-    qsizetype index = playList.indexOf(entry);
+    // By position, not by an equal entry: playlists often hold the same line twice.
+    qsizetype index = -1;
+    for (qsizetype i = 0; i < playList.size() && index < 0; ++i) {
+        if (playList[i].isSameEntry(entry))
+            index = i;
+    }
     if (index < 0) {
         playList = {entry};
         index = 0;
@@ -579,6 +639,10 @@ void MainContentScreen::_openFullscreen(const ChannelEntry& entry) {
         for (const GroupedTitle& t : c.titles)
             all.entries.append(t.entries);
         categories.append(std::move(all));
+    }
+    if (m_previewPlayer) {
+        m_previewPlayer->pause();
+        m_resumePreviewOnReturn = true;
     }
     context()->routes().openPlayer(playList, int(index), 0, categories);
 }
@@ -629,8 +693,8 @@ QString MainContentScreen::selectedNextLine() const {
     const auto next = selectedProgram(true);
     if (!now || !next)
         return {};
-    return QStringLiteral("▸ ") + next->timeRange().section(QStringLiteral(" - "), 0, 0) + QStringLiteral("  ") +
-           next->title;
+    return QStringLiteral("▸ ") + next->timeRange().section(QStringLiteral(" - "), 0, 0) +
+           QStringLiteral("  ") + next->title;
 }
 
 bool MainContentScreen::selectedGuideLoading() const {

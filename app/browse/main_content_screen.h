@@ -4,10 +4,12 @@
 #include "catalogue/channel_entry.h"
 #include "catalogue/series_grouping.h"
 #include "guide/epg_program.h"
+#include "ui/player.h"
 #include "ui/screen.h"
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <QVariantMap>
@@ -91,6 +93,9 @@ class MainContentScreen : public korvala::Screen {
     Q_PROPERTY(QString selectedNextLine READ selectedNextLine NOTIFY selectedGuideChanged)
     Q_PROPERTY(bool selectedGuideLoading READ selectedGuideLoading NOTIFY selectedGuideChanged)
 
+    Q_PROPERTY(korvala::Player* previewPlayer READ previewPlayer NOTIFY previewChanged)
+    Q_PROPERTY(bool previewError READ previewError NOTIFY previewChanged)
+    Q_PROPERTY(bool previewLoading READ previewLoading NOTIFY previewChanged)
     Q_PROPERTY(double availableWidth READ availableWidth WRITE setAvailableWidth NOTIFY layoutChanged)
     Q_PROPERTY(double categoryPanelWidth READ categoryPanelWidth NOTIFY layoutChanged)
     Q_PROPERTY(double middleFraction READ middleFraction NOTIFY layoutChanged)
@@ -186,6 +191,12 @@ public:
     QString selectedNextLine() const;
     bool selectedGuideLoading() const;
 
+    // --- the preview ---
+    Player* previewPlayer() const { return m_previewPlayer; }
+    bool previewError() const { return m_previewError; }
+    bool previewLoading() const;
+    quint64 previewGeneration() const { return m_previewGeneration; }
+
     // --- what the view calls ---
     // A category item activated (tap, Enter, or focus on the television).
     Q_INVOKABLE void selectCategory(const QString& key);
@@ -227,11 +238,15 @@ signals:
     void selectedEntryChanged();
     void selectedGuideChanged();
     void layoutChanged();
+    void previewChanged();
     // The middle panel's list was replaced (the view scrolls it to the top).
     void titlesReset();
 
 private:
     QCoro::Task<> groupAndFilter();
+    void startPreview(const ChannelEntry& entry);
+    void releasePreview();
+    void previewFailed(quint64 generation);
     void installGrouping(GroupedChannelsPtr grouped);
     void rebuildCategories();
     void refreshTitles();
@@ -264,6 +279,11 @@ private:
     QHash<QString, QString> m_posterCache;
     QTimer m_searchDebounce;
     QTimer m_guideTick;
+
+    QPointer<Player> m_previewPlayer;
+    quint64 m_previewGeneration = 0;
+    bool m_previewError = false;
+    bool m_resumePreviewOnReturn = false;
 
     double m_width = 0;
     double m_categoryPanelWidth = 220;

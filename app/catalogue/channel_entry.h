@@ -158,6 +158,9 @@ public:
 
     // Same present fields with the same values.
     friend bool operator==(const ChannelEntry& a, const ChannelEntry& b);
+    // The same entry, not merely an equal one: copies share their data until
+    // one is changed, so this tells apart two playlist lines with equal fields.
+    bool isSameEntry(const ChannelEntry& other) const { return d != nullptr && d == other.d; }
     friend bool operator!=(const ChannelEntry& a, const ChannelEntry& b) { return !(a == b); }
 
     // For the parser: builds an entry from UTF-8 views (valid UTF-8) of the

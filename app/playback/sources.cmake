@@ -2,5 +2,10 @@ target_sources(app_core PRIVATE
   playback/watch_history.h playback/watch_history.cpp
   playback/favourites.h playback/favourites.cpp)
 target_sources(app PRIVATE
+  playback/mpv_player.h playback/mpv_player.cpp
+  playback/video_view.h playback/video_view.cpp
   playback/multi_view_screen.h
-  playback/fullscreen_player_screen.h)
+  playback/fullscreen_player_screen.h playback/fullscreen_player_screen.cpp)
+qt_target_qml_sources(app QML_FILES
+  playback/FullscreenPlayerView.qml
+  playback/PlayerControls.qml)

@@ -1,5 +1,7 @@
 #include "shell/application.h"
 
+#include "playback/mpv_player.h"
+
 #include "platform/http.h"
 #include "platform/install_settings.h"
 #include "platform/log.h"
@@ -117,6 +119,7 @@ AppContext* createApplication(QQuickView* view, const AppOptions& options) {
     }
     auto* context = new AppContext(effective, view);
     context->setRoutes(std::make_unique<ShellRoutes>(context));
+    context->setPlayerFactory(std::make_unique<MpvPlayerFactory>());
     prepareEngine(view->engine(), context);
     detectTvMode(*context);
     QObject::connect(context, &AppContext::quitRequested, view->engine(), &QQmlEngine::quit,

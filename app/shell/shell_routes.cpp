@@ -45,7 +45,7 @@ void ShellRoutes::openEditor(const QString& profileUrl, Placement placement) {
     place(m_context->navigator(), new WelcomeScreen(m_context, profileUrl), placement);
 }
 
-void ShellRoutes::openPlayer(const QList<ChannelEntry>& playList, int startIndex, qint64 startPosition,
+void ShellRoutes::openPlayer(const QList<ChannelEntry>& playList, int startIndex, double startPosition,
                              const CategoryMap& categories) {
     m_context->navigator()->push(
         new FullscreenPlayerScreen(m_context, playList, startIndex, startPosition, categories));

@@ -14,7 +14,7 @@ public:
     void openStartup() override;
     void openDashboard(const QString& profileUrl, Placement placement) override;
     void openEditor(const QString& profileUrl, Placement placement) override;
-    void openPlayer(const QList<ChannelEntry>& playList, int startIndex, qint64 startPosition,
+    void openPlayer(const QList<ChannelEntry>& playList, int startIndex, double startPosition,
                     const CategoryMap& categories) override;
     void openBrowser(const Catalogue& catalogue, BrowseMode mode) override;
     void openMultiView(const Catalogue& catalogue) override;

@@ -75,6 +75,18 @@ void AppContext::setRoutes(std::unique_ptr<Routes> routes) {
     m_routes = std::move(routes);
 }
 
+void AppContext::setPlayerFactory(std::unique_ptr<PlayerFactory> factory) {
+    m_players = std::move(factory);
+}
+
+PlayerOptions AppContext::playerOptions() const {
+    PlayerOptions o;
+    o.hardwareDecoding = m_prefs->boolOr(QString::fromLatin1(keys::kHardwareAccel), true);
+    o.userAgent = kPlayerUserAgent;
+    o.networkTimeoutSeconds = m_options.playerTimeoutSeconds;
+    return o;
+}
+
 QString AppContext::appLanguage() const {
     return m_i18n->appLanguage();
 }

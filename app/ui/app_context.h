@@ -5,6 +5,7 @@
 #include "platform/network_interfaces.h"
 #include "ui/dialog_host.h"
 #include "ui/navigator.h"
+#include "ui/player.h"
 #include "ui/routes.h"
 
 #include <QObject>
@@ -31,7 +32,8 @@ struct AppOptions {
     QStringList arguments;  // the command line, without the program path
     Clock* clock = nullptr; // not owned; null: the system clock
     InstallSettings install = InstallSettings::defaults();
-    InterfaceLister interfaces; // the machine's network interfaces; null: the system's listing
+    InterfaceLister interfaces;    // the machine's network interfaces; null: the system's listing
+    int playerTimeoutSeconds = 20; // how long a silent stream server may keep a player waiting
 };
 
 // What every screen reaches: the services and the process-wide values
@@ -79,6 +81,12 @@ public:
     DialogHost* dialogs() const { return m_dialogs; }
     Routes& routes() const { return *m_routes; }
     void setRoutes(std::unique_ptr<Routes> routes);
+    // Makes the video players of the screens (set by the shell, or a test).
+    PlayerFactory& players() const { return *m_players; }
+    void setPlayerFactory(std::unique_ptr<PlayerFactory> factory);
+    // What every player is made with: the user's decoding switch, the
+    // program's User-Agent, the time limit for a silent server.
+    PlayerOptions playerOptions() const;
 
     QString appLanguage() const;
     // The text of key in the interface language.
@@ -113,6 +121,7 @@ private:
     Navigator* m_navigator = nullptr;
     DialogHost* m_dialogs = nullptr;
     std::unique_ptr<Routes> m_routes;
+    std::unique_ptr<PlayerFactory> m_players;
 };
 
 } // namespace korvala

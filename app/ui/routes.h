@@ -35,7 +35,7 @@ public:
     virtual void openDashboard(const QString& profileUrl, Placement placement) = 0;
     // The profile editor; an empty address makes a new profile.
     virtual void openEditor(const QString& profileUrl, Placement placement) = 0;
-    virtual void openPlayer(const QList<ChannelEntry>& playList, int startIndex, qint64 startPosition,
+    virtual void openPlayer(const QList<ChannelEntry>& playList, int startIndex, double startPosition,
                             const CategoryMap& categories) = 0;
     virtual void openBrowser(const Catalogue& catalogue, BrowseMode mode) = 0;
     virtual void openMultiView(const Catalogue& catalogue) = 0;

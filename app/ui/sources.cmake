@@ -10,7 +10,8 @@ target_sources(app PRIVATE
   ui/stand_in_screen.h
   ui/key_navigation.h ui/key_navigation.cpp
   ui/list_keys.h ui/list_keys.cpp
-  ui/tv_input.h ui/tv_input.cpp)
+  ui/tv_input.h ui/tv_input.cpp
+  ui/player.h ui/player.cpp)
 
 set_source_files_properties(ui/Theme.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
 qt_target_qml_sources(app QML_FILES

@@ -16,9 +16,9 @@
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
-#include <QPointer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QTest>
 
 using namespace korvala;
@@ -65,8 +65,8 @@ struct Browser {
         fx.context->routes().openBrowser(catalogue, mode);
         screen = fx.currentAs<MainContentScreen>();
         test::waitIdle(screen);
-        new QAbstractItemModelTester(screen->titleModel(), QAbstractItemModelTester::FailureReportingMode::QtTest,
-                                     screen);
+        new QAbstractItemModelTester(screen->titleModel(),
+                                     QAbstractItemModelTester::FailureReportingMode::QtTest, screen);
         new QAbstractItemModelTester(screen->categoryModel(),
                                      QAbstractItemModelTester::FailureReportingMode::QtTest, screen);
     }
@@ -233,7 +233,8 @@ private slots:
         s->enterEpisode(0);
         auto* player = series.fx.currentAs<FullscreenPlayerScreen>();
         QVERIFY(player);
-        QCOMPARE(urls(player->playList()), QStringList({"http://lab/z10", "http://lab/z2a", "http://lab/z2b"}));
+        QCOMPARE(urls(player->playList()),
+                 QStringList({"http://lab/z10", "http://lab/z2a", "http://lab/z2b"}));
         QCOMPARE(player->startIndex(), 0);
         QCOMPARE(player->categories().size(), 2);
         player->goBack();
@@ -329,10 +330,12 @@ private slots:
     }
 
     void favouritesViewFollowsAndReloads() {
-        const QString stored = QString::fromUtf8(QJsonDocument(QJsonArray{
-            entry("Kanal 1", "Haber", "Live", "http://lab/k1").toJsonObject(),
-            entry("Zeytin S02E01", "Diziler", "Series", "http://lab/z2a").toJsonObject(),
-            entry("Zeytin S02E02", "Diziler", "Series", "http://lab/z2b").toJsonObject()}).toJson());
+        const QString stored = QString::fromUtf8(
+            QJsonDocument(
+                QJsonArray{entry("Kanal 1", "Haber", "Live", "http://lab/k1").toJsonObject(),
+                           entry("Zeytin S02E01", "Diziler", "Series", "http://lab/z2a").toJsonObject(),
+                           entry("Zeytin S02E02", "Diziler", "Series", "http://lab/z2b").toJsonObject()})
+                .toJson());
         Browser favs(BrowseMode::Favourites, sampleCatalogue(), {}, stored);
         MainContentScreen* s = favs.screen;
         QCOMPARE(s->modeTitle(), "FAVS");
@@ -367,11 +370,12 @@ private slots:
         QTest::addColumn<bool>("damaged");
         QTest::newRow("not JSON") << "[{\"name\": " << QStringList() << true;
         QTest::newRow("not an array") << "{\"name\": \"A\", \"url\": \"u\"}" << QStringList() << true;
-        QTest::newRow("numbers in the array") << "[1, 2, {\"name\": \"A\", \"url\": \"u\", \"type\": \"Live\"}]"
-                                              << QStringList({"A"}) << true;
-        QTest::newRow("numbers as values") << "[{\"name\": 7, \"url\": \"u\", \"type\": \"Live\"}]"
-                                           << QStringList({"7"}) << false;
-        QTest::newRow("nested object") << "[{\"name\": {\"x\": 1}, \"url\": \"u\"}]" << QStringList() << false;
+        QTest::newRow("numbers in the array")
+            << "[1, 2, {\"name\": \"A\", \"url\": \"u\", \"type\": \"Live\"}]" << QStringList({"A"}) << true;
+        QTest::newRow("numbers as values")
+            << "[{\"name\": 7, \"url\": \"u\", \"type\": \"Live\"}]" << QStringList({"7"}) << false;
+        QTest::newRow("nested object")
+            << "[{\"name\": {\"x\": 1}, \"url\": \"u\"}]" << QStringList() << false;
         QTest::newRow("no url") << "[{\"name\": \"A\", \"type\": \"Live\"}]" << QStringList({"A"}) << false;
         QTest::newRow("no name") << "[{\"url\": \"u\"}]" << QStringList() << false;
     }
@@ -405,7 +409,8 @@ private slots:
         QCOMPARE(live.screen->middleView(), MainContentScreen::LiveList);
 
         Catalogue odd;
-        odd.channels = {entry("-•·|", "Filmler", "Movie"), entry(QString(3 << 20, u'x') + QStringLiteral(" HD"), "Filmler", "Movie")};
+        odd.channels = {entry("-•·|", "Filmler", "Movie"),
+                        entry(QString(3 << 20, u'x') + QStringLiteral(" HD"), "Filmler", "Movie")};
         Browser films(BrowseMode::Movie, odd);
         const QStringList titles = films.screen->titleList();
         QCOMPARE(titles.size(), 2);
@@ -418,8 +423,9 @@ private slots:
     void lateGroupingDropped() {
         Catalogue big;
         for (int i = 0; i < 200000; ++i)
-            big.channels << entry(QStringLiteral("Dizi %1 S01E%2").arg(i / 10).arg(i % 10), QStringLiteral("K%1").arg(i % 50),
-                                  "Series", QStringLiteral("http://lab/%1").arg(i));
+            big.channels << entry(QStringLiteral("Dizi %1 S01E%2").arg(i / 10).arg(i % 10),
+                                  QStringLiteral("K%1").arg(i % 50), "Series",
+                                  QStringLiteral("http://lab/%1").arg(i));
         test::LogCapture log;
         test::AppFixture fx;
         fx.context->routes().openSettings(); // something to go back to

@@ -22,7 +22,8 @@ namespace {
 
 struct Window : test::AppWindow {
     Window(const QString& profileUrl, bool tv = false)
-        : test::AppWindow({ProfileRecord{"Lab", profileUrl, "58163", "FFC107", "", {}}}, profileUrl, options(tv)) {}
+        : test::AppWindow({ProfileRecord{"Lab", profileUrl, "58163", "FFC107", "", {}}}, profileUrl,
+                          options(tv)) {}
     static AppOptions options(bool tv) {
         AppOptions o;
         o.tvMode = tv;

@@ -40,6 +40,9 @@ AppFixture::AppFixture(AppOptions options, const QList<ProfileRecord>& profiles,
     options.dataDir = dir.path();
     context = std::make_unique<AppContext>(options);
     context->setRoutes(std::make_unique<ShellRoutes>(context.get()));
+    auto factory = std::make_unique<FakePlayerFactory>();
+    players = factory.get();
+    context->setPlayerFactory(std::move(factory));
     DialogHost* host = context->dialogs();
     QObject::connect(host, &DialogHost::snackBarRequested, host,
                      [this](const QString& t, bool) { snacks << t; });

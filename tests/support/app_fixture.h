@@ -1,6 +1,7 @@
 #pragma once
 
 #include "profiles/profile_store.h"
+#include "support/fake_player.h"
 #include "support/testsupport.h"
 #include "ui/app_context.h"
 
@@ -52,6 +53,7 @@ public:
     QStringList shown;  // file names of the dialog views, in the order they opened
     QStringList snacks; // snack bar texts
     std::function<void(DialogState*)> answer;
+    FakePlayerFactory* players = nullptr; // owned by the context
 };
 
 // The real interface in a real window, started the way the program starts.

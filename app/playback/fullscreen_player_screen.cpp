@@ -1,0 +1,255 @@
+#include "playback/fullscreen_player_screen.h"
+
+#include "catalogue/catalogue_loader.h"
+#include "platform/log.h"
+#include "platform/preference_keys.h"
+#include "platform/preferences.h"
+#include "playback/watch_history.h"
+#include "ui/app_context.h"
+
+#include <QRegularExpression>
+
+#include <qcoro/qcorotimer.h>
+
+namespace korvala {
+
+namespace {
+
+void videoLog(const QString& text) {
+    logLine(QStringLiteral("[Video]"), sanitizeUrlForLog(text));
+}
+
+bool onDemandType(const QString& type) {
+    return type == typeMovie() || type == typeSeries();
+}
+
+} // namespace
+
+FullscreenPlayerScreen::FullscreenPlayerScreen(AppContext* context, QList<ChannelEntry> playList, int startIndex,
+                                               double startPosition, CategoryMap categories)
+    : Screen(context), m_channelList(std::move(playList)), m_startIndex(startIndex), m_startPosition(startPosition),
+      m_categories(std::move(categories)), m_currentIndex(startIndex) {
+    m_saveTimer.setInterval(5000);
+    connect(&m_saveTimer, &QTimer::timeout, this, &FullscreenPlayerScreen::_savePosition);
+    m_resumeTimeout.setSingleShot(true);
+    m_resumeTimeout.setInterval(6000);
+    _init();
+}
+
+FullscreenPlayerScreen::~FullscreenPlayerScreen() {
+    closePlayer();
+}
+
+ChannelEntry FullscreenPlayerScreen::currentEntry() const {
+    return m_currentIndex >= 0 && m_currentIndex < m_channelList.size() ? m_channelList.at(m_currentIndex)
+                                                                        : ChannelEntry();
+}
+
+bool FullscreenPlayerScreen::isOnDemand() const {
+    return onDemandType(currentEntry().type());
+}
+
+bool FullscreenPlayerScreen::showControls() const {
+    return !context()->isTvMode();
+}
+
+bool FullscreenPlayerScreen::loading() const {
+    return !m_hasError && (!m_player || !m_player->hasFrame());
+}
+
+QString FullscreenPlayerScreen::errorDetail() const {
+    static const QRegularExpression addresses(QStringLiteral(R"(https?://\S+)"));
+    return QString(m_errorText).remove(addresses).trimmed();
+}
+
+void FullscreenPlayerScreen::_init() {
+    track(initTask());
+}
+
+void FullscreenPlayerScreen::releasePlayer(Player* player) {
+    if (!player)
+        return;
+    player->disconnect(this);
+    player->stop();
+    // Later rather than now: the view may still be bound to it in this turn.
+    player->deleteLater();
+}
+
+QCoro::Task<> FullscreenPlayerScreen::initTask() {
+    QPointer<FullscreenPlayerScreen> self(this);
+    const quint64 g = ++m_openGeneration;
+    m_saveTimer.stop();
+    m_resumeTimeout.stop();
+    disconnect(m_durationWatch);
+    Player* old = m_player;
+    m_player = nullptr;
+    m_hasError = false;
+    m_errorText.clear();
+    emit playerChanged();
+    emit stateChanged();
+    if (old) {
+        releasePlayer(old);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(500));
+        if (!self || g != m_openGeneration || m_closed)
+            co_return;
+    }
+
+    const ChannelEntry entry = currentEntry();
+    const QString url = entry.url().trimmed();
+    if (url.isEmpty()) {
+        videoLog(QStringLiteral("_init() hatası: the entry has no address"));
+        fail(g, QStringLiteral("the entry has no address"));
+        co_return;
+    }
+    Player* player = context()->players().create(context()->playerOptions(), this);
+    if (g != m_openGeneration || m_closed) {
+        releasePlayer(player);
+        co_return;
+    }
+    m_player = player;
+    connect(player, &Player::errorOccurred, this, [this, g](const QString& text) { onPlayerError(g, text); });
+    connect(player, &Player::endReached, this, [this, g] { onPlayerEnd(g); });
+    connect(player, &Player::hasFrameChanged, this, &FullscreenPlayerScreen::stateChanged);
+    emit playerChanged();
+    player->open(url, {{"User-Agent", kPlayerUserAgent}});
+    player->setVolume(int(std::lround(m_volume * 100)));
+
+    // "auto_play" stored false: every opening starts paused.
+    if (!context()->preferences().boolOr(QString::fromLatin1(keys::kAutoPlay), true))
+        player->pause();
+
+    if (onDemandType(entry.type())) {
+        if (!m_resumeDone) {
+            m_resumeDone = true;
+            m_resumePoint = 0;
+            if (m_firstOpening && m_currentIndex == m_startIndex && m_startPosition >= 1) {
+                m_resumePoint = m_startPosition;
+            } else {
+                const qint64 stored =
+                    resumePosition(context()->preferences(), urlHash(entry.url()));
+                if (stored > 30)
+                    m_resumePoint = double(stored);
+            }
+            if (m_resumePoint > 0)
+                armResume(g);
+        }
+        m_saveTimer.start();
+    }
+    m_firstOpening = false;
+    emit stateChanged();
+}
+
+void FullscreenPlayerScreen::armResume(quint64 generation) {
+    // The first duration above zero or six seconds, whichever comes first.
+    m_durationWatch = connect(m_player, &Player::durationChanged, this, [this, generation] {
+        if (m_player && m_player->duration() > 0 && generation == m_openGeneration)
+            startRetrySequence(QStringLiteral("duration event"));
+    });
+    disconnect(&m_resumeTimeout, nullptr, this, nullptr);
+    connect(&m_resumeTimeout, &QTimer::timeout, this, [this, generation] {
+        if (generation == m_openGeneration)
+            startRetrySequence(QStringLiteral("timeout"));
+    });
+    m_resumeTimeout.start();
+}
+
+void FullscreenPlayerScreen::startRetrySequence(const QString& reason) {
+    if (m_retryGeneration == m_openGeneration || m_closed)
+        return;
+    m_retryGeneration = m_openGeneration;
+    disconnect(m_durationWatch);
+    m_resumeTimeout.stop();
+    track(retryTask(reason, m_openGeneration, m_resumePoint));
+}
+
+QCoro::Task<> FullscreenPlayerScreen::retryTask(QString reason, quint64 generation, double point) {
+    QPointer<FullscreenPlayerScreen> self(this);
+    for (int counter = 1; counter <= 4; ++counter) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(500));
+        if (!self || m_closed || !m_player || generation != m_openGeneration)
+            co_return;
+        QPointer<Player> player = m_player;
+        const QString error = co_await player->seek(point);
+        if (!self)
+            co_return;
+        if (!error.isEmpty())
+            videoLog(QStringLiteral("Seek hatası (%1, deneme %2): %3").arg(reason).arg(counter).arg(error));
+    }
+}
+
+void FullscreenPlayerScreen::_savePosition() {
+    if (!m_player || !isOnDemand())
+        return;
+    // Read before anything that waits: when closing, the player goes right after.
+    const double position = m_player->position();
+    const double duration = m_player->duration();
+    korvala::_savePosition(context()->preferences(), context()->scrambler(), currentEntry(), position, duration);
+}
+
+void FullscreenPlayerScreen::onPlayerError(quint64 generation, const QString& text) {
+    const QString sanitized = sanitizeUrlForLog(text);
+    logLine(QStringLiteral("[Video]"), sanitized);
+    // A failed seek leaves the picture running.
+    if (text.contains(QLatin1String("seek")) || text.contains(QLatin1String("Seek")))
+        return;
+    fail(generation, sanitized);
+}
+
+void FullscreenPlayerScreen::onPlayerEnd(quint64 generation) {
+    if (generation != m_openGeneration || !m_player)
+        return;
+    // A live stream never ends by itself: its server went away. A film that
+    // stops well before its duration lost its connection. Only a film's real
+    // end is quiet: the picture stays on its last frame.
+    const double position = m_player->position();
+    const double duration = m_player->duration();
+    if (!isOnDemand()) {
+        videoLog(QStringLiteral("yayın sona erdi"));
+        fail(generation, QStringLiteral("the stream ended"));
+    } else if (duration <= 0 || position < duration - kEndTolerance) {
+        videoLog(QStringLiteral("film süresinden önce bitti (%1 / %2 s)").arg(position).arg(duration));
+        _savePosition();
+        fail(generation, QStringLiteral("the stream ended at %1 of %2 seconds").arg(qRound(position)).arg(qRound(duration)));
+    }
+}
+
+void FullscreenPlayerScreen::fail(quint64 generation, const QString& text) {
+    if (generation != m_openGeneration || m_closed)
+        return;
+    m_hasError = true;
+    m_errorText = text;
+    emit stateChanged();
+}
+
+void FullscreenPlayerScreen::tryAgain() {
+    m_hasError = false;
+    m_errorText.clear();
+    emit stateChanged();
+    _init();
+}
+
+void FullscreenPlayerScreen::closePlayer() {
+    if (m_closed)
+        return;
+    m_closed = true;
+    ++m_openGeneration;
+    m_saveTimer.stop();
+    m_resumeTimeout.stop();
+    disconnect(m_durationWatch);
+    _savePosition();
+    Player* player = m_player;
+    m_player = nullptr;
+    if (player) {
+        player->disconnect(this);
+        player->stop();
+        delete player;
+    }
+}
+
+void FullscreenPlayerScreen::goBack() {
+    // The picture stops at once; the position is saved before the player goes.
+    _savePosition();
+    Screen::goBack();
+}
+
+} // namespace korvala

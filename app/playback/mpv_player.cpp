@@ -1,0 +1,351 @@
+#include "playback/mpv_player.h"
+
+#include "platform/log.h"
+
+#include <QMetaObject>
+#include <QVariantMap>
+
+#include <mpv/client.h>
+#include <qcoro/qcorosignal.h>
+
+#include <clocale>
+
+namespace korvala {
+
+namespace {
+
+std::atomic<int> g_liveInstances{0};
+
+// Observed properties, by reply id.
+enum Observed : quint64 { TimePos = 1, Duration, Pause, VideoHeight, PausedForCache, TrackList, Volume };
+
+} // namespace
+
+// Lives on the interface thread. mpv's threads post to it; it stays alive
+// until mpv has ended (so no post ever reaches a deleted object) and forwards
+// to the player while there is one.
+class MpvPlayer::Waker : public QObject {
+public:
+    QPointer<MpvPlayer> player;
+    void wake() {
+        if (player)
+            player->drain();
+    }
+    static void callback(void* self) {
+        QMetaObject::invokeMethod(static_cast<Waker*>(self), &Waker::wake, Qt::QueuedConnection);
+    }
+};
+
+MpvPlayer::MpvPlayer(const PlayerOptions& options, QObject* parent) : Player(parent), m_userAgent(options.userAgent) {
+    // mpv refuses to start unless numbers are formatted the C way.
+    std::setlocale(LC_NUMERIC, "C");
+    mpv_handle* h = mpv_create();
+    if (!h) {
+        logLine(QStringLiteral("[Video]"), QStringLiteral("mpv başlatılamadı"));
+        return;
+    }
+    const auto option = [h](const char* name, const QByteArray& value) {
+        mpv_set_option_string(h, name, value.constData());
+    };
+    option("vo", "libmpv");
+    option("terminal", "no");
+    option("idle", "yes");
+    option("keep-open", "no");
+    option("ytdl", "no");
+    option("input-default-bindings", "no");
+    option("osc", "no");
+    option("user-agent", options.userAgent);
+    option("network-timeout", QByteArray::number(options.networkTimeoutSeconds));
+    option("hwdec", options.hardwareDecoding ? "auto-safe" : "no");
+    option("video-sync", "audio");
+    option("gpu-hwdec-interop", "no");
+    option("video-timing-offset", "0");
+    // Subtitles: white, 32, on a translucent black ground, centred, kept off the edges.
+    option("sub-color", "#FFFFFFFF");
+    option("sub-font-size", "32");
+    option("sub-back-color", "#AA000000");
+    option("sub-border-size", "0");
+    option("sub-shadow-offset", "0");
+    option("sub-margin-x", "16");
+    option("sub-margin-y", "24");
+    option("sub-align-x", "center");
+    // Test machines have no sound card: without one, mpv still plays at normal speed.
+    if (qEnvironmentVariableIsSet("KORVALA_TEST"))
+        option("ao", "null");
+    if (mpv_initialize(h) < 0) {
+        logLine(QStringLiteral("[Video]"), QStringLiteral("mpv başlatılamadı"));
+        mpv_terminate_destroy(h);
+        return;
+    }
+    mpv_request_log_messages(h, "warn");
+    mpv_observe_property(h, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(h, Duration, "duration", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(h, Pause, "pause", MPV_FORMAT_FLAG);
+    mpv_observe_property(h, VideoHeight, "video-params/h", MPV_FORMAT_INT64);
+    mpv_observe_property(h, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
+    mpv_observe_property(h, TrackList, "track-list", MPV_FORMAT_NODE);
+    mpv_observe_property(h, Volume, "volume", MPV_FORMAT_DOUBLE);
+
+    m_waker = new Waker;
+    m_waker->player = this;
+    Waker* waker = m_waker;
+    ++g_liveInstances;
+    // The renderer may hold the handle a little longer than this object;
+    // whoever lets go last ends mpv, and only then the waker goes.
+    m_handle = std::shared_ptr<mpv_handle>(h, [waker](mpv_handle* handle) {
+        mpv_set_wakeup_callback(handle, nullptr, nullptr);
+        mpv_terminate_destroy(handle);
+        waker->deleteLater();
+        --g_liveInstances;
+    });
+    mpv_set_wakeup_callback(h, &Waker::callback, waker);
+}
+
+MpvPlayer::~MpvPlayer() {
+    if (m_handle) {
+        // Silence at once, even if the view still holds mpv for a frame.
+        const char* cmd[] = {"stop", nullptr};
+        mpv_command(m_handle.get(), cmd);
+        m_waker->player = nullptr;
+    }
+    for (auto it = m_pendingCommands.cbegin(); it != m_pendingCommands.cend(); ++it)
+        emit commandDone(it.key(), QStringLiteral("player closed"));
+}
+
+int MpvPlayer::liveInstances() {
+    return g_liveInstances.load();
+}
+
+void MpvPlayer::open(const QString& url, const Headers& headers) {
+    m_pendingUrl = url;
+    m_pendingHeaders = headers;
+    m_openPending = true;
+    if (!m_handle) {
+        QMetaObject::invokeMethod(
+            this, [this] { emit errorOccurred(QStringLiteral("video player could not be started")); },
+            Qt::QueuedConnection);
+        return;
+    }
+    // mpv cannot load before the renderer has given it a render context.
+    if (m_renderReady)
+        startOpen();
+}
+
+void MpvPlayer::renderReady() {
+    m_renderReady = true;
+    if (m_openPending)
+        startOpen();
+}
+
+void MpvPlayer::frameDrawn() {
+    if (m_loaded && videoHeight() > 0)
+        setHasFrame(true);
+}
+
+void MpvPlayer::startOpen() {
+    m_openPending = false;
+    mpv_handle* h = m_handle.get();
+    QByteArray userAgent = m_userAgent;
+    QList<QByteArray> fields;
+    for (const auto& [name, value] : m_pendingHeaders) {
+        if (name.compare("User-Agent", Qt::CaseInsensitive) == 0)
+            userAgent = value;
+        else
+            fields.append(name + ": " + value);
+    }
+    mpv_set_property_string(h, "user-agent", userAgent.constData());
+    // The header list as a node: a value may hold commas.
+    QList<mpv_node> items(fields.size());
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        items[i].format = MPV_FORMAT_STRING;
+        items[i].u.string = fields[i].data();
+    }
+    mpv_node_list list{int(items.size()), items.data(), nullptr};
+    mpv_node node;
+    node.format = MPV_FORMAT_NODE_ARRAY;
+    node.u.list = &list;
+    mpv_set_property(h, "http-header-fields", MPV_FORMAT_NODE, &node);
+
+    setHasFrame(false);
+    m_lastLog.clear();
+    m_loaded = true;
+    const QByteArray address = m_pendingUrl.toUtf8();
+    const char* cmd[] = {"loadfile", address.constData(), nullptr};
+    const int rc = mpv_command_async(h, 0, cmd);
+    if (rc < 0)
+        emit errorOccurred(failureText(rc));
+}
+
+void MpvPlayer::play() {
+    if (!m_handle)
+        return;
+    int flag = 0;
+    mpv_set_property_async(m_handle.get(), 0, "pause", MPV_FORMAT_FLAG, &flag);
+}
+
+void MpvPlayer::pause() {
+    if (!m_handle)
+        return;
+    int flag = 1;
+    mpv_set_property_async(m_handle.get(), 0, "pause", MPV_FORMAT_FLAG, &flag);
+}
+
+void MpvPlayer::stop() {
+    if (!m_handle)
+        return;
+    m_loaded = false;
+    m_openPending = false;
+    const char* cmd[] = {"stop", nullptr};
+    mpv_command_async(m_handle.get(), 0, cmd);
+}
+
+QCoro::Task<QString> MpvPlayer::seek(double seconds) {
+    if (!m_handle)
+        co_return QStringLiteral("video player could not be started");
+    const quint64 id = ++m_nextReply;
+    const QByteArray target = QByteArray::number(seconds, 'f', 3);
+    const char* cmd[] = {"seek", target.constData(), "absolute", nullptr};
+    const int rc = mpv_command_async(m_handle.get(), id, cmd);
+    if (rc < 0)
+        co_return QString::fromUtf8(mpv_error_string(rc));
+    m_pendingCommands.insert(id, true);
+    QPointer<MpvPlayer> self(this);
+    for (;;) {
+        const auto [doneId, error] = co_await qCoro(this, &MpvPlayer::commandDone);
+        if (doneId == id)
+            co_return error;
+        if (!self)
+            co_return QStringLiteral("player closed");
+    }
+}
+
+void MpvPlayer::setVolume(int percent) {
+    if (!m_handle)
+        return;
+    double volume = std::clamp(percent, 0, 100);
+    mpv_set_property_async(m_handle.get(), 0, "volume", MPV_FORMAT_DOUBLE, &volume);
+}
+
+void MpvPlayer::setSpeed(double speed) {
+    if (!m_handle)
+        return;
+    mpv_set_property_async(m_handle.get(), 0, "speed", MPV_FORMAT_DOUBLE, &speed);
+}
+
+void MpvPlayer::setSubtitleTrack(int id) {
+    if (!m_handle)
+        return;
+    const QByteArray value = id > 0 ? QByteArray::number(id) : QByteArray("no");
+    mpv_set_property_string(m_handle.get(), "sid", value.constData());
+}
+
+void MpvPlayer::drain() {
+    if (!m_handle)
+        return;
+    QPointer<MpvPlayer> self(this);
+    while (self) {
+        mpv_event* event = mpv_wait_event(m_handle.get(), 0);
+        if (event->event_id == MPV_EVENT_NONE)
+            break;
+        handleEvent(*event);
+    }
+}
+
+QString MpvPlayer::failureText(int error) const {
+    QString text = QString::fromUtf8(mpv_error_string(error));
+    if (!m_lastLog.isEmpty())
+        text += QStringLiteral(": ") + m_lastLog;
+    return text;
+}
+
+void MpvPlayer::handleEvent(const mpv_event& event) {
+    switch (event.event_id) {
+    case MPV_EVENT_PROPERTY_CHANGE: {
+        const auto* p = static_cast<const mpv_event_property*>(event.data);
+        const bool none = p->format == MPV_FORMAT_NONE;
+        switch (event.reply_userdata) {
+        case TimePos:
+            setPosition(none ? 0 : *static_cast<double*>(p->data));
+            break;
+        case Duration:
+            setDuration(none ? 0 : *static_cast<double*>(p->data));
+            break;
+        case Pause:
+            setPaused(!none && *static_cast<int*>(p->data));
+            break;
+        case VideoHeight:
+            setVideoHeight(none ? 0 : int(*static_cast<int64_t*>(p->data)));
+            break;
+        case PausedForCache:
+            setBuffering(!none && *static_cast<int*>(p->data));
+            break;
+        case Volume:
+            if (!none)
+                setVolumeState(int(std::lround(*static_cast<double*>(p->data))));
+            break;
+        case TrackList: {
+            QVariantList subs;
+            if (!none) {
+                const auto* node = static_cast<mpv_node*>(p->data);
+                if (node->format == MPV_FORMAT_NODE_ARRAY) {
+                    for (int i = 0; i < node->u.list->num; ++i) {
+                        const mpv_node& track = node->u.list->values[i];
+                        if (track.format != MPV_FORMAT_NODE_MAP)
+                            continue;
+                        QVariantMap fields;
+                        for (int k = 0; k < track.u.list->num; ++k) {
+                            const QString key = QString::fromUtf8(track.u.list->keys[k]);
+                            const mpv_node& v = track.u.list->values[k];
+                            if (v.format == MPV_FORMAT_STRING)
+                                fields.insert(key, QString::fromUtf8(v.u.string));
+                            else if (v.format == MPV_FORMAT_INT64)
+                                fields.insert(key, qlonglong(v.u.int64));
+                        }
+                        if (fields.value(QStringLiteral("type")).toString() == QLatin1String("sub"))
+                            subs.append(QVariantMap{{QStringLiteral("id"), fields.value(QStringLiteral("id"))},
+                                                    {QStringLiteral("title"), fields.value(QStringLiteral("title"))},
+                                                    {QStringLiteral("lang"), fields.value(QStringLiteral("lang"))}});
+                    }
+                }
+            }
+            setSubtitleTracks(subs);
+            break;
+        }
+        default:
+            break;
+        }
+        break;
+    }
+    case MPV_EVENT_LOG_MESSAGE: {
+        const auto* m = static_cast<const mpv_event_log_message*>(event.data);
+        // The cause of a failure is in these lines; the end-of-file event
+        // itself only says "loading failed".
+        if (m->log_level <= MPV_LOG_LEVEL_ERROR || QByteArrayView(m->text).contains("HTTP error"))
+            m_lastLog = QStringLiteral("%1: %2").arg(QString::fromUtf8(m->prefix), QString::fromUtf8(m->text).trimmed());
+        break;
+    }
+    case MPV_EVENT_COMMAND_REPLY:
+        if (m_pendingCommands.remove(event.reply_userdata))
+            emit commandDone(event.reply_userdata, event.error < 0 ? failureText(event.error) : QString());
+        break;
+    case MPV_EVENT_END_FILE: {
+        const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+        if (!m_loaded)
+            break; // the end of a stream we stopped
+        m_loaded = false;
+        if (end->reason == MPV_END_FILE_REASON_ERROR)
+            emit errorOccurred(failureText(end->error));
+        else if (end->reason == MPV_END_FILE_REASON_EOF)
+            emit endReached();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+Player* MpvPlayerFactory::create(const PlayerOptions& options, QObject* parent) {
+    return new MpvPlayer(options, parent);
+}
+
+} // namespace korvala

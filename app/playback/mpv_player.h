@@ -1,0 +1,80 @@
+#pragma once
+
+#include "ui/player.h"
+
+#include <QHash>
+#include <QPointer>
+
+#include <atomic>
+#include <memory>
+
+struct mpv_handle;
+struct mpv_event;
+
+namespace korvala {
+
+// A player on libmpv: one mpv instance, drawn by a VideoView through mpv's
+// render API. mpv's threads only ever post a wake-up to the interface thread,
+// which drains the events and keeps the observed state; nothing here blocks
+// on mpv while it plays.
+class MpvPlayer : public korvala::Player {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the player factory")
+public:
+    MpvPlayer(const PlayerOptions& options, QObject* parent = nullptr);
+    ~MpvPlayer() override;
+
+    // False when mpv could not be started (then every open fails at once).
+    bool isValid() const { return m_handle != nullptr; }
+
+    void open(const QString& url, const Headers& headers) override;
+    void play() override;
+    void pause() override;
+    void stop() override;
+    QCoro::Task<QString> seek(double seconds) override;
+    void setVolume(int percent) override;
+    void setSpeed(double speed) override;
+    void setSubtitleTrack(int id) override;
+
+    // For the view. The handle is shared with the renderer, which may outlive
+    // this object by a frame; the last holder ends mpv.
+    std::shared_ptr<mpv_handle> handle() const { return m_handle; }
+    // The view's renderer has its render context: an open that waited for it starts.
+    void renderReady();
+    // The view drew a frame of the open stream.
+    void frameDrawn();
+
+    // mpv instances alive in the process (for tests and the benchmark).
+    static int liveInstances();
+
+signals:
+    void commandDone(quint64 id, const QString& error);
+
+private:
+    void drain();
+    void handleEvent(const mpv_event& event);
+    void startOpen();
+    QString failureText(int error) const;
+
+    class Waker;
+    std::shared_ptr<mpv_handle> m_handle;
+    Waker* m_waker = nullptr;
+    QString m_pendingUrl;
+    Headers m_pendingHeaders;
+    bool m_openPending = false;
+    bool m_renderReady = false;
+    bool m_loaded = false; // a file is open and no end was reported
+    quint64 m_nextReply = 100;
+    QHash<quint64, bool> m_pendingCommands;
+    QString m_lastLog;
+    QByteArray m_userAgent;
+};
+
+// The factory of the program's players.
+class MpvPlayerFactory : public PlayerFactory {
+public:
+    Player* create(const PlayerOptions& options, QObject* parent) override;
+};
+
+} // namespace korvala

@@ -1,0 +1,152 @@
+#include "playback/video_view.h"
+
+#include "playback/mpv_player.h"
+
+#include <QMetaObject>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
+#include <QQuickOpenGLUtils>
+
+#include <mpv/render_gl.h>
+
+namespace korvala {
+
+namespace {
+
+void* procAddress(void*, const char* name) {
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    return context ? reinterpret_cast<void*>(context->getProcAddress(name)) : nullptr;
+}
+
+} // namespace
+
+// Lives on the interface thread and is deleted there, after the render
+// context that posts to it is gone: mpv's update callback only ever posts
+// to it, and it passes on to the item and the player while they exist.
+class RenderSink : public QObject {
+public:
+    QPointer<VideoView> view;
+    QPointer<MpvPlayer> player;
+
+    static void updateCallback(void* self) {
+        QMetaObject::invokeMethod(static_cast<RenderSink*>(self), &RenderSink::requestUpdate, Qt::QueuedConnection);
+    }
+    void requestUpdate() {
+        if (view)
+            view->update();
+    }
+    void contextReady(QPointer<MpvPlayer> forPlayer) {
+        if (forPlayer)
+            forPlayer->renderReady();
+    }
+    void frameDrawn(QPointer<MpvPlayer> forPlayer) {
+        if (forPlayer)
+            forPlayer->frameDrawn();
+    }
+};
+
+class MpvRenderer : public QQuickFramebufferObject::Renderer {
+public:
+    MpvRenderer() : m_sink(new RenderSink) {}
+    ~MpvRenderer() override {
+        release();
+        m_sink->deleteLater();
+    }
+
+    // The interface thread waits while this runs: the item's state is safe to read.
+    void synchronize(QQuickFramebufferObject* item) override {
+        auto* view = static_cast<VideoView*>(item);
+        m_sink->view = view;
+        auto* mpv = qobject_cast<MpvPlayer*>(view->m_player.data());
+        std::shared_ptr<mpv_handle> handle = mpv ? mpv->handle() : nullptr;
+        if (handle != m_handle) {
+            release();
+            m_handle = std::move(handle);
+            m_player = mpv;
+            m_sink->player = mpv;
+        }
+    }
+
+    QOpenGLFramebufferObject* createFramebufferObject(const QSize& size) override {
+        QOpenGLFramebufferObjectFormat format;
+        format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+        return new QOpenGLFramebufferObject(size, format);
+    }
+
+    void render() override {
+        QOpenGLFramebufferObject* fbo = framebufferObject();
+        QOpenGLContext* gl = QOpenGLContext::currentContext();
+        if (!m_context && m_handle) {
+            mpv_opengl_init_params init{&procAddress, nullptr};
+            int advanced = 1;
+            mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
+                                         {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &init},
+                                         {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
+                                         {MPV_RENDER_PARAM_INVALID, nullptr}};
+            if (mpv_render_context_create(&m_context, m_handle.get(), params) < 0) {
+                m_context = nullptr;
+                m_handle.reset();
+            } else {
+                mpv_render_context_set_update_callback(m_context, &RenderSink::updateCallback, m_sink);
+                QMetaObject::invokeMethod(
+                    m_sink, [sink = m_sink, player = m_player] { sink->contextReady(player); },
+                    Qt::QueuedConnection);
+            }
+        }
+        if (!m_context) {
+            // Nothing to draw: black.
+            if (gl) {
+                gl->functions()->glClearColor(0, 0, 0, 1);
+                gl->functions()->glClear(GL_COLOR_BUFFER_BIT);
+            }
+            return;
+        }
+        const uint64_t flags = mpv_render_context_update(m_context);
+        mpv_opengl_fbo target{int(fbo->handle()), fbo->width(), fbo->height(), 0};
+        int flip = 1;
+        mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &target},
+                                     {MPV_RENDER_PARAM_FLIP_Y, &flip},
+                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
+        mpv_render_context_render(m_context, params);
+        if (flags & MPV_RENDER_UPDATE_FRAME)
+            QMetaObject::invokeMethod(
+                m_sink, [sink = m_sink, player = m_player] { sink->frameDrawn(player); }, Qt::QueuedConnection);
+        QQuickOpenGLUtils::resetOpenGLState();
+    }
+
+private:
+    // On the render thread: frees the context (mpv waits for its callbacks).
+    void release() {
+        if (m_context) {
+            mpv_render_context_free(m_context);
+            m_context = nullptr;
+        }
+        m_handle.reset();
+    }
+
+    RenderSink* m_sink;
+    std::shared_ptr<mpv_handle> m_handle;
+    QPointer<MpvPlayer> m_player; // only passed back to the interface thread
+    mpv_render_context* m_context = nullptr;
+};
+
+VideoView::VideoView(QQuickItem* parent) : QQuickFramebufferObject(parent) {
+    setMirrorVertically(false);
+}
+
+VideoView::~VideoView() = default;
+
+void VideoView::setPlayer(Player* player) {
+    if (m_player == player)
+        return;
+    m_player = player;
+    emit playerChanged();
+    update();
+}
+
+QQuickFramebufferObject::Renderer* VideoView::createRenderer() const {
+    return new MpvRenderer;
+}
+
+} // namespace korvala

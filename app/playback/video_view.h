@@ -1,0 +1,37 @@
+#pragma once
+
+#include "ui/player.h"
+
+#include <QPointer>
+#include <QQuickFramebufferObject>
+
+namespace korvala {
+
+class MpvPlayer;
+
+// Draws a player's picture, fitted inside the item on black. The renderer
+// runs on the scene graph's thread and makes mpv's render context there; the
+// item may go before its renderer or after it: the renderer holds mpv itself
+// and frees its context on its own thread.
+class VideoView : public QQuickFramebufferObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(korvala::Player* player READ player WRITE setPlayer NOTIFY playerChanged)
+public:
+    explicit VideoView(QQuickItem* parent = nullptr);
+    ~VideoView() override;
+
+    Player* player() const { return m_player; }
+    void setPlayer(Player* player);
+
+    Renderer* createRenderer() const override;
+
+signals:
+    void playerChanged();
+
+private:
+    friend class MpvRenderer;
+    QPointer<Player> m_player;
+};
+
+} // namespace korvala

@@ -1,0 +1,35 @@
+#include "ui/player.h"
+
+namespace korvala {
+
+void Player::seekTo(double seconds) {
+    // Fire and forget: the controls do not wait for the result.
+    [](Player* player, double s) -> QCoro::Task<> { co_await player->seek(s); }(this, seconds);
+}
+
+#define KORVALA_SETTER(name, member, signal)                                                                  \
+    void Player::name(decltype(member) v) {                                                                   \
+        if (member == v)                                                                                      \
+            return;                                                                                           \
+        member = v;                                                                                           \
+        emit signal();                                                                                        \
+    }
+
+KORVALA_SETTER(setPosition, m_position, positionChanged)
+KORVALA_SETTER(setDuration, m_duration, durationChanged)
+KORVALA_SETTER(setPaused, m_paused, pausedChanged)
+KORVALA_SETTER(setVideoHeight, m_videoHeight, videoHeightChanged)
+KORVALA_SETTER(setBuffering, m_buffering, bufferingChanged)
+KORVALA_SETTER(setHasFrame, m_hasFrame, hasFrameChanged)
+KORVALA_SETTER(setVolumeState, m_volume, volumeChanged)
+
+#undef KORVALA_SETTER
+
+void Player::setSubtitleTracks(const QVariantList& v) {
+    if (m_subtitleTracks == v)
+        return;
+    m_subtitleTracks = v;
+    emit tracksChanged();
+}
+
+} // namespace korvala

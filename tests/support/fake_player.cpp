@@ -1,0 +1,31 @@
+#include "support/fake_player.h"
+
+namespace korvala::test {
+
+FakePlayer::~FakePlayer() = default;
+
+void FakePlayer::open(const QString& address, const Headers& requestHeaders) {
+    url = address;
+    headers = requestHeaders;
+}
+
+QCoro::Task<QString> FakePlayer::seek(double seconds) {
+    seeks.append(seconds);
+    co_return seekFailures.isEmpty() ? QString() : seekFailures.takeFirst();
+}
+
+Player* FakePlayerFactory::create(const PlayerOptions& o, QObject* parent) {
+    auto* player = new FakePlayer(parent);
+    made.append(player);
+    options.append(o);
+    return player;
+}
+
+int FakePlayerFactory::alive() const {
+    int n = 0;
+    for (const auto& p : made)
+        n += p ? 1 : 0;
+    return n;
+}
+
+} // namespace korvala::test

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "ui/player.h"
+
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+
+namespace korvala::test {
+
+// A player that plays nothing: it records what the screen asks of it and
+// lets the test play the library's part (duration known, frame drawn, error).
+class FakePlayer : public korvala::Player {
+    Q_OBJECT
+public:
+    using Player::Player;
+    ~FakePlayer() override;
+
+    void open(const QString& url, const Headers& headers) override;
+    void play() override { setPaused(false); }
+    void pause() override { setPaused(true); }
+    void stop() override { stopped = true; }
+    QCoro::Task<QString> seek(double seconds) override;
+    void setVolume(int percent) override { setVolumeState(percent); }
+    void setSpeed(double speed) override { this->speed = speed; }
+    void setSubtitleTrack(int id) override { subtitle = id; }
+
+    // The test's side.
+    void knowDuration(double seconds) { setDuration(seconds); }
+    void reachPosition(double seconds) { setPosition(seconds); }
+    void drawFrame() {
+        setVideoHeight(180);
+        setHasFrame(true);
+    }
+    void failWith(const QString& text) { emit errorOccurred(text); }
+    void end() { emit endReached(); }
+
+    QString url;
+    Headers headers;
+    QList<double> seeks;
+    QStringList seekFailures; // answers of the next seeks ("" succeeds)
+    bool stopped = false;
+    double speed = 1;
+    int subtitle = 0;
+};
+
+class FakePlayerFactory : public korvala::PlayerFactory {
+public:
+    Player* create(const PlayerOptions& options, QObject* parent) override;
+    // Every player made, in order (null once deleted).
+    QList<QPointer<FakePlayer>> made;
+    QList<PlayerOptions> options;
+    int alive() const;
+    FakePlayer* last() const { return made.isEmpty() ? nullptr : made.last().data(); }
+};
+
+} // namespace korvala::test
