@@ -144,7 +144,9 @@ Timed groupTimed(const GroupingMessage& message) {
 }
 
 // As the browser runs it: the message goes to a worker, the result comes back
-// to the waiting thread, whose event loop keeps running meanwhile.
+// to the waiting thread, whose event loop keeps running meanwhile. A function
+// and its arguments, not a capturing lambda: GCC 12 destroyed a lambda
+// temporary in this co_await twice, releasing the catalogue's list too early.
 QCoro::Task<Timed> groupOnWorker(GroupingMessage message) {
     Timed result = co_await QtConcurrent::run(groupTimed, std::move(message));
     co_return result;
