@@ -6,6 +6,42 @@ using korvala::Catalogue;
 using korvala::ChannelEntry;
 using Field = korvala::ChannelEntry::Field;
 
+EntryJson::EntryJson() {
+    for (int i = 0; i < ChannelEntry::kFieldCount; ++i)
+        m_names[i] = ChannelEntry::fieldName(Field(i)).toUtf8();
+}
+
+void EntryJson::write(korvala::tool::JsonWriter& out, const ChannelEntry& entry, bool withOtherFields) {
+    out.beginObject();
+    for (int i = 0; i < ChannelEntry::kFieldCount; ++i) {
+        const auto field = Field(i);
+        if (!entry.has(field))
+            continue;
+        out.key(m_names[i]);
+        if (field == Field::Category) {
+            const QString category = entry.category();
+            if (category.constData() != m_lastCategory || category.isEmpty()) {
+                m_categoryUtf8 = category.toUtf8();
+                m_lastCategory = category.constData();
+            }
+            out.string(QByteArrayView(m_categoryUtf8));
+        } else {
+            const ChannelEntry::Utf8Text text = entry.utf8(field);
+            out.string(text.head, text.tail);
+        }
+    }
+    if (withOtherFields) {
+        // keys() lists the known fields first, then the others sorted.
+        for (const QString& key : entry.keys()) {
+            if (ChannelEntry::fieldForName(key, nullptr))
+                continue;
+            out.key(key.toUtf8());
+            out.string(entry.value(key));
+        }
+    }
+    out.endObject();
+}
+
 void printCatalogueJson(const Catalogue& catalogue) {
     korvala::tool::JsonWriter out(stdout);
     out.beginObject();
@@ -13,34 +49,10 @@ void printCatalogueJson(const Catalogue& catalogue) {
     out.string(catalogue.epgUrl);
     out.key("channels");
     out.beginArray();
-    // Entries of one category share one QString, so its UTF-8 form is made once
-    // per run of equal categories rather than once per entry.
-    QByteArray names[ChannelEntry::kFieldCount];
-    for (int i = 0; i < ChannelEntry::kFieldCount; ++i)
-        names[i] = ChannelEntry::fieldName(Field(i)).toUtf8();
-    const QChar* lastCategory = nullptr;
-    QByteArray categoryUtf8;
+    EntryJson entries;
     for (const ChannelEntry& entry : catalogue.channels) {
         out.newline();
-        out.beginObject();
-        for (int i = 0; i < ChannelEntry::kFieldCount; ++i) {
-            const auto field = Field(i);
-            if (!entry.has(field))
-                continue;
-            out.key(names[i]);
-            if (field == Field::Category) {
-                const QString category = entry.category();
-                if (category.constData() != lastCategory || category.isEmpty()) {
-                    categoryUtf8 = category.toUtf8();
-                    lastCategory = category.constData();
-                }
-                out.string(QByteArrayView(categoryUtf8));
-            } else {
-                const ChannelEntry::Utf8Text text = entry.utf8(field);
-                out.string(text.head, text.tail);
-            }
-        }
-        out.endObject();
+        entries.write(out, entry);
     }
     if (!catalogue.channels.isEmpty())
         out.newline();

@@ -1,6 +1,7 @@
 // korvala-tool load: loads one profile address through the dashboard's own
 // loader (same state, messages and log lines), so a user can check an account
 // and a benchmark can time a load without a window.
+#include "busy_gauge.h"
 #include "catalogue_json.h"
 #include "commands.h"
 #include "json_out.h"
@@ -12,13 +13,10 @@
 #include "platform/preferences.h"
 #include "profiles/profile_store.h"
 
-#include <QElapsedTimer>
 #include <QNetworkAccessManager>
-#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
-#include <algorithm>
 #include <cstdio>
 
 using korvala::Catalogue;
@@ -95,25 +93,15 @@ int runLoadCommand(const QStringList& args) {
     limits.settleFirstMs = 0;
     limits.settleSecondMs = 0;
     loader.setLimits(limits);
-    // The dashboard's thread must keep redrawing while a load runs: a timer
-    // that should tick every 10 ms shows how long it was kept busy at most.
-    QElapsedTimer clock;
-    clock.start();
-    qint64 lastTick = 0, longestGap = 0;
-    QTimer ticker;
-    ticker.setInterval(10);
-    QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] {
-        const qint64 now = clock.elapsed();
-        longestGap = std::max(longestGap, now - lastTick);
-        lastTick = now;
-    });
+    // The dashboard's thread must keep redrawing while a load runs.
+    BusyGauge gauge;
     if (gaps)
-        ticker.start();
+        gauge.start();
     QCoro::waitFor(loader._fetchM3UOnce(address));
-    ticker.stop();
+    gauge.stop();
     if (gaps)
         std::fprintf(stderr, "load: %lld ms, longest gap between 10 ms ticks: %lld ms\n",
-                     static_cast<long long>(clock.elapsed()), static_cast<long long>(longestGap));
+                     static_cast<long long>(gauge.elapsed()), static_cast<long long>(gauge.longestGap()));
 
     if (loader.failed()) {
         std::fprintf(stderr, "%s\n", loader.errorMessage().toUtf8().constData());

@@ -3,23 +3,18 @@
 #include "catalogue_json.h"
 #include "commands.h"
 #include "json_out.h"
+#include "playlist_file.h"
 
 #include "catalogue/m3u_parser.h"
 
-#include <QFile>
-
 #include <cstdio>
-#include <cstring>
 
 using korvala::Catalogue;
 using korvala::ChannelEntry;
-using korvala::M3uParser;
 using korvala::M3uParseStats;
 using Field = korvala::ChannelEntry::Field;
 
 namespace {
-
-constexpr qsizetype kChunk = 1 << 20;
 
 int fail(const QString& text, int status) {
     std::fprintf(stderr, "korvala-tool m3u: %s\n", qPrintable(text));
@@ -63,33 +58,13 @@ int runM3uCommand(const QStringList& args) {
     if (path.isEmpty())
         return fail(QStringLiteral("usage: korvala-tool m3u [--summary] FILE"), 2);
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()), 1);
-    // The file is read in pieces: the parser never needs the whole text at
-    // once. What it cannot finish yet (the start of an item whose address is
-    // still to come) moves to the front of the buffer and the next piece is
-    // read behind it.
-    M3uParser parser;
-    QByteArray buffer(kChunk, Qt::Uninitialized);
-    qsizetype kept = 0;
-    for (;;) {
-        if (buffer.size() - kept < kChunk / 2)
-            buffer.resize(buffer.size() * 2); // one line longer than a piece
-        const qint64 n = file.read(buffer.data() + kept, buffer.size() - kept);
-        if (n < 0)
-            return fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()), 1);
-        if (n == 0)
-            break;
-        kept += n;
-        const qsizetype used = parser.consume(QByteArrayView(buffer.constData(), kept), false);
-        std::memmove(buffer.data(), buffer.constData() + used, size_t(kept - used));
-        kept -= used;
-    }
-    parser.consume(QByteArrayView(buffer.constData(), kept), true);
-    const Catalogue catalogue = parser.finish();
+    Catalogue catalogue;
+    M3uParseStats stats;
+    QString error;
+    if (!parsePlaylistFile(path, &catalogue, &stats, &error))
+        return fail(error, 1);
     if (summary)
-        printSummary(catalogue, parser.stats());
+        printSummary(catalogue, stats);
     else
         printCatalogueJson(catalogue);
     if (std::fflush(stdout) != 0 || std::ferror(stdout))

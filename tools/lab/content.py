@@ -129,6 +129,25 @@ def _generated_m3u_lines(base, live, movies, series, episodes, guide):
             yield "%s/vod/ep%d.mkv\n" % (base, cat.episode_id(sid, season, ep))
 
 
+POSTER_CATEGORY = "Afişli Filmler"
+FIRST_POSTER_FILM = 400000
+
+
+def posters_m3u(base, titles):
+    """One film category of distinct titles, each with its own poster address
+    (a small PNG the lab draws from the name), for scrolling a poster grid."""
+    return chunked(_posters_m3u_lines(base, titles))
+
+
+def _posters_m3u_lines(base, titles):
+    yield "#EXTM3U\n"
+    for i in range(titles):
+        sid = FIRST_POSTER_FILM + i
+        yield _extinf(cat.gen_film_name(i), POSTER_CATEGORY,
+                      "%s/tmdb/t/p/w185/poster-%d.png" % (base, sid))
+        yield "%s/vod/%d.mp4\n" % (base, sid)
+
+
 # ----- XMLTV ------------------------------------------------------------------
 
 # Offsets used in turn per channel, so guides mix local and UTC times.

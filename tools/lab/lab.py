@@ -265,6 +265,9 @@ class Handler(MediaRoutes, FailureRoutes, http.server.BaseHTTPRequestHandler):
             guide = params.get("guide", "1") != "0"
             return self.send_chunks(200, M3U_TYPE, content.generated_m3u(
                 base, live, movies, series, episodes, guide))
+        if name == "posters":
+            titles = _int_param(params, "titles", 20000, 2_000_000)
+            return self.send_chunks(200, M3U_TYPE, content.posters_m3u(base, titles))
         if name == "empty":
             return self.send_body(200, M3U_TYPE, b"#EXTM3U\n")
         if name == "blank":

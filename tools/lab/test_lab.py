@@ -237,6 +237,27 @@ class LabTest(unittest.TestCase):
         self.assertEqual(self.get("/m3u/empty.m3u")[2], b"#EXTM3U\n")
         self.assertEqual(self.get("/m3u/blank.m3u")[2], b"")
 
+    def test_poster_playlist(self):
+        _, headers, body = self.get("/m3u/posters.m3u")
+        text = body.decode("utf-8")
+        self.assertEqual(text.count("#EXTINF"), 20000)
+        _, _, body = self.get("/m3u/posters.m3u?titles=500")
+        items = re.findall(r'tvg-logo="([^"]*)" group-title="([^"]*)",(.*)\n(\S+)\n',
+                           body.decode("utf-8"))
+        self.assertEqual(len(items), 500)
+        self.assertEqual({group for _, group, _, _ in items}, {"Afişli Filmler"})
+        # Distinct titles even once the year is taken off, as the browser shows them.
+        self.assertEqual(len({re.sub(r" \(\d{4}\)$", "", name) for _, _, name, _ in items}), 500)
+        self.assertEqual(len({logo for logo, _, _, _ in items}), 500)
+        pictures = set()
+        for logo, _, _, url in items[:3]:
+            status, headers, png = self.get(logo[len(self.http):])
+            self.assertEqual((status, headers["Content-Type"]), (200, "image/png"))
+            self.assertTrue(png.startswith(b"\x89PNG"))
+            pictures.add(png)
+            self.assertEqual(self.get(url[len(self.http):], headers={"Range": "bytes=0-9"})[0], 206)
+        self.assertEqual(len(pictures), 3)
+
     def test_live_groups_do_not_read_as_on_demand(self):
         # M3U readers take a category holding one of these words for films or
         # series, so live channels of the lab's own playlists must avoid them.
