@@ -25,10 +25,10 @@ bool onDemandType(const QString& type) {
 
 } // namespace
 
-FullscreenPlayerScreen::FullscreenPlayerScreen(AppContext* context, QList<ChannelEntry> playList, int startIndex,
-                                               double startPosition, CategoryMap categories)
-    : Screen(context), m_channelList(std::move(playList)), m_startIndex(startIndex), m_startPosition(startPosition),
-      m_categories(std::move(categories)), m_currentIndex(startIndex) {
+FullscreenPlayerScreen::FullscreenPlayerScreen(AppContext* context, QList<ChannelEntry> playList,
+                                               int startIndex, double startPosition, CategoryMap categories)
+    : Screen(context), m_channelList(std::move(playList)), m_startIndex(startIndex),
+      m_startPosition(startPosition), m_categories(std::move(categories)), m_currentIndex(startIndex) {
     m_saveTimer.setInterval(5000);
     connect(&m_saveTimer, &QTimer::timeout, this, &FullscreenPlayerScreen::_savePosition);
     m_resumeTimeout.setSingleShot(true);
@@ -125,8 +125,7 @@ QCoro::Task<> FullscreenPlayerScreen::initTask() {
             if (m_firstOpening && m_currentIndex == m_startIndex && m_startPosition >= 1) {
                 m_resumePoint = m_startPosition;
             } else {
-                const qint64 stored =
-                    resumePosition(context()->preferences(), urlHash(entry.url()));
+                const qint64 stored = resumePosition(context()->preferences(), urlHash(entry.url()));
                 if (stored > 30)
                     m_resumePoint = double(stored);
             }
@@ -183,7 +182,8 @@ void FullscreenPlayerScreen::_savePosition() {
     // Read before anything that waits: when closing, the player goes right after.
     const double position = m_player->position();
     const double duration = m_player->duration();
-    korvala::_savePosition(context()->preferences(), context()->scrambler(), currentEntry(), position, duration);
+    korvala::_savePosition(context()->preferences(), context()->scrambler(), currentEntry(), position,
+                           duration);
 }
 
 void FullscreenPlayerScreen::onPlayerError(quint64 generation, const QString& text) {
@@ -209,7 +209,9 @@ void FullscreenPlayerScreen::onPlayerEnd(quint64 generation) {
     } else if (duration <= 0 || position < duration - kEndTolerance) {
         videoLog(QStringLiteral("film süresinden önce bitti (%1 / %2 s)").arg(position).arg(duration));
         _savePosition();
-        fail(generation, QStringLiteral("the stream ended at %1 of %2 seconds").arg(qRound(position)).arg(qRound(duration)));
+        fail(generation, QStringLiteral("the stream ended at %1 of %2 seconds")
+                             .arg(qRound(position))
+                             .arg(qRound(duration)));
     }
 }
 

@@ -36,7 +36,8 @@ public:
     }
 };
 
-MpvPlayer::MpvPlayer(const PlayerOptions& options, QObject* parent) : Player(parent), m_userAgent(options.userAgent) {
+MpvPlayer::MpvPlayer(const PlayerOptions& options, QObject* parent)
+    : Player(parent), m_userAgent(options.userAgent) {
     // mpv refuses to start unless numbers are formatted the C way.
     std::setlocale(LC_NUMERIC, "C");
     mpv_handle* h = mpv_create();
@@ -302,9 +303,10 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
                                 fields.insert(key, qlonglong(v.u.int64));
                         }
                         if (fields.value(QStringLiteral("type")).toString() == QLatin1String("sub"))
-                            subs.append(QVariantMap{{QStringLiteral("id"), fields.value(QStringLiteral("id"))},
-                                                    {QStringLiteral("title"), fields.value(QStringLiteral("title"))},
-                                                    {QStringLiteral("lang"), fields.value(QStringLiteral("lang"))}});
+                            subs.append(
+                                QVariantMap{{QStringLiteral("id"), fields.value(QStringLiteral("id"))},
+                                            {QStringLiteral("title"), fields.value(QStringLiteral("title"))},
+                                            {QStringLiteral("lang"), fields.value(QStringLiteral("lang"))}});
                     }
                 }
             }
@@ -321,7 +323,8 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
         // The cause of a failure is in these lines; the end-of-file event
         // itself only says "loading failed".
         if (m->log_level <= MPV_LOG_LEVEL_ERROR || QByteArrayView(m->text).contains("HTTP error"))
-            m_lastLog = QStringLiteral("%1: %2").arg(QString::fromUtf8(m->prefix), QString::fromUtf8(m->text).trimmed());
+            m_lastLog = QStringLiteral("%1: %2").arg(QString::fromUtf8(m->prefix),
+                                                     QString::fromUtf8(m->text).trimmed());
         break;
     }
     case MPV_EVENT_COMMAND_REPLY:

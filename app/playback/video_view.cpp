@@ -30,7 +30,8 @@ public:
     QPointer<MpvPlayer> player;
 
     static void updateCallback(void* self) {
-        QMetaObject::invokeMethod(static_cast<RenderSink*>(self), &RenderSink::requestUpdate, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(static_cast<RenderSink*>(self), &RenderSink::requestUpdate,
+                                  Qt::QueuedConnection);
     }
     void requestUpdate() {
         if (view)
@@ -80,10 +81,11 @@ public:
         if (!m_context && m_handle) {
             mpv_opengl_init_params init{&procAddress, nullptr};
             int advanced = 1;
-            mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
-                                         {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &init},
-                                         {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
-                                         {MPV_RENDER_PARAM_INVALID, nullptr}};
+            mpv_render_param params[] = {
+                {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
+                {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &init},
+                {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
+                {MPV_RENDER_PARAM_INVALID, nullptr}};
             if (mpv_render_context_create(&m_context, m_handle.get(), params) < 0) {
                 m_context = nullptr;
                 m_handle.reset();
@@ -111,7 +113,8 @@ public:
         mpv_render_context_render(m_context, params);
         if (flags & MPV_RENDER_UPDATE_FRAME)
             QMetaObject::invokeMethod(
-                m_sink, [sink = m_sink, player = m_player] { sink->frameDrawn(player); }, Qt::QueuedConnection);
+                m_sink, [sink = m_sink, player = m_player] { sink->frameDrawn(player); },
+                Qt::QueuedConnection);
         QQuickOpenGLUtils::resetOpenGLState();
     }
 

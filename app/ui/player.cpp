@@ -7,12 +7,12 @@ void Player::seekTo(double seconds) {
     [](Player* player, double s) -> QCoro::Task<> { co_await player->seek(s); }(this, seconds);
 }
 
-#define KORVALA_SETTER(name, member, signal)                                                                  \
-    void Player::name(decltype(member) v) {                                                                   \
-        if (member == v)                                                                                      \
-            return;                                                                                           \
-        member = v;                                                                                           \
-        emit signal();                                                                                        \
+#define KORVALA_SETTER(name, member, signal)                                                                 \
+    void Player::name(decltype(member) v) {                                                                  \
+        if (member == v)                                                                                     \
+            return;                                                                                          \
+        member = v;                                                                                          \
+        emit signal();                                                                                       \
     }
 
 KORVALA_SETTER(setPosition, m_position, positionChanged)

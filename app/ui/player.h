@@ -15,8 +15,8 @@
 namespace korvala {
 
 // The User-Agent every stream request carries (full screen, preview, multi-view).
-inline constexpr char kPlayerUserAgent[] =
-    "Mozilla/5.0 (Linux; Android 9; TV) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/91.0.4472.101 Safari/537.36";
+inline constexpr char kPlayerUserAgent[] = "Mozilla/5.0 (Linux; Android 9; TV) AppleWebKit/537.36 (KHTML, "
+                                           "like Gecko) Chrome/91.0.4472.101 Safari/537.36";
 
 // How a player is made: decoding, the request's identity, how long a silent
 // server may keep it waiting.
