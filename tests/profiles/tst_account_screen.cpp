@@ -109,7 +109,12 @@ struct Account : test::AppFixture {
     QString storedText() const { return file().value(keys::kProfiles).toString(); }
     QString storedActive() const {
         const QJsonValue v = file().value(keys::kActiveProfileUrl);
-        return v.isUndefined() ? "<none>" : test::defaultScrambler()._decodeUrl(v.toString());
+        if (v.isUndefined())
+            return "<none>";
+        // Stored scrambled, never in the clear.
+        if (!v.toString().startsWith("enc://"))
+            return "<not scrambled> " + v.toString();
+        return test::defaultScrambler()._decodeUrl(v.toString());
     }
     bool idle() const { return test::waitIdle(screen, 5000); }
     QStringList trusted() const {
