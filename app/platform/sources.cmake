@@ -5,6 +5,7 @@ target_sources(app_core PRIVATE
   platform/install_settings.h platform/install_settings.cpp
   platform/http.h platform/http.cpp
   platform/preference_keys.h
+  platform/player_switches.h
   platform/address_scrambler.h platform/address_scrambler.cpp
   platform/web_address.h platform/web_address.cpp
   platform/network_interfaces.h platform/network_interfaces.cpp

@@ -9,7 +9,8 @@ target_sources(app PRIVATE
   profiles/qr_setup_service.h profiles/qr_setup_service.cpp
   profiles/qr_setup_screen.h profiles/qr_setup_screen.cpp
   profiles/qr_code_item.h profiles/qr_code_item.cpp
-  profiles/account_screen.h
+  profiles/account_screen.h profiles/account_screen.cpp
+  profiles/profile_edit.h profiles/profile_edit.cpp
   profiles/file_pick.h)
 qt_target_qml_sources(app QML_FILES
   profiles/StartupDeciderView.qml
@@ -21,4 +22,7 @@ qt_target_qml_sources(app QML_FILES
   profiles/SingleStreamSheet.qml
   profiles/M3uFileDialog.qml
   profiles/QrSetupView.qml
-  profiles/QrStep.qml)
+  profiles/QrStep.qml
+  profiles/AccountView.qml
+  profiles/ProfileCard.qml
+  profiles/ProfileEditSheet.qml)

@@ -1,17 +1,78 @@
 #pragma once
 
-#include "ui/stand_in_screen.h"
+#include "ui/screen.h"
+
+#include <QAbstractListModel>
+#include <QList>
 
 namespace korvala {
 
-// The settings hub. For now a stand-in.
-class SettingsScreen : public korvala::StandInScreen {
+// The hub's four tiles, in their fixed order: icon, title and description
+// (texts in the interface language).
+class SettingTileModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by the settings hub")
+public:
+    enum Role { IconRole = Qt::UserRole + 1, TitleRole, DescriptionRole };
+    Q_ENUM(Role)
+
+    struct Tile {
+        QString icon; // Material Icons glyph name
+        QString title;
+        QString description;
+    };
+
+    explicit SettingTileModel(QList<Tile> tiles, QObject* parent = nullptr);
+
+    const QList<Tile>& tiles() const { return m_tiles; }
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    QList<Tile> m_tiles;
+};
+
+// The settings hub: account, player settings, guide settings and language,
+// each opened on top of it; the program's version under the tiles. Below 500
+// pixels of height the tiles are compact and show no descriptions.
+class SettingsScreen : public korvala::Screen {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Opened through the navigator")
+    Q_PROPERTY(korvala::SettingTileModel* tiles READ tiles CONSTANT)
+    Q_PROPERTY(QString versionText READ versionText CONSTANT)
+    Q_PROPERTY(
+        double availableHeight READ availableHeight WRITE setAvailableHeight NOTIFY availableHeightChanged)
+    Q_PROPERTY(bool compact READ compact NOTIFY compactChanged)
 public:
-    explicit SettingsScreen(AppContext* context) : StandInScreen(context) {}
-    QString screenName() const override { return QStringLiteral("SettingsScreen"); }
+    // The tiles' order.
+    enum Tile { AccountTile, PlayerTile, EpgTile, LanguageTile };
+    Q_ENUM(Tile)
+
+    static constexpr double kCompactBelow = 500;
+
+    explicit SettingsScreen(AppContext* context);
+
+    QUrl view() const override { return moduleUrl("settings/SettingsView.qml"); }
+
+    SettingTileModel* tiles() const { return m_tiles; }
+    static QString versionText() { return QStringLiteral("Korvala IPTV Player v1.0.47"); }
+    double availableHeight() const { return m_height; }
+    void setAvailableHeight(double height);
+    bool compact() const { return m_height > 0 && m_height < kCompactBelow; }
+
+    // A tile activated (a tap or Enter): opens its screen on top of the hub.
+    Q_INVOKABLE void openTile(int row);
+
+signals:
+    void availableHeightChanged();
+    void compactChanged();
+
+private:
+    SettingTileModel* m_tiles;
+    double m_height = 0;
 };
 
 } // namespace korvala

@@ -1,1 +1,13 @@
-target_sources(app PRIVATE settings/settings_screen.h)
+target_sources(app PRIVATE
+  settings/settings_screen.h settings/settings_screen.cpp
+  settings/player_settings_screen.h settings/player_settings_screen.cpp
+  settings/language_screen.h settings/language_screen.cpp
+  settings/epg_settings_screen.h settings/epg_settings_screen.cpp
+  settings/epg_guide_screen.h settings/epg_guide_screen.cpp)
+qt_target_qml_sources(app QML_FILES
+  settings/SettingsView.qml
+  settings/SettingTile.qml
+  settings/PlayerSettingsView.qml
+  settings/LanguageView.qml
+  settings/EpgSettingsView.qml
+  settings/EpgGuideView.qml)

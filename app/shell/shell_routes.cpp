@@ -9,6 +9,10 @@
 #include "profiles/qr_setup_screen.h"
 #include "profiles/startup_decider.h"
 #include "profiles/welcome_screen.h"
+#include "settings/epg_guide_screen.h"
+#include "settings/epg_settings_screen.h"
+#include "settings/language_screen.h"
+#include "settings/player_settings_screen.h"
 #include "settings/settings_screen.h"
 #include "ui/app_context.h"
 #include "ui/navigator.h"
@@ -73,6 +77,22 @@ void ShellRoutes::openAccount(Placement placement) {
 
 void ShellRoutes::openQrSetup() {
     m_context->navigator()->push(new QrSetupScreen(m_context));
+}
+
+void ShellRoutes::openPlayerSettings() {
+    m_context->navigator()->push(new PlayerSettingsScreen(m_context));
+}
+
+void ShellRoutes::openEpgSettings() {
+    m_context->navigator()->push(new EpgSettingsScreen(m_context));
+}
+
+void ShellRoutes::openLanguage() {
+    m_context->navigator()->push(new LanguageScreen(m_context));
+}
+
+void ShellRoutes::openGuide(const QString& tvgId, const QString& name, const QString& logo) {
+    m_context->navigator()->push(new EpgGuideScreen(m_context, tvgId, name, logo));
 }
 
 } // namespace korvala

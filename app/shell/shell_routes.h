@@ -22,6 +22,10 @@ public:
     void openSettings() override;
     void openAccount(Placement placement) override;
     void openQrSetup() override;
+    void openPlayerSettings() override;
+    void openEpgSettings() override;
+    void openLanguage() override;
+    void openGuide(const QString& tvgId, const QString& name, const QString& logo) override;
 
 private:
     AppContext* m_context;

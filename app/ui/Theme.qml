@@ -29,6 +29,9 @@ QtObject {
         "refresh": 0xe5d5, "logout": 0xe9ba, "account_circle": 0xe853, "tv": 0xe333,
         "link": 0xe157, "dns": 0xe875, "chevron_right": 0xe5cc, "lock_open": 0xe898, "check": 0xe5ca,
         "play_circle": 0xe1c4, "wifi_off": 0xe648, "swap_horiz": 0xe8d4, "collections_bookmark": 0xe431,
-        "movie": 0xe02c, "check_circle": 0xe86c, "close": 0xe5cd
+        "movie": 0xe02c, "check_circle": 0xe86c, "close": 0xe5cd, "calendar_today": 0xe935,
+        "language": 0xe894, "save": 0xe161, "info": 0xe88c, "error": 0xe000, "add": 0xe145,
+        "arrow_forward_ios": 0xe5e1, "radio_button_checked": 0xe837, "radio_button_unchecked": 0xe836,
+        "memory": 0xe322
     })
 }

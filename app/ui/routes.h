@@ -43,6 +43,12 @@ public:
     virtual void openSettings() = 0;
     virtual void openAccount(Placement placement) = 0;
     virtual void openQrSetup() = 0;
+    // The settings hub's pages, each on top of it.
+    virtual void openPlayerSettings() = 0;
+    virtual void openEpgSettings() = 0;
+    virtual void openLanguage() = 0;
+    // Today's programmes of one channel (its guide id, name and logo address).
+    virtual void openGuide(const QString& tvgId, const QString& name, const QString& logo) = 0;
 };
 
 } // namespace korvala

@@ -24,6 +24,7 @@ qt_target_qml_sources(app QML_FILES
   ui/PinPromptDialog.qml
   ui/PadKey.qml
   ui/StandInView.qml
+  ui/AppBar.qml
   ui/TvScrollableFocus.qml
   ui/CircleIconButton.qml
   ui/TvBackButton.qml

@@ -165,7 +165,7 @@ void TestDashboardScreen::tilesAndAppBarOpenTheirScreens() {
     QVERIFY(QMetaObject::invokeMethod(f.dashboard, operation.constData()));
     QCOMPARE(f.nav()->depth(), 2); // pushed on top: back returns to the loaded dashboard
     Screen* opened = f.nav()->current();
-    QCOMPARE(opened->property("screenName").toString(), screen);
+    QCOMPARE(QString::fromLatin1(opened->metaObject()->className()), "korvala::" + screen);
     if (auto* browser = qobject_cast<MainContentScreen*>(opened)) {
         QCOMPARE(browser->mode(), mode);
         QCOMPARE(browser->allChannels().channels.size(), 11);

@@ -4,6 +4,7 @@
 #include "platform/preference_keys.h"
 #include "platform/preferences.h"
 #include "playback/watch_history.h"
+#include "profiles/account_screen.h"
 #include "profiles/profile_store.h"
 #include "shell/application.h"
 #include "support/app_fixture.h"
@@ -188,7 +189,7 @@ void TestDashboardView::errorView() {
     w.key(Qt::Key_Down);
     QCOMPARE(w.focusedName(), "switchProfiles");
     w.key(Qt::Key_Return);
-    QTRY_COMPARE(w.text("standInName"), "AccountScreen");
+    QTRY_VERIFY(w.context->navigator()->currentAs<AccountScreen>() && w.item("accountView"));
     QCOMPARE(w.context->navigator()->depth(), 1);
 }
 

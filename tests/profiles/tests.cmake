@@ -10,3 +10,4 @@ korvala_test(tst_qr_setup_browser SOURCES profiles/tst_qr_setup_browser.cpp LABE
 target_link_libraries(tst_qr_setup_browser PRIVATE Qt6::WebSockets)
 set_tests_properties(tst_qr_setup_browser PROPERTIES RESOURCE_LOCK korvala_port_8765 SKIP_RETURN_CODE 77)
 korvala_test(tst_qr_setup_fuzz SOURCES profiles/tst_qr_setup_fuzz.cpp LABELS profiles)
+korvala_test(tst_account_screen SOURCES profiles/tst_account_screen.cpp LABELS profiles)

@@ -4,8 +4,10 @@
 #include "browse/dashboard_screen.h"
 #include "profiles/file_pick.h"
 #include "profiles/personalization.h"
+#include "profiles/profile_edit.h"
 #include "profiles/startup_decider.h"
 #include "profiles/welcome_screen.h"
+#include "settings/settings_screen.h"
 #include "shell/application.h"
 #include "support/app_fixture.h"
 #include "support/labserver.h"
@@ -116,6 +118,7 @@ void TestViews::everyDialogOpensInTheRealLayer() {
     showAndDismiss(w, single);
     showAndDismiss(w, new PersonalizationState(w.context, {}));
     showAndDismiss(w, new FilePickState);
+    showAndDismiss(w, new ProfileEditState(w.context, profile("http://127.0.0.1:9/a.m3u", _hashPin("1234"))));
 }
 
 void TestViews::aViewThatFailsIsAnErrorNotADismissal() {
@@ -147,6 +150,10 @@ void TestViews::everyScreenOpensThroughTheRoutes() {
         {"SettingsScreen", [&] { routes.openSettings(); }},
         {"AccountScreen", [&] { routes.openAccount(Routes::Placement::Push); }},
         {"QrSetupScreen", [&] { routes.openQrSetup(); }},
+        {"PlayerSettingsScreen", [&] { routes.openPlayerSettings(); }},
+        {"EpgSettingsScreen", [&] { routes.openEpgSettings(); }},
+        {"LanguageScreen", [&] { routes.openLanguage(); }},
+        {"EpgGuideScreen", [&] { routes.openGuide("trt1.tr", "TRT 1", {}); }},
         {"StartupDecider", [&] { routes.openStartup(); }},
     };
     auto* stack = w.view.rootObject()->findChild<QQuickItem*>("screenStack");
@@ -170,7 +177,19 @@ void TestViews::backRule_data() {
     QTest::addColumn<int>("setup");
     QTest::addColumn<QString>("outcome");
     QTest::addColumn<QStringList>("controls");
-    enum { Chooser, EditorNew, EditorOnTop, EditorAlone, DashboardError, DashboardMain, StandIn, QrSetup };
+    enum {
+        Chooser,
+        EditorNew,
+        EditorOnTop,
+        EditorAlone,
+        DashboardError,
+        DashboardMain,
+        Settings,
+        QrSetup,
+        SettingsPage,
+        AccountAlone,
+        Guide
+    };
     for (bool tv : {false, true}) {
         const char* form = tv ? "television" : "desktop";
         QTest::addRow("%s: chooser", form) << tv << int(Chooser) << "question" << QStringList{};
@@ -184,10 +203,22 @@ void TestViews::backRule_data() {
             << tv << int(DashboardError) << "WelcomeScreen depth 1"
             << QStringList{tv ? "errorTvBack" : "errorBack"};
         QTest::addRow("%s: dashboard", form) << tv << int(DashboardMain) << "question" << QStringList{};
-        QTest::addRow("%s: screen not built yet", form)
-            << tv << int(StandIn) << "DashboardScreen depth 1" << QStringList{};
+        QTest::addRow("%s: settings hub", form)
+            << tv << int(Settings) << "DashboardScreen depth 1" << QStringList{"settingsBack"};
         QTest::addRow("%s: QR set-up from the editor", form)
             << tv << int(QrSetup) << "WelcomeScreen depth 1" << QStringList{"qrBack"};
+        // Each page of the hub (its tile index) returns to the hub.
+        const QStringList pages{"accountBack", "playerSettingsBack", "epgSettingsBack", "languageBack"};
+        const char* pageNames[] = {"account", "player settings", "guide settings", "language"};
+        for (int page = 0; page < pages.size(); ++page) {
+            QTest::addRow("%s: %s from the settings hub", form, pageNames[page])
+                << tv << int(SettingsPage) + 100 * page << "SettingsScreen depth 2"
+                << QStringList{pages.at(page)};
+        }
+        QTest::addRow("%s: account in a dashboard's place", form)
+            << tv << int(AccountAlone) << "question" << QStringList{"accountBack"};
+        QTest::addRow("%s: a channel's guide", form)
+            << tv << int(Guide) << "DashboardScreen depth 1" << QStringList{"guideBack"};
     }
 }
 
@@ -210,7 +241,7 @@ void TestViews::backRule() {
                           setup == 4 ? fails : loads, options);
         QVERIFY(QTest::qWaitForWindowExposed(&w.view));
         Routes& routes = w.context->routes();
-        switch (setup) {
+        switch (setup % 100) {
         case 0:
             QTRY_VERIFY(w.currentAs<StartupDecider>());
             break;
@@ -231,11 +262,21 @@ void TestViews::backRule() {
             break;
         case 5:
         case 6:
+        case 8:
+        case 10:
             QTRY_VERIFY(w.currentAs<DashboardScreen>());
             QTRY_COMPARE_WITH_TIMEOUT(int(w.currentAs<DashboardScreen>()->viewState()),
                                       int(DashboardScreen::MainView), 20000);
-            if (setup == 6)
+            if (setup % 100 == 6 || setup % 100 == 8)
                 routes.openSettings();
+            if (setup % 100 == 8)
+                w.currentAs<SettingsScreen>()->openTile(setup / 100);
+            if (setup == 10)
+                routes.openGuide("trt1.tr", "TRT 1", {});
+            break;
+        case 9:
+            QTRY_VERIFY(w.currentAs<DashboardScreen>());
+            routes.openAccount(Routes::Placement::Replace);
             break;
         case 7:
             routes.openEditor({}, Routes::Placement::Reset);

@@ -1,0 +1,98 @@
+#include "settings/epg_settings_screen.h"
+
+#include "guide/epg_service.h"
+#include "platform/preference_keys.h"
+#include "platform/preferences.h"
+#include "ui/app_context.h"
+
+#include <QPointer>
+
+namespace korvala {
+
+EpgSettingsScreen::EpgSettingsScreen(AppContext* context) : Screen(context) {
+    m_urlText = context->preferences().stringOr(QLatin1String(keys::kEpgUrlOverride));
+    const EpgService& guide = context->epg();
+    if (guide.isLoaded())
+        m_statusText = context->t(QStringLiteral("epg_loaded"));
+    else if (guide.isLoading())
+        m_statusText = context->t(QStringLiteral("epg_loading"));
+    connect(&guide, &EpgService::isLoadedChanged, this, &EpgSettingsScreen::statusChanged);
+    connect(&guide, &EpgService::isLoadingChanged, this, &EpgSettingsScreen::statusChanged);
+    connect(&guide, &EpgService::errorChanged, this, &EpgSettingsScreen::statusChanged);
+}
+
+void EpgSettingsScreen::setUrlText(const QString& text) {
+    if (text == m_urlText)
+        return;
+    m_urlText = text;
+    emit urlTextChanged();
+}
+
+void EpgSettingsScreen::setStatusText(const QString& text) {
+    if (text == m_statusText)
+        return;
+    m_statusText = text;
+    emit statusChanged();
+}
+
+EpgSettingsScreen::Status EpgSettingsScreen::status() const {
+    const EpgService& guide = context()->epg();
+    if (guide.isLoading())
+        return Loading;
+    if (guide.isLoaded())
+        return Loaded;
+    if (!guide.error().isEmpty())
+        return Failed;
+    return Info;
+}
+
+QString EpgSettingsScreen::statusLine() const {
+    switch (status()) {
+    case Loading:
+        return context()->t(QStringLiteral("epg_loading"));
+    case Loaded:
+        return context()->t(QStringLiteral("epg_loaded"));
+    case Failed:
+        return context()->epg().error();
+    case Info:
+        break;
+    }
+    return m_statusText.isEmpty() ? context()->t(QStringLiteral("no_epg_data")) : m_statusText;
+}
+
+QCoro::Task<> EpgSettingsScreen::_save() {
+    const QString url = m_urlText.trimmed();
+    context()->preferences().setString(QLatin1String(keys::kEpgUrlOverride), url);
+    context()->savePreferences();
+    if (url.isEmpty())
+        co_return;
+    co_await loadFrom(url);
+}
+
+QCoro::Task<> EpgSettingsScreen::_reload() {
+    const QString url = context()->preferences().stringOr(QLatin1String(keys::kEpgUrlOverride));
+    if (url.isEmpty())
+        co_return;
+    co_await loadFrom(url);
+}
+
+QCoro::Task<> EpgSettingsScreen::loadFrom(QString url) {
+    QPointer<EpgSettingsScreen> self(this);
+    AppContext* ctx = context();
+    const quint64 generation = ++m_loadGeneration;
+    setStatusText(ctx->t(QStringLiteral("epg_loading")));
+    EpgService& guide = ctx->epg();
+    // Reset first: the address of the guide already loaded loads again.
+    guide.reset();
+    co_await guide.loadEpg(url);
+    if (!self || generation != self->m_loadGeneration)
+        co_return;
+    if (guide.isLoaded())
+        setStatusText(ctx->t(QStringLiteral("epg_loaded")));
+    else if (!guide.error().isEmpty())
+        setStatusText(guide.error());
+    else
+        setStatusText(ctx->t(QStringLiteral("epg_load_error")));
+}
+
+} // namespace korvala

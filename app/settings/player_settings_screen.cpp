@@ -1,0 +1,40 @@
+#include "settings/player_settings_screen.h"
+
+#include "platform/player_switches.h"
+#include "ui/app_context.h"
+
+namespace korvala {
+
+PlayerSettingsScreen::PlayerSettingsScreen(AppContext* context) : Screen(context) {
+    _loadSettings();
+}
+
+void PlayerSettingsScreen::_loadSettings() {
+    const PlayerSwitches switches = PlayerSwitches::read(context()->preferences());
+    m_hardwareAccel = switches.hardwareAccel;
+    m_autoPlay = switches.autoPlay;
+    emit settingsChanged();
+}
+
+void PlayerSettingsScreen::setHardwareAccel(bool on) {
+    if (on == m_hardwareAccel)
+        return;
+    m_hardwareAccel = on;
+    emit settingsChanged();
+    _saveSettings(QLatin1String(keys::kHardwareAccel), on);
+}
+
+void PlayerSettingsScreen::setAutoPlay(bool on) {
+    if (on == m_autoPlay)
+        return;
+    m_autoPlay = on;
+    emit settingsChanged();
+    _saveSettings(QLatin1String(keys::kAutoPlay), on);
+}
+
+bool PlayerSettingsScreen::_saveSettings(const QString& key, bool value) {
+    context()->preferences().setBool(key, value);
+    return context()->savePreferences();
+}
+
+} // namespace korvala

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "ui/screen.h"
+
+namespace korvala {
+
+// The two playback switches, hardware decoding and automatic playback. A
+// flip shows at once and is stored at once; streams opened afterwards follow it.
+class PlayerSettingsScreen : public korvala::Screen {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Opened through the navigator")
+    Q_PROPERTY(bool hardwareAccel READ hardwareAccel WRITE setHardwareAccel NOTIFY settingsChanged)
+    Q_PROPERTY(bool autoPlay READ autoPlay WRITE setAutoPlay NOTIFY settingsChanged)
+public:
+    explicit PlayerSettingsScreen(AppContext* context);
+
+    QUrl view() const override { return moduleUrl("settings/PlayerSettingsView.qml"); }
+
+    bool hardwareAccel() const { return m_hardwareAccel; }
+    bool autoPlay() const { return m_autoPlay; }
+    void setHardwareAccel(bool on);
+    void setAutoPlay(bool on);
+
+    void _loadSettings();
+    // Writes one switch; false when the preferences file could not be written
+    // (the red message is shown and the switch keeps its new position).
+    bool _saveSettings(const QString& key, bool value);
+
+signals:
+    void settingsChanged();
+
+private:
+    bool m_hardwareAccel = true;
+    bool m_autoPlay = true;
+};
+
+} // namespace korvala

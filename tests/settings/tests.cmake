@@ -1,0 +1,5 @@
+korvala_test(tst_settings_screens SOURCES settings/tst_settings_screens.cpp LABELS settings)
+korvala_test(tst_epg_settings_screen SOURCES settings/tst_epg_settings_screen.cpp LABELS settings lab)
+set_tests_properties(tst_epg_settings_screen PROPERTIES FIXTURES_REQUIRED korvala_lab)
+korvala_test(tst_settings_view SOURCES settings/tst_settings_view.cpp LABELS settings lab DISPLAY)
+set_tests_properties(tst_settings_view PROPERTIES FIXTURES_REQUIRED korvala_lab)
