@@ -1,6 +1,7 @@
 // The dashboard in a real window: the loading view while a slow account
 // loads, the main view after it, the error view; keys in, screenshots out.
 #include "browse/dashboard_screen.h"
+#include "browse/main_content_screen.h"
 #include "platform/preference_keys.h"
 #include "platform/preferences.h"
 #include "playback/watch_history.h"
@@ -168,8 +169,8 @@ void TestDashboardView::slowAccountCountsRiseThenTiles() {
     // Enter on a tile opens the browser for its type.
     w.item("seriesTile")->forceActiveFocus();
     w.key(Qt::Key_Return);
-    QTRY_COMPARE(w.text("standInName"), "MainContentScreen");
-    QVERIFY(w.text("standInArguments").startsWith("mode Series"));
+    QTRY_VERIFY(w.context->navigator()->currentAs<MainContentScreen>());
+    QCOMPARE(w.context->navigator()->currentAs<MainContentScreen>()->mode(), "Series");
     // Back returns to the same dashboard, focus on the tile that opened the browser.
     w.key(Qt::Key_Escape);
     QTRY_COMPARE(w.dashboard(), dashboard);
