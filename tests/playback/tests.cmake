@@ -1,1 +1,2 @@
 korvala_test(tst_watch_history SOURCES playback/tst_watch_history.cpp LABELS playback)
+korvala_test(tst_fullscreen_player_screen SOURCES playback/tst_fullscreen_player_screen.cpp LABELS playback)

@@ -1,0 +1,293 @@
+// The full-screen player's logic with a stand-in player: the resume
+// decision and its seek sequence, overtaken openings, error texts, ends of
+// streams, "auto_play", position saves; and the play lists the browser
+// builds for it.
+#include "browse/main_content_screen.h"
+#include "platform/preference_keys.h"
+#include "platform/preferences.h"
+#include "playback/fullscreen_player_screen.h"
+#include "playback/watch_history.h"
+#include "support/app_fixture.h"
+#include "support/fake_player.h"
+#include "support/logcapture.h"
+#include "ui/navigator.h"
+#include "ui/routes.h"
+
+#include <QTest>
+
+using namespace korvala;
+using Field = ChannelEntry::Field;
+
+namespace {
+
+ChannelEntry entry(const QString& name, const QString& type, const QString& url, const QString& category = "Kat") {
+    return ChannelEntry{{Field::Name, name}, {Field::TvgId, QString()}, {Field::Url, url},
+                        {Field::Logo, QString()}, {Field::Category, category}, {Field::Type, type}};
+}
+
+struct Opened {
+    explicit Opened(QList<ChannelEntry> list, int index = 0, double start = 0,
+                    const std::function<void(Preferences&)>& seed = {}) {
+        if (seed)
+            seed(fx.prefs());
+        fx.context->routes().openSettings(); // something to return to
+        fx.context->routes().openPlayer(list, index, start, {});
+        screen = fx.currentAs<FullscreenPlayerScreen>();
+        QTRY_VERIFY(fake() || screen->hasError());
+    }
+    test::FakePlayer* fake() const { return qobject_cast<test::FakePlayer*>(screen->player()); }
+    test::AppFixture fx;
+    FullscreenPlayerScreen* screen = nullptr;
+};
+
+void storePosition(Preferences& prefs, const QString& url, qint64 seconds) {
+    prefs.setInt(positionKey(urlHash(url)), seconds);
+}
+
+} // namespace
+
+class TestFullscreenPlayerScreen : public QObject {
+    Q_OBJECT
+
+private slots:
+    void resumeDecision_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<double>("start");
+        QTest::addColumn<qint64>("stored");
+        QTest::addColumn<double>("point");
+        QTest::newRow("start position given") << "Movie" << 600.0 << qint64(50) << 600.0;
+        QTest::newRow("0.9 s counts as none: stored") << "Movie" << 0.9 << qint64(50) << 50.0;
+        QTest::newRow("stored 30 is not used") << "Series" << 0.0 << qint64(30) << 0.0;
+        QTest::newRow("stored 31 is used") << "Series" << 0.0 << qint64(31) << 31.0;
+        QTest::newRow("a start of 30 is used") << "Movie" << 30.0 << qint64(0) << 30.0;
+        QTest::newRow("live: none") << "Live" << 600.0 << qint64(50) << 0.0;
+        QTest::newRow("other type: none") << "Radio" << 600.0 << qint64(50) << 0.0;
+    }
+    void resumeDecision() {
+        QFETCH(QString, type);
+        QFETCH(double, start);
+        QFETCH(qint64, stored);
+        QFETCH(double, point);
+        const QString url = "http://lab/f1";
+        Opened p({entry("Film", type, url)}, 0, start, [&](Preferences& prefs) { storePosition(prefs, url, stored); });
+        QCOMPARE(p.screen->resumePoint(), point);
+        test::FakePlayer* fake = p.fake();
+        QCOMPARE(fake->url, url);
+        QCOMPARE(fake->headers.value(0).second, QByteArray(kPlayerUserAgent));
+        if (point > 0) {
+            // Four seeks, 500 ms apart, after the first duration event.
+            fake->knowDuration(0); // not above zero: nothing yet
+            fake->knowDuration(3600);
+            QTRY_COMPARE_WITH_TIMEOUT(fake->seeks.size(), 4, 4000);
+            QTest::qWait(700);
+            QCOMPARE(fake->seeks, QList<double>(4, point));
+        } else {
+            QTest::qWait(6600);
+            QVERIFY(fake->seeks.isEmpty());
+        }
+    }
+
+    // Without a duration event the sequence starts after 6 s; a failed seek is
+    // logged and the next tick tries again; the other trigger does nothing more.
+    void retryByTimeoutAndFailedSeek() {
+        test::LogCapture log;
+        Opened p({entry("Film", "Movie", "http://lab/f1")}, 0, 120);
+        test::FakePlayer* fake = p.fake();
+        fake->seekFailures = {"seek failed: busy", ""};
+        QTest::qWait(5500);
+        QVERIFY(fake->seeks.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(fake->seeks.size(), 4, 3000);
+        fake->knowDuration(100); // too late: the sequence already ran
+        QTest::qWait(1200);
+        QCOMPARE(fake->seeks.size(), 4);
+        QCOMPARE(log.matching(R"(\[Video\] Seek hatası \(timeout, deneme 1\): seek failed: busy)").size(), 1);
+    }
+
+    void tryAgainDoesNotSeekAndSavesGoOn() {
+        Opened p({entry("Film", "Movie", "http://lab/f1")}, 0, 120);
+        p.fake()->knowDuration(3600);
+        QTRY_COMPARE(p.fake()->seeks.size(), 4);
+        p.fake()->failWith("loading failed: http: HTTP error 404 Not Found");
+        QVERIFY(p.screen->hasError());
+        p.screen->tryAgain();
+        QVERIFY(!p.screen->hasError());
+        QTRY_VERIFY(p.fake() && p.fake()->seeks.isEmpty() && p.fake() != p.fx.players->made.first());
+        p.fake()->knowDuration(3600);
+        p.fake()->reachPosition(95);
+        QTest::qWait(5300);
+        QVERIFY(p.fake()->seeks.isEmpty());
+        QCOMPARE(resumePosition(p.fx.prefs(), urlHash(QStringLiteral("http://lab/f1"))), 95);
+    }
+
+    // Two openings in quick succession: only the second player is left, and
+    // the first opening's late events change nothing.
+    void overtakenOpening() {
+        Opened p({entry("A", "Live", "http://lab/a"), entry("B", "Live", "http://lab/b")});
+        QPointer<test::FakePlayer> first = p.fake();
+        p.screen->_init();
+        p.screen->_init();
+        QTRY_COMPARE(p.fx.players->made.size(), 2);
+        QTRY_VERIFY(!first);
+        QTest::qWait(800);
+        QCOMPARE(p.fx.players->made.size(), 2); // the middle opening stopped at its check
+        QCOMPARE(p.fx.players->alive(), 1);
+        QVERIFY(!p.screen->hasError());
+    }
+
+    void errorTexts_data() {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("addresses only") << "http://srv/live/user/secret/1.ts https://x/y" << true << "";
+        QTest::newRow("cause kept, address gone")
+            << "loading failed: http://srv/live/user/secret/1.ts: HTTP error 404" << true << "loading failed:  HTTP error 404";
+        QTest::newRow("seek events ignored") << "Seek failed" << false << "";
+        QTest::newRow("seek lower case") << "cannot seek in this stream" << false << "";
+    }
+    void errorTexts() {
+        QFETCH(QString, event);
+        QFETCH(bool, shown);
+        test::LogCapture log;
+        Opened p({entry("Kanal", "Live", "http://srv/live/user/secret/1.ts")});
+        p.fake()->failWith(event);
+        QCOMPARE(p.screen->hasError(), shown);
+        QTEST(p.screen->errorDetail(), "detail");
+        for (const QString& line : log.lines())
+            QVERIFY2(!line.contains("secret"), qPrintable(line));
+        QVERIFY(!log.matching(R"(\[Video\])").isEmpty());
+    }
+
+    void endsOfStreams_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<double>("position");
+        QTest::addColumn<double>("duration");
+        QTest::addColumn<bool>("failure");
+        QTest::newRow("live stream closed") << "Live" << 12.0 << 0.0 << true;
+        QTest::newRow("film cut mid-way") << "Movie" << 20.0 << 3600.0 << true;
+        QTest::newRow("film without duration") << "Movie" << 20.0 << 0.0 << true;
+        QTest::newRow("film's real end") << "Movie" << 3598.0 << 3600.0 << false;
+    }
+    void endsOfStreams() {
+        QFETCH(QString, type);
+        QFETCH(double, position);
+        QFETCH(double, duration);
+        Opened p({entry("X", type, "http://lab/x")});
+        p.fake()->knowDuration(duration);
+        p.fake()->reachPosition(position);
+        p.fake()->end();
+        QTEST(p.screen->hasError(), "failure");
+    }
+
+    void badEntriesAndAutoPlay() {
+        Opened none({entry("Nothing", "Movie", "")});
+        QTRY_VERIFY(none.screen->hasError());
+        QVERIFY(none.fx.players->made.isEmpty() || !none.fake());
+
+        Opened paused({entry("Film", "Movie", "http://lab/f")}, 0, 0,
+                      [](Preferences& prefs) { prefs.setBool(keys::kAutoPlay, false); });
+        QVERIFY(paused.fake()->paused());
+    }
+
+    void leavingSavesThePosition() {
+        Opened p({entry("Film", "Movie", "http://lab/f1")});
+        p.fake()->knowDuration(3600);
+        p.fake()->reachPosition(222);
+        p.screen->goBack();
+        QTRY_VERIFY(!p.fx.currentAs<FullscreenPlayerScreen>());
+        QCOMPARE(resumePosition(p.fx.prefs(), urlHash(QStringLiteral("http://lab/f1"))), 222);
+        const QList<QJsonObject> history = readWatchHistory(p.fx.prefs());
+        QCOMPARE(history.first().value("name").toString(), "Film");
+        QTRY_COMPARE(p.fx.players->alive(), 0);
+    }
+
+    // What the browser hands the player: a series' episodes of every season,
+    // a category's entries, the filter's titles, an entry played alone; the
+    // start found by position among equal entries.
+    void browserPlayLists() {
+        Catalogue c;
+        c.channels = {entry("Dizi S02E01", "Series", "http://lab/d21", "Diziler"),
+                      entry("Dizi S01E01", "Series", "http://lab/d11", "Diziler"),
+                      entry("Dizi S01E02", "Series", "http://lab/d12", "Diziler"),
+                      entry("Kanal", "Live", "http://lab/k", "Haber"),
+                      entry("Kanal", "Live", "http://lab/k", "Haber"), // the same line twice
+                      entry("Basket", "Live", "http://lab/b", "Haber"),
+                      entry("Spor", "Live", "http://lab/s", "Spor")};
+        test::AppFixture fx;
+        const auto openedPlayer = [&fx] { return fx.currentAs<FullscreenPlayerScreen>(); };
+        const auto urls = [](const QList<ChannelEntry>& list) {
+            QStringList out;
+            for (const ChannelEntry& e : list)
+                out << e.url();
+            return out;
+        };
+
+        fx.context->routes().openBrowser(c, BrowseMode::Series);
+        auto* series = fx.currentAs<MainContentScreen>();
+        test::waitIdle(series);
+        series->enterTitle(0);
+        series->selectSeason("1");
+        series->enterEpisode(1);
+        QCOMPARE(urls(openedPlayer()->playList()), QStringList({"http://lab/d21", "http://lab/d11", "http://lab/d12"}));
+        QCOMPARE(openedPlayer()->startIndex(), 2);
+        QCOMPARE(openedPlayer()->categories().size(), 1);
+        openedPlayer()->goBack();
+        series->goBack();
+
+        fx.context->routes().openBrowser(c, BrowseMode::Live);
+        auto* live = fx.currentAs<MainContentScreen>();
+        test::waitIdle(live);
+        // The second of two equal lines, chosen in the episode view, starts at its own place.
+        live->activateTitle(0);
+        live->enterEpisode(1);
+        QCOMPARE(urls(openedPlayer()->playList()), QStringList({"http://lab/k", "http://lab/k", "http://lab/b"}));
+        QCOMPARE(openedPlayer()->startIndex(), 1);
+        QCOMPARE(openedPlayer()->categories().size(), 2);
+        QCOMPARE(openedPlayer()->categories().at(1).name, "Spor");
+        openedPlayer()->goBack();
+        // A filter: its titles of all categories.
+        live->closeEpisodes();
+        live->setSearchText("s");
+        QTRY_COMPARE(live->searchQuery(), "s");
+        live->enterTitle(live->titleList().indexOf("Spor"));
+        QCOMPARE(urls(openedPlayer()->playList()), QStringList({"http://lab/b", "http://lab/s"}));
+        QCOMPARE(openedPlayer()->startIndex(), 1);
+        openedPlayer()->goBack();
+        // An entry the list does not hold plays alone.
+        live->_openFullscreen(entry("Dış", "Live", "http://lab/out"));
+        QCOMPARE(urls(openedPlayer()->playList()), QStringList({"http://lab/out"}));
+        QCOMPARE(openedPlayer()->startIndex(), 0);
+    }
+
+    // The preview: the latest selection wins and only its player lives;
+    // paused for the full screen, playing again on return, gone with the browser.
+    void previewLifetime() {
+        Catalogue c;
+        for (int i = 0; i < 5; ++i)
+            c.channels << entry(QStringLiteral("K%1").arg(i), "Live", QStringLiteral("http://lab/k%1").arg(i), "Haber");
+        test::AppFixture fx;
+        fx.context->routes().openSettings();
+        fx.context->routes().openBrowser(c, BrowseMode::Live);
+        auto* browser = fx.currentAs<MainContentScreen>();
+        test::waitIdle(browser);
+        for (int round = 0; round < 20; ++round)
+            browser->activateTitle(round % 5);
+        QTRY_COMPARE(fx.players->alive(), 1);
+        auto* preview = qobject_cast<test::FakePlayer*>(browser->previewPlayer());
+        QCOMPARE(preview->url, "http://lab/k4");
+        preview->failWith("loading failed");
+        QVERIFY(browser->previewError());
+        browser->activateTitle(1);
+        QVERIFY(!browser->previewError());
+        preview = qobject_cast<test::FakePlayer*>(browser->previewPlayer());
+        browser->enterTitle(1);
+        QVERIFY(preview->paused());
+        fx.currentAs<FullscreenPlayerScreen>()->goBack();
+        QTRY_COMPARE(fx.currentAs<MainContentScreen>(), browser);
+        QVERIFY(!preview->paused());
+        browser->goBack();
+        QTRY_COMPARE(fx.players->alive(), 0);
+    }
+};
+
+QTEST_MAIN(TestFullscreenPlayerScreen)
+#include "tst_fullscreen_player_screen.moc"
