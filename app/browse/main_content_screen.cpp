@@ -12,6 +12,7 @@
 #include <QtConcurrent>
 
 #include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotimer.h>
 
 #include <algorithm>
 
@@ -587,11 +588,22 @@ void MainContentScreen::startPreview(const ChannelEntry& entry) {
     releasePreview();
     m_previewError = false;
     m_resumePreviewOnReturn = false;
+    emit previewChanged();
+    track(previewTask(entry, g));
+}
+
+QCoro::Task<> MainContentScreen::previewTask(ChannelEntry entry, quint64 g) {
+    QPointer<MainContentScreen> self(this);
+    // A moment's grace: moving the focus across a list on the television
+    // selects every row on the way, and only where it stops deserves a player.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(kPreviewDelayMs));
+    if (!self || g != m_previewGeneration)
+        co_return;
     const QString url = entry.url().trimmed();
     if (url.isEmpty()) {
         m_previewError = true;
         emit previewChanged();
-        return;
+        co_return;
     }
     Player* player = context()->players().create(context()->playerOptions(), this);
     m_previewPlayer = player;
@@ -600,8 +612,13 @@ void MainContentScreen::startPreview(const ChannelEntry& entry) {
     connect(player, &Player::endReached, this, [this, g] { previewFailed(g); });
     connect(player, &Player::hasFrameChanged, this, &MainContentScreen::previewChanged);
     player->open(url, {{"User-Agent", kPlayerUserAgent}});
-    if (!context()->preferences().boolOr(QString::fromLatin1(keys::kAutoPlay), true))
+    if (!context()->preferences().boolOr(QString::fromLatin1(keys::kAutoPlay), true)) {
         player->pause();
+    } else if (!isCurrent()) {
+        // The full screen opened meanwhile: wait for the return.
+        player->pause();
+        m_resumePreviewOnReturn = true;
+    }
     emit previewChanged();
 }
 

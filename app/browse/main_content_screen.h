@@ -110,6 +110,7 @@ public:
     static constexpr auto kContinueKey = "__continue__";
     static constexpr auto kForYouKey = "__foryou__";
     static constexpr int kSearchDelayMs = 250;
+    static constexpr int kPreviewDelayMs = 200;
 
     MainContentScreen(AppContext* context, Catalogue allChannels, BrowseMode mode);
     ~MainContentScreen() override;
@@ -245,6 +246,7 @@ signals:
 private:
     QCoro::Task<> groupAndFilter();
     void startPreview(const ChannelEntry& entry);
+    QCoro::Task<> previewTask(ChannelEntry entry, quint64 generation);
     void releasePreview();
     void previewFailed(quint64 generation);
     void installGrouping(GroupedChannelsPtr grouped);

@@ -7,6 +7,7 @@
 #include "playback/watch_history.h"
 #include "ui/app_context.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 
 #include <qcoro/qcorotimer.h>
@@ -33,6 +34,8 @@ FullscreenPlayerScreen::FullscreenPlayerScreen(AppContext* context, QList<Channe
     connect(&m_saveTimer, &QTimer::timeout, this, &FullscreenPlayerScreen::_savePosition);
     m_resumeTimeout.setSingleShot(true);
     m_resumeTimeout.setInterval(6000);
+    m_watchdog.setInterval(1000);
+    connect(&m_watchdog, &QTimer::timeout, this, &FullscreenPlayerScreen::watch);
     _init();
 }
 
@@ -79,6 +82,7 @@ QCoro::Task<> FullscreenPlayerScreen::initTask() {
     QPointer<FullscreenPlayerScreen> self(this);
     const quint64 g = ++m_openGeneration;
     m_saveTimer.stop();
+    m_watchdog.stop();
     m_resumeTimeout.stop();
     disconnect(m_durationWatch);
     Player* old = m_player;
@@ -111,6 +115,9 @@ QCoro::Task<> FullscreenPlayerScreen::initTask() {
     connect(player, &Player::endReached, this, [this, g] { onPlayerEnd(g); });
     connect(player, &Player::hasFrameChanged, this, &FullscreenPlayerScreen::stateChanged);
     emit playerChanged();
+    m_openedAtMs = m_lastProgressMs = QDateTime::currentMSecsSinceEpoch();
+    m_lastPosition = -1;
+    m_watchdog.start();
     player->open(url, {{"User-Agent", kPlayerUserAgent}});
     player->setVolume(int(std::lround(m_volume * 100)));
 
@@ -186,6 +193,37 @@ void FullscreenPlayerScreen::_savePosition() {
                            duration);
 }
 
+// A stream that never starts, or stops moving while it should play, looks
+// like a frozen picture: after a while it counts as failed. (A server that
+// closes a film mid-way may keep the player reconnecting; an address may
+// hold nothing mpv can play without saying so.)
+void FullscreenPlayerScreen::watch() {
+    if (!m_player || m_hasError || m_closed)
+        return;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const double position = m_player->position();
+    if (position != m_lastPosition || m_player->paused()) {
+        if (position > 0 && position != m_lastPosition)
+            m_lastProgressMs = now;
+        m_lastPosition = position;
+        if (m_player->paused())
+            m_lastProgressMs = now;
+        return;
+    }
+    const qint64 limitMs = qint64(context()->options().playerTimeoutSeconds + 4) * 1000;
+    const bool started = position > 0 || m_player->hasFrame();
+    if (!started && now - m_openedAtMs > 2 * limitMs) {
+        videoLog(QStringLiteral("_init() hatası: no picture or sound after %1 s")
+                     .arg((now - m_openedAtMs) / 1000));
+        fail(m_openGeneration,
+             QStringLiteral("no picture or sound after %1 seconds").arg((now - m_openedAtMs) / 1000));
+    } else if (started && now - m_lastProgressMs > limitMs) {
+        videoLog(QStringLiteral("yayın durdu (%1 s)").arg(position));
+        _savePosition();
+        fail(m_openGeneration, QStringLiteral("the stream stopped at %1 seconds").arg(qRound(position)));
+    }
+}
+
 void FullscreenPlayerScreen::onPlayerError(quint64 generation, const QString& text) {
     const QString sanitized = sanitizeUrlForLog(text);
     logLine(QStringLiteral("[Video]"), sanitized);
@@ -218,6 +256,7 @@ void FullscreenPlayerScreen::onPlayerEnd(quint64 generation) {
 void FullscreenPlayerScreen::fail(quint64 generation, const QString& text) {
     if (generation != m_openGeneration || m_closed)
         return;
+    m_watchdog.stop();
     m_hasError = true;
     m_errorText = text;
     emit stateChanged();
@@ -237,6 +276,7 @@ void FullscreenPlayerScreen::closePlayer() {
     ++m_openGeneration;
     m_saveTimer.stop();
     m_resumeTimeout.stop();
+    m_watchdog.stop();
     disconnect(m_durationWatch);
     _savePosition();
     Player* player = m_player;

@@ -80,6 +80,7 @@ private:
     void onPlayerEnd(quint64 generation);
     void fail(quint64 generation, const QString& text);
     void closePlayer();
+    void watch();
     void releasePlayer(Player* player);
 
     QList<ChannelEntry> m_channelList;
@@ -99,6 +100,11 @@ private:
     double m_volume = 1.0;
     bool m_closed = false;
     QTimer m_saveTimer;
+    // Checks once a second that the open stream moves on (see watch()).
+    QTimer m_watchdog;
+    double m_lastPosition = -1;
+    qint64 m_lastProgressMs = 0;
+    qint64 m_openedAtMs = 0;
     QTimer m_resumeTimeout;
     QMetaObject::Connection m_durationWatch;
 };

@@ -3,6 +3,7 @@
 #include "platform/log.h"
 
 #include <QMetaObject>
+#include <QThreadPool>
 #include <QVariantMap>
 
 #include <mpv/client.h>
@@ -16,8 +17,25 @@ namespace {
 
 std::atomic<int> g_liveInstances{0};
 
+// Where mpv instances end. Its destructor, at the end of the program, waits
+// for the last of them.
+QThreadPool& teardownPool() {
+    static QThreadPool pool;
+    pool.setMaxThreadCount(8);
+    return pool;
+}
+
 // Observed properties, by reply id.
-enum Observed : quint64 { TimePos = 1, Duration, Pause, VideoHeight, PausedForCache, TrackList, Volume };
+enum Observed : quint64 {
+    TimePos = 1,
+    Duration,
+    Pause,
+    VideoHeight,
+    PausedForCache,
+    TrackList,
+    Volume,
+    IdleActive
+};
 
 } // namespace
 
@@ -86,6 +104,7 @@ MpvPlayer::MpvPlayer(const PlayerOptions& options, QObject* parent)
     mpv_observe_property(h, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
     mpv_observe_property(h, TrackList, "track-list", MPV_FORMAT_NODE);
     mpv_observe_property(h, Volume, "volume", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(h, IdleActive, "idle-active", MPV_FORMAT_FLAG);
 
     m_waker = new Waker;
     m_waker->player = this;
@@ -94,10 +113,13 @@ MpvPlayer::MpvPlayer(const PlayerOptions& options, QObject* parent)
     // The renderer may hold the handle a little longer than this object;
     // whoever lets go last ends mpv, and only then the waker goes.
     m_handle = std::shared_ptr<mpv_handle>(h, [waker](mpv_handle* handle) {
-        mpv_set_wakeup_callback(handle, nullptr, nullptr);
-        mpv_terminate_destroy(handle);
-        waker->deleteLater();
-        --g_liveInstances;
+        // Ending mpv waits for its threads, and one may sit in a network read
+        // for the whole time limit: never on the interface thread.
+        teardownPool().start([handle, waker] {
+            mpv_terminate_destroy(handle);
+            waker->deleteLater();
+            --g_liveInstances;
+        });
     });
     mpv_set_wakeup_callback(h, &Waker::callback, waker);
 }
@@ -106,7 +128,7 @@ MpvPlayer::~MpvPlayer() {
     if (m_handle) {
         // Silence at once, even if the view still holds mpv for a frame.
         const char* cmd[] = {"stop", nullptr};
-        mpv_command(m_handle.get(), cmd);
+        mpv_command_async(m_handle.get(), 0, cmd);
         m_waker->player = nullptr;
     }
     for (auto it = m_pendingCommands.cbegin(); it != m_pendingCommands.cend(); ++it)
@@ -279,6 +301,15 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
             break;
         case PausedForCache:
             setBuffering(!none && *static_cast<int*>(p->data));
+            break;
+        case IdleActive:
+            // Idle again without an end of our stream: the address held nothing
+            // to play (a web page read as an empty playlist, say).
+            if (!none && *static_cast<int*>(p->data) && m_loaded) {
+                m_loaded = false;
+                emit errorOccurred(m_lastLog.isEmpty() ? QStringLiteral("nothing to play at this address")
+                                                       : QStringLiteral("nothing to play: ") + m_lastLog);
+            }
             break;
         case Volume:
             if (!none)

@@ -7,6 +7,7 @@
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 #include <QQuickOpenGLUtils>
+#include <QThread>
 
 #include <mpv/render_gl.h>
 
@@ -49,7 +50,10 @@ public:
 
 class MpvRenderer : public QQuickFramebufferObject::Renderer {
 public:
-    MpvRenderer() : m_sink(new RenderSink) {}
+    // Made on the render thread; the sink belongs to the interface thread.
+    explicit MpvRenderer(QThread* interfaceThread) : m_sink(new RenderSink) {
+        m_sink->moveToThread(interfaceThread);
+    }
     ~MpvRenderer() override {
         release();
         m_sink->deleteLater();
@@ -149,7 +153,7 @@ void VideoView::setPlayer(Player* player) {
 }
 
 QQuickFramebufferObject::Renderer* VideoView::createRenderer() const {
-    return new MpvRenderer;
+    return new MpvRenderer(thread());
 }
 
 } // namespace korvala

@@ -20,8 +20,9 @@ using Field = ChannelEntry::Field;
 
 namespace {
 
-ChannelEntry entry(const QString& name, const QString& type, const QString& url, const QString& category = "Kat") {
-    return ChannelEntry{{Field::Name, name}, {Field::TvgId, QString()}, {Field::Url, url},
+ChannelEntry entry(const QString& name, const QString& type, const QString& url,
+                   const QString& category = "Kat") {
+    return ChannelEntry{{Field::Name, name},      {Field::TvgId, QString()},   {Field::Url, url},
                         {Field::Logo, QString()}, {Field::Category, category}, {Field::Type, type}};
 }
 
@@ -69,7 +70,8 @@ private slots:
         QFETCH(qint64, stored);
         QFETCH(double, point);
         const QString url = "http://lab/f1";
-        Opened p({entry("Film", type, url)}, 0, start, [&](Preferences& prefs) { storePosition(prefs, url, stored); });
+        Opened p({entry("Film", type, url)}, 0, start,
+                 [&](Preferences& prefs) { storePosition(prefs, url, stored); });
         QCOMPARE(p.screen->resumePoint(), point);
         test::FakePlayer* fake = p.fake();
         QCOMPARE(fake->url, url);
@@ -140,7 +142,8 @@ private slots:
         QTest::addColumn<QString>("detail");
         QTest::newRow("addresses only") << "http://srv/live/user/secret/1.ts https://x/y" << true << "";
         QTest::newRow("cause kept, address gone")
-            << "loading failed: http://srv/live/user/secret/1.ts: HTTP error 404" << true << "loading failed:  HTTP error 404";
+            << "loading failed: http://srv/live/user/secret/1.ts: HTTP error 404" << true
+            << "loading failed:  HTTP error 404";
         QTest::newRow("seek events ignored") << "Seek failed" << false << "";
         QTest::newRow("seek lower case") << "cannot seek in this stream" << false << "";
     }
@@ -227,7 +230,8 @@ private slots:
         series->enterTitle(0);
         series->selectSeason("1");
         series->enterEpisode(1);
-        QCOMPARE(urls(openedPlayer()->playList()), QStringList({"http://lab/d21", "http://lab/d11", "http://lab/d12"}));
+        QCOMPARE(urls(openedPlayer()->playList()),
+                 QStringList({"http://lab/d21", "http://lab/d11", "http://lab/d12"}));
         QCOMPARE(openedPlayer()->startIndex(), 2);
         QCOMPARE(openedPlayer()->categories().size(), 1);
         openedPlayer()->goBack();
@@ -239,7 +243,8 @@ private slots:
         // The second of two equal lines, chosen in the episode view, starts at its own place.
         live->activateTitle(0);
         live->enterEpisode(1);
-        QCOMPARE(urls(openedPlayer()->playList()), QStringList({"http://lab/k", "http://lab/k", "http://lab/b"}));
+        QCOMPARE(urls(openedPlayer()->playList()),
+                 QStringList({"http://lab/k", "http://lab/k", "http://lab/b"}));
         QCOMPARE(openedPlayer()->startIndex(), 1);
         QCOMPARE(openedPlayer()->categories().size(), 2);
         QCOMPARE(openedPlayer()->categories().at(1).name, "Spor");
@@ -263,7 +268,8 @@ private slots:
     void previewLifetime() {
         Catalogue c;
         for (int i = 0; i < 5; ++i)
-            c.channels << entry(QStringLiteral("K%1").arg(i), "Live", QStringLiteral("http://lab/k%1").arg(i), "Haber");
+            c.channels << entry(QStringLiteral("K%1").arg(i), "Live", QStringLiteral("http://lab/k%1").arg(i),
+                                "Haber");
         test::AppFixture fx;
         fx.context->routes().openSettings();
         fx.context->routes().openBrowser(c, BrowseMode::Live);
@@ -272,12 +278,14 @@ private slots:
         for (int round = 0; round < 20; ++round)
             browser->activateTitle(round % 5);
         QTRY_COMPARE(fx.players->alive(), 1);
+        QCOMPARE(fx.players->made.size(), 1); // the rows passed on the way made none
         auto* preview = qobject_cast<test::FakePlayer*>(browser->previewPlayer());
         QCOMPARE(preview->url, "http://lab/k4");
         preview->failWith("loading failed");
         QVERIFY(browser->previewError());
         browser->activateTitle(1);
         QVERIFY(!browser->previewError());
+        QTRY_VERIFY(browser->previewPlayer());
         preview = qobject_cast<test::FakePlayer*>(browser->previewPlayer());
         browser->enterTitle(1);
         QVERIFY(preview->paused());
