@@ -162,6 +162,14 @@ Rectangle {
                 onClicked: panel.screen.openSelectedFullscreen()
             }
             CircleIconButton {
+                objectName: "guideButton"
+                visible: panel.screen.canOpenGuide
+                activeFocusOnTab: true
+                iconCode: 0xe896 // list
+                tooltip: App.t("epg_guide")
+                onClicked: panel.screen.openSelectedGuide()
+            }
+            CircleIconButton {
                 objectName: "favouriteButton"
                 activeFocusOnTab: true
                 iconCode: panel.screen.selectedIsFavourite ? 0xe87d : 0xe87e // favorite / favorite_border

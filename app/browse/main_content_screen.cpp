@@ -714,6 +714,17 @@ QString MainContentScreen::selectedNextLine() const {
            QStringLiteral("  ") + next->title;
 }
 
+bool MainContentScreen::canOpenGuide() const {
+    return isLive() && m_selectedEntry && !m_selectedEntry->tvgId().isEmpty() &&
+           context()->epg().hasData(m_selectedEntry->tvgId());
+}
+
+void MainContentScreen::openSelectedGuide() {
+    if (canOpenGuide())
+        context()->routes().openGuide(m_selectedEntry->tvgId(), m_selectedEntry->name(),
+                                      m_selectedEntry->logo());
+}
+
 bool MainContentScreen::selectedGuideLoading() const {
     return isLive() && m_selectedEntry && !selectedHasNow() && context()->epg().isLoading();
 }

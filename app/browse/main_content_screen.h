@@ -92,6 +92,7 @@ class MainContentScreen : public korvala::Screen {
     Q_PROPERTY(double selectedNowProgress READ selectedNowProgress NOTIFY selectedGuideChanged)
     Q_PROPERTY(QString selectedNextLine READ selectedNextLine NOTIFY selectedGuideChanged)
     Q_PROPERTY(bool selectedGuideLoading READ selectedGuideLoading NOTIFY selectedGuideChanged)
+    Q_PROPERTY(bool canOpenGuide READ canOpenGuide NOTIFY selectedGuideChanged)
 
     Q_PROPERTY(korvala::Player* previewPlayer READ previewPlayer NOTIFY previewChanged)
     Q_PROPERTY(bool previewError READ previewError NOTIFY previewChanged)
@@ -191,6 +192,8 @@ public:
     double selectedNowProgress() const;
     QString selectedNextLine() const;
     bool selectedGuideLoading() const;
+    // Live: the guide has programmes for the chosen channel.
+    bool canOpenGuide() const;
 
     // --- the preview ---
     Player* previewPlayer() const { return m_previewPlayer; }
@@ -218,6 +221,8 @@ public:
     // The info panel's buttons.
     Q_INVOKABLE void openSelectedFullscreen();
     Q_INVOKABLE void toggleSelectedFavourite();
+    // The chosen channel's programmes of today.
+    Q_INVOKABLE void openSelectedGuide();
     // Leaves the episode view first, then the screen.
     void goBack() override;
 

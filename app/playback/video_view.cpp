@@ -1,5 +1,6 @@
 #include "playback/video_view.h"
 
+#include "platform/keep_awake.h"
 #include "playback/mpv_player.h"
 
 #include <QMetaObject>
@@ -142,14 +143,33 @@ VideoView::VideoView(QQuickItem* parent) : QQuickFramebufferObject(parent) {
     setMirrorVertically(false);
 }
 
-VideoView::~VideoView() = default;
+VideoView::~VideoView() {
+    if (m_holdsAwake)
+        KeepAwake::release();
+}
 
 void VideoView::setPlayer(Player* player) {
     if (m_player == player)
         return;
+    disconnect(m_pausedWatch);
+    disconnect(m_frameWatch);
     m_player = player;
+    if (player) {
+        m_pausedWatch = connect(player, &Player::pausedChanged, this, &VideoView::updateKeepAwake);
+        m_frameWatch = connect(player, &Player::hasFrameChanged, this, &VideoView::updateKeepAwake);
+        connect(player, &QObject::destroyed, this, &VideoView::updateKeepAwake);
+    }
+    updateKeepAwake();
     emit playerChanged();
     update();
+}
+
+void VideoView::updateKeepAwake() {
+    const bool playing = m_player && m_player->hasFrame() && !m_player->paused();
+    if (playing == m_holdsAwake)
+        return;
+    m_holdsAwake = playing;
+    playing ? KeepAwake::acquire() : KeepAwake::release();
 }
 
 QQuickFramebufferObject::Renderer* VideoView::createRenderer() const {

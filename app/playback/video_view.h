@@ -31,7 +31,11 @@ signals:
 
 private:
     friend class MpvRenderer;
+    // The display stays awake while the picture plays.
+    void updateKeepAwake();
     QPointer<Player> m_player;
+    QMetaObject::Connection m_pausedWatch, m_frameWatch;
+    bool m_holdsAwake = false;
 };
 
 } // namespace korvala

@@ -7,6 +7,7 @@
 #include "guide/epg_service.h"
 #include "playback/fullscreen_player_screen.h"
 #include "profiles/profile_store.h"
+#include "settings/epg_guide_screen.h"
 #include "support/app_fixture.h"
 #include "support/labserver.h"
 #include "support/testsupport.h"
@@ -90,6 +91,13 @@ private slots:
         w.key(Qt::Key_Escape);
         QTRY_COMPARE(w.browser(), live);
         QTRY_COMPARE(w.focusedName(), "channel1");
+        // The info panel's guide button opens the channel's programmes of today.
+        QTRY_VERIFY(live->canOpenGuide());
+        w.item("guideButton")->forceActiveFocus();
+        w.key(Qt::Key_Return);
+        QTRY_VERIFY(w.currentAs<EpgGuideScreen>());
+        w.key(Qt::Key_Escape);
+        QTRY_COMPARE(w.browser(), live);
         w.back();
 
         // Films: the poster grid, a filter, a favourite.

@@ -5,6 +5,7 @@
 // changes leaves one player; closing and quitting mid-opening never crash.
 #include "browse/dashboard_screen.h"
 #include "browse/main_content_screen.h"
+#include "platform/keep_awake.h"
 #include "platform/preference_keys.h"
 #include "platform/preferences.h"
 #include "playback/fullscreen_player_screen.h"
@@ -31,8 +32,8 @@ using Field = ChannelEntry::Field;
 namespace {
 
 ChannelEntry entry(const QString& name, const QString& type, const QString& url) {
-    return ChannelEntry{{Field::Name, name}, {Field::TvgId, QString()}, {Field::Url, url},
-                        {Field::Logo, QString()}, {Field::Category, "Lab"}, {Field::Type, type}};
+    return ChannelEntry{{Field::Name, name},      {Field::TvgId, QString()}, {Field::Url, url},
+                        {Field::Logo, QString()}, {Field::Category, "Lab"},  {Field::Type, type}};
 }
 
 AppOptions quickTimeout(bool tv = false) {
@@ -84,7 +85,8 @@ private slots:
         QTest::newRow("never answers") << m_lab.http("/hang").toString() << "Live" << false;
         QTest::newRow("cut mid-body") << m_lab.http("/cut/media/film.mp4").toString() << "Movie" << false;
         QTest::newRow("an HTML page") << m_lab.http("/m3u/html.m3u").toString() << "Live" << false;
-        QTest::newRow("no scheme") << "lab/film.mp4" << "Movie" << false;
+        QTest::newRow("no scheme") << "lab/film.mp4"
+                                   << "Movie" << false;
     }
     void streams() {
         QFETCH(QString, address);
@@ -105,29 +107,40 @@ private slots:
                 w.screenshot("player_error.png");
             return;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(screen->hasError() || (screen->player() && screen->player()->hasFrame()), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->hasError() || (screen->player() && screen->player()->hasFrame()),
+                                 15000);
         QVERIFY2(!screen->hasError(), qPrintable(screen->errorText()));
         QTest::qWait(800);
         QImage shot = w.view.grabWindow();
         QVERIFY2(coloursInMiddle(shot) > 12, "the picture is one flat colour");
-        if (QTest::currentDataTag() == QByteArray("MP4 film"))
+        if (QTest::currentDataTag() == QByteArray("MP4 film")) {
             w.screenshot("player_film.png");
+            // The display stays awake while it plays, not while paused.
+            QCOMPARE(KeepAwake::holds(), 1);
+            screen->player()->pause();
+            QTRY_COMPARE(KeepAwake::holds(), 0);
+            screen->player()->play();
+            QTRY_COMPARE(KeepAwake::holds(), 1);
+        }
         if (QTest::currentDataTag() == QByteArray("MKV film")) {
             QTRY_COMPARE(screen->player()->subtitleTracks().size(), 2);
-            screen->player()->setSubtitleTrack(screen->player()->subtitleTracks().first().toMap().value("id").toInt());
+            screen->player()->setSubtitleTrack(
+                screen->player()->subtitleTracks().first().toMap().value("id").toInt());
             QTest::qWait(2500);
             w.screenshot("player_subtitles.png");
         }
         w.key(Qt::Key_Escape);
         QTRY_VERIFY(!w.currentAs<FullscreenPlayerScreen>());
         QTRY_COMPARE(MpvPlayer::liveInstances(), 0);
+        QTRY_COMPARE(KeepAwake::holds(), 0);
     }
 
     void tryAgainAsksAgain() {
         test::AppWindow w({}, {}, quickTimeout());
         QVERIFY(QTest::qWaitForWindowExposed(&w.view));
         m_lab.requests("/status/410", true);
-        w.context->routes().openPlayer({entry("Gone", "Movie", m_lab.http("/status/410").toString())}, 0, 0, {});
+        w.context->routes().openPlayer({entry("Gone", "Movie", m_lab.http("/status/410").toString())}, 0, 0,
+                                       {});
         auto* screen = w.currentAs<FullscreenPlayerScreen>();
         QTRY_VERIFY_WITH_TIMEOUT(screen->hasError(), 15000);
         const int before = int(m_lab.requests("/status/410").size());
@@ -141,9 +154,8 @@ private slots:
 
     void filmResumesAndSaves() {
         const QString url = m_lab.http("/media/film.mp4").toString();
-        test::AppWindow w({}, {}, quickTimeout(), [&url](Preferences& prefs) {
-            prefs.setInt(positionKey(urlHash(url)), 33);
-        });
+        test::AppWindow w({}, {}, quickTimeout(),
+                          [&url](Preferences& prefs) { prefs.setInt(positionKey(urlHash(url)), 33); });
         QVERIFY(QTest::qWaitForWindowExposed(&w.view));
         w.context->routes().openPlayer({entry("Lab Film", "Movie", url)}, 0, 0, {});
         auto* screen = w.currentAs<FullscreenPlayerScreen>();
@@ -169,7 +181,8 @@ private slots:
     // playing preview.
     void previewAroundFullScreen() {
         const QString profile = m_lab.http("/m3u/small.m3u").toString();
-        test::AppWindow w({ProfileRecord{"Lab", profile, "58163", "FFC107", "", {}}}, profile, quickTimeout());
+        test::AppWindow w({ProfileRecord{"Lab", profile, "58163", "FFC107", "", {}}}, profile,
+                          quickTimeout());
         QVERIFY(QTest::qWaitForWindowExposed(&w.view));
         QTRY_VERIFY(w.currentAs<DashboardScreen>() && w.item("dashboardMain"));
         w.item("movieTile")->forceActiveFocus();
@@ -184,7 +197,8 @@ private slots:
         w.screenshot("browser_preview.png");
         w.key(Qt::Key_Return);
         QTRY_VERIFY(w.currentAs<FullscreenPlayerScreen>());
-        QVERIFY(browser->previewPlayer()->paused() || QTest::qWaitFor([&] { return browser->previewPlayer()->paused(); }));
+        QVERIFY(browser->previewPlayer()->paused() ||
+                QTest::qWaitFor([&] { return browser->previewPlayer()->paused(); }));
         QTRY_VERIFY_WITH_TIMEOUT(w.currentAs<FullscreenPlayerScreen>()->player() &&
                                      w.currentAs<FullscreenPlayerScreen>()->player()->hasFrame(),
                                  15000);
@@ -199,7 +213,8 @@ private slots:
     // the threads where they were and only the last channel playing.
     void previewStorm() {
         const QString profile = m_lab.http("/m3u/small.m3u").toString();
-        test::AppWindow w({ProfileRecord{"Lab", profile, "58163", "FFC107", "", {}}}, profile, quickTimeout(true));
+        test::AppWindow w({ProfileRecord{"Lab", profile, "58163", "FFC107", "", {}}}, profile,
+                          quickTimeout(true));
         QVERIFY(QTest::qWaitForWindowExposed(&w.view));
         QTRY_VERIFY(w.currentAs<DashboardScreen>() && w.item("dashboardMain"));
         w.item("liveTile")->forceActiveFocus();
@@ -246,8 +261,8 @@ private slots:
                 QTRY_VERIFY(!w.currentAs<FullscreenPlayerScreen>());
             }
             w.context->routes().openPlayer({entry("Film", "Movie", film)}, 0, 0, {});
-            w.context->routes().openPlayer({entry("HLS", "Live", m_lab.http("/hls/live/1002.m3u8").toString())}, 0, 0,
-                                           {});
+            w.context->routes().openPlayer(
+                {entry("HLS", "Live", m_lab.http("/hls/live/1002.m3u8").toString())}, 0, 0, {});
             QTRY_VERIFY_WITH_TIMEOUT(w.currentAs<FullscreenPlayerScreen>()->player() &&
                                          w.currentAs<FullscreenPlayerScreen>()->player()->hasFrame(),
                                      15000);
