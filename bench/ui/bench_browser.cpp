@@ -8,10 +8,12 @@
 #include "browse/main_content_screen.h"
 
 #include <QDir>
+#include <QJsonArray>
 #include <QQuickItem>
 #include <QTest>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace bench {
@@ -37,15 +39,22 @@ QJsonObject gapFields(const GapGauge& gauge, double t0) {
             {"longGaps", int(gauge.longGaps().size())}};
 }
 
-// Explains the longest stretch when it is 30 ms or more, and the one with
-// the most CPU time of the thread when that is another of 20 ms or more.
+// Explains the three longest stretches of 30 ms and more, and the one with
+// the most CPU time of the thread when that is another with 20 ms or more.
 void explainIfLong(const GapGauge& gauge, const QString& label, QJsonObject& record) {
-    if (gauge.longest() >= 30) {
-        const QJsonObject e = explain(gauge.longestGap());
+    QList<GapGauge::Gap> gaps = gauge.longGaps();
+    std::sort(gaps.begin(), gaps.end(), [](const auto& a, const auto& b) { return a.length() > b.length(); });
+    QJsonArray explained;
+    for (qsizetype i = 0; i < gaps.size() && i < 3 && gaps[i].length() >= 30; ++i) {
+        const QJsonObject e = explain(gaps[i]);
         printExplanation(label, e);
-        record["explained"] = e;
+        explained.append(e);
     }
-    if (gauge.busiestGap().cpu >= 20 && gauge.busiestGap().start != gauge.longestGap().start) {
+    if (!explained.isEmpty())
+        record["explained"] = explained;
+    const bool listed = std::any_of(gaps.cbegin(), gaps.cbegin() + std::min<qsizetype>(gaps.size(), 3),
+                                    [&](const auto& g) { return g.start == gauge.busiestGap().start; });
+    if (gauge.busiestGap().cpu >= 20 && !listed) {
         const QJsonObject e = explain(gauge.busiestGap());
         printExplanation(label + " (most CPU)", e);
         record["explainedBusiest"] = e;
@@ -69,12 +78,16 @@ int browserBench(const QStringList& args) {
     if (!w.waitDashboard(600000))
         return fail("the dashboard did not load the playlist");
     gauge.stop();
-    emitRecord({{"bench", "browser"},
-                {"phase", "dashboard"},
-                {"ms", qRound(now() - loadStart)},
-                {"gap", qRound(gauge.longest())},
-                {"rssMb", residentMb()},
-                {"peakMb", peakResidentMb()}});
+    QJsonObject dashboard{{"bench", "browser"},
+                          {"phase", "dashboard"},
+                          {"ms", qRound(now() - loadStart)},
+                          {"rssMb", residentMb()},
+                          {"peakMb", peakResidentMb()}};
+    const QJsonObject dg = gapFields(gauge, loadStart);
+    for (auto it = dg.begin(); it != dg.end(); ++it)
+        dashboard[it.key()] = it.value();
+    explainIfLong(gauge, QStringLiteral("the dashboard's load"), dashboard);
+    emitRecord(dashboard);
     runFor(1000);
 
     for (const QString& mode : modes) {

@@ -127,8 +127,12 @@ bool playerFailed(Window& w, bool fullscreen) {
     return b && b->previewError();
 }
 
-// Times of one start, from the key press.
+// Times of one start, from the key press, and the interface thread's longest
+// busy stretch meanwhile.
 struct Start {
+    double gap = 0;
+    double gapCpu = 0;
+    QJsonObject explained;
     double screen = -1; // full screen: the player screen is current
     double player = -1; // the player exists
     double height = -1; // mpv knows the picture's size (the first frame is decoded)
@@ -139,6 +143,10 @@ struct Start {
 // Presses the key on the focused entry and waits for the first frame (at most limitMs).
 Start startEntry(Window& w, bool fullscreen, int limitMs) {
     Start s;
+    GapGauge gauge;
+    BenchApplication::instance()->clearDeliveries();
+    clearRenderTimings();
+    gauge.start();
     const double t0 = now();
     QTest::keyClick(&w.view, fullscreen ? Qt::Key_Return : Qt::Key_Space);
     waitUntil(
@@ -157,6 +165,11 @@ Start startEntry(Window& w, bool fullscreen, int limitMs) {
             return s.frame >= 0 || s.failed;
         },
         limitMs);
+    gauge.stop();
+    s.gap = gauge.longest();
+    s.gapCpu = gauge.longestGap().cpu;
+    if (s.gap >= 50)
+        s.explained = explain(gauge.longestGap());
     return s;
 }
 
@@ -202,7 +215,12 @@ int playerBench(const QStringList& args) {
                     return fail("no row plays " + url);
                 runFor(300);
                 const Start s = startEntry(w, fullscreen, limitMs);
+                if (!s.explained.isEmpty())
+                    printExplanation(stream.name + (fullscreen ? " full screen" : " preview"), s.explained);
                 emitRecord({{"bench", "player"},
+                            {"gap", qRound(s.gap)},
+                            {"gapCpuMs", qRound(s.gapCpu)},
+                            {"explained", s.explained},
                             {"stream", stream.name},
                             {"way", fullscreen ? "fullscreen" : "preview"},
                             {"round", r + 1},
@@ -241,6 +259,7 @@ int cpuBench(const QStringList& args) {
     });
     if (!w.waitDashboard(60000))
         return fail("the dashboard did not load");
+    FrameCounter frames(&w.view);
     const Stream& hd = kStreams[3];
     const Stream& small = kStreams[2];
     if (!openCategory(w, hd))
@@ -272,7 +291,8 @@ int cpuBench(const QStringList& args) {
         const QMap<QString, double> threads0 = threadCpuSeconds();
         const double t0 = now();
         runFor(seconds * 1000);
-        const double wall = (now() - t0) / 1000;
+        const double t1 = now();
+        const double wall = (t1 - t0) / 1000;
         const double cpu = processCpuSeconds() - cpu0;
         const QMap<QString, double> threads1 = threadCpuSeconds();
         QJsonObject perThread;
@@ -285,6 +305,9 @@ int cpuBench(const QStringList& args) {
                       {"variant", v.name},
                       {"seconds", qRound(wall * 10) / 10.0},
                       {"cpuPercent", qRound(cpu / wall * 1000) / 10.0},
+                      // The window's frames: a 25 frames/s picture needs 25 a second.
+                      {"windowFps", qRound(frames.framesIn(t0, t1) / wall * 10) / 10.0},
+                      {"renderLoop", qEnvironmentVariable("QSG_RENDER_LOOP", "default")},
                       {"threads", perThread},
                       {"rssMb", qRound(residentMb())},
                       {"loadAverage", QString::fromLatin1([] {

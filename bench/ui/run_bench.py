@@ -17,6 +17,11 @@ Xvfb: the script wraps each run in xvfb-run when DISPLAY is not set):
 - cpu: the process's CPU share while the lab's 720p clip plays with software
   decoding (utime + stime of /proc/self/stat over wall time).
 
+player and cpu run with the scene graph's basic render loop (QSG_RENDER_LOOP=basic):
+under the threaded loop the video item's update requests come from the render
+thread and are refused, so a first frame may never come; one start of each
+kind under the program's own loop is shown beside.
+
     python3 bench/ui/run_bench.py [--exe build/korvala-bench-ui]
         [--only browser,scroll,player,cpu] [--rounds 3] [--player-rounds 7]
         [--scroll-seconds 20] [--cpu-seconds 15] [--entries 500000]
