@@ -12,11 +12,14 @@ import subprocess
 import tempfile
 
 # Bump when the generated files change, so old work folders are refreshed.
-MEDIA_VERSION = 3
+MEDIA_VERSION = 4
 
 FILM_SECONDS = 40
 LIVE_SECONDS = 20
 HLS_SEGMENT_SECONDS = 2
+# The 720p clip, for measuring software decoding at a broadcast size.
+HD_SECONDS = 20
+HD_WIDTH, HD_HEIGHT = 1280, 720
 
 SUBTITLES = [
     ("tur", "Türkçe", [
@@ -71,6 +74,19 @@ _VIDEO = ["-c:v", "libx264", "-preset", "ultrafast", "-tune", "zerolatency", "-c
 _AUDIO = ["-c:a", "aac", "-b:a", "48k", "-ac", "2"]
 
 
+# 720p at the rate of a broadcast HD channel: H.264 High with B-frames, 2.5
+# Mbit/s. Film grain keeps the encoder from squeezing the test picture far
+# below that rate, so decoding does the work a real channel asks for.
+def _make_hd_clip(ff, tmp):
+    _run(ff + ["-f", "lavfi", "-i", "testsrc2=size=%dx%d:rate=25:duration=%d" % (HD_WIDTH, HD_HEIGHT, HD_SECONDS),
+               "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=%d" % HD_SECONDS,
+               "-vf", "noise=alls=12:allf=t",
+               "-c:v", "libx264", "-preset", "veryfast", "-b:v", "2500k", "-maxrate", "3000k",
+               "-bufsize", "6000k", "-pix_fmt", "yuv420p", "-g", "50", "-keyint_min", "50",
+               "-sc_threshold", "0", "-c:a", "aac", "-b:a", "96k", "-ac", "2",
+               "-movflags", "+faststart", "film720.mp4"], cwd=tmp)
+
+
 def _make_media(tmp):
     ff = ["ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y"]
     _run(ff + _sources(FILM_SECONDS, 440) + _VIDEO + _AUDIO +
@@ -101,6 +117,8 @@ def _make_media(tmp):
          ["-f", "hls", "-hls_time", str(HLS_SEGMENT_SECONDS), "-hls_list_size", "0",
           "-hls_playlist_type", "vod", "-hls_segment_filename", "hls/seg_%03d.ts",
           "hls/index.m3u8"], cwd=tmp)
+
+    _make_hd_clip(ff, tmp)
 
 
 def _hls_segments(media_dir):
@@ -162,6 +180,8 @@ def prepare(work_dir):
                     "filmSeconds": FILM_SECONDS,
                     "liveSeconds": LIVE_SECONDS,
                     "hlsSegments": _hls_segments(tmp),
+                    "hd": {"file": "film720.mp4", "seconds": HD_SECONDS,
+                           "width": HD_WIDTH, "height": HD_HEIGHT},
                     "subtitles": [{"language": l, "title": t} for l, t, _ in SUBTITLES],
                 }
                 with open(os.path.join(tmp, "manifest.json"), "w", encoding="utf-8") as f:

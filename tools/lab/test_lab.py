@@ -163,7 +163,8 @@ class LabTest(unittest.TestCase):
     def probe(self, name):
         path = os.path.join(WORK_DIR, "media", name)
         out = subprocess.run(["ffprobe", "-v", "error", "-show_entries",
-                              "format=format_name,duration:stream=codec_type:stream_tags=language,title",
+                              "format=format_name,duration:stream=codec_type,width,height"
+                              ":stream_tags=language,title",
                               "-of", "json", path], stdout=subprocess.PIPE, check=True)
         return json.loads(out.stdout)
 
@@ -172,12 +173,13 @@ class LabTest(unittest.TestCase):
         subs = [s["tags"] for s in mkv["streams"] if s["codec_type"] == "subtitle"]
         self.assertEqual([s["language"] for s in subs], ["tur", "eng"])
         self.assertEqual([s["title"] for s in subs], ["Türkçe", "English"])
-        for name in ("film.mkv", "film.mp4"):
-            fmt = self.probe(name)["format"]
-            self.assertAlmostEqual(float(fmt["duration"]), 40, delta=0.5, msg=name)
-            types = sorted(s["codec_type"] for s in self.probe(name)["streams"])
-            self.assertIn("video", types)
-            self.assertIn("audio", types)
+        for name, seconds, size in (("film.mkv", 40, (320, 180)), ("film.mp4", 40, (320, 180)),
+                                    ("film720.mp4", 20, (1280, 720))):
+            probed = self.probe(name)
+            self.assertAlmostEqual(float(probed["format"]["duration"]), seconds, delta=0.5, msg=name)
+            video = [(s["width"], s["height"]) for s in probed["streams"] if s["codec_type"] == "video"]
+            self.assertEqual(video, [size], name)
+            self.assertIn("audio", [s["codec_type"] for s in probed["streams"]], name)
         self.assertEqual(self.probe("live.ts")["format"]["format_name"], "mpegts")
 
     def test_hls_live_window_slides_with_the_clock(self):

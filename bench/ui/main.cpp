@@ -1,0 +1,96 @@
+// Interface benchmarks of the real program in a real window (run under Xvfb):
+//
+//   korvala-bench-ui browser --playlist FILE [--modes Live,Movie,Series] [--switches N]
+//   korvala-bench-ui scroll [--titles 20000] [--seconds 20] [--phases heldDown,pageDown,...]
+//   korvala-bench-ui player [--rounds 7] [--limit 30]  (seconds a start may take)
+//   korvala-bench-ui cpu [--seconds 15]
+//
+// Each prints one JSON object per line on standard output, and readable notes
+// (and the explanation of long busy stretches) on standard error.
+// bench/ui/run_bench.py runs them and prints the tables.
+#include "benches.h"
+#include "probes.h"
+
+#include "browse/dashboard_screen.h"
+#include "browse/main_content_screen.h"
+#include "profiles/profile_store.h"
+#include "ui/navigator.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+namespace bench {
+
+QString option(const QStringList& args, const QString& name, const QString& fallback) {
+    const qsizetype i = args.indexOf(name);
+    return i >= 0 && i + 1 < args.size() ? args[i + 1] : fallback;
+}
+
+int fail(const QString& why) {
+    std::fprintf(stderr, "korvala-bench-ui: %s\n", qPrintable(why));
+    return 1;
+}
+
+Window::Window(const QString& profileUrl, const std::function<void(korvala::Preferences&)>& seed)
+    : korvala::test::AppWindow({korvala::ProfileRecord{"Ölçüm", profileUrl, "58163", "FFC107", "", {}}},
+                               profileUrl, {}, seed) {}
+
+bool Window::waitDashboard(int timeoutMs) {
+    return waitUntil([this] { return currentAs<korvala::DashboardScreen>() && item("dashboardMain"); },
+                     timeoutMs);
+}
+
+korvala::MainContentScreen* Window::browser() const {
+    return currentAs<korvala::MainContentScreen>();
+}
+
+bool Window::focus(const QString& name) {
+    QQuickItem* i = item(name);
+    if (!i)
+        return false;
+    i->forceActiveFocus();
+    return true;
+}
+
+bool Window::openBrowser(const QString& tile, int timeoutMs) {
+    if (!focus(tile))
+        return false;
+    QTest::keyClick(&view, Qt::Key_Return);
+    return waitUntil(
+        [this] {
+            return browser() && !browser()->busy() && focusedName().startsWith(QStringLiteral("category"));
+        },
+        timeoutMs);
+}
+
+} // namespace bench
+
+int main(int argc, char** argv) {
+    // As the program: the video item draws through OpenGL.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    // No sound card here: mpv plays to a null output, as in the tests.
+    qputenv("KORVALA_TEST", "1");
+    // The image cache starts empty in every run.
+    QTemporaryDir cache;
+    qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+    bench::BenchApplication app(argc, argv);
+    bench::captureRenderTimings();
+
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    const QString which = args.value(0);
+    if (which == QLatin1String("browser"))
+        return bench::browserBench(args);
+    if (which == QLatin1String("scroll"))
+        return bench::scrollBench(args);
+    if (which == QLatin1String("player"))
+        return bench::playerBench(args);
+    if (which == QLatin1String("cpu"))
+        return bench::cpuBench(args);
+    std::fprintf(stderr, "usage: korvala-bench-ui browser|scroll|player|cpu [options]\n");
+    return 2;
+}
