@@ -25,13 +25,14 @@ void askSystem(bool awake) {
 #elif defined(Q_OS_LINUX)
     if (!QDBusConnection::sessionBus().isConnected())
         return;
-    QDBusInterface saver(QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"),
+    QDBusInterface saver(QStringLiteral("org.freedesktop.ScreenSaver"),
+                         QStringLiteral("/org/freedesktop/ScreenSaver"),
                          QStringLiteral("org.freedesktop.ScreenSaver"));
     if (!saver.isValid())
         return;
     if (awake) {
-        const QDBusReply<quint32> reply =
-            saver.call(QStringLiteral("Inhibit"), QStringLiteral("Korvala IPTV"), QStringLiteral("video playing"));
+        const QDBusReply<quint32> reply = saver.call(
+            QStringLiteral("Inhibit"), QStringLiteral("Korvala IPTV"), QStringLiteral("video playing"));
         if (reply.isValid())
             g_cookie = reply.value();
     } else if (g_cookie != 0) {
