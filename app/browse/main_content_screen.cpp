@@ -637,8 +637,10 @@ void MainContentScreen::_openFullscreen(const ChannelEntry& entry) {
         for (const GroupedTitle* t : filteredUnion())
             playList.append(_getEpisodesForTitle(t->title));
     } else if (const GroupedCategory* c = groupedChannels().category(m_selectedCategory)) {
+        // The selected category is where _getEpisodesForTitle looks first:
+        // its own lists, without a look-up per title.
         for (const GroupedTitle& t : c->titles)
-            playList.append(_getEpisodesForTitle(t.title));
+            playList.append(t.entries);
     }
     // By position, not by an equal entry: playlists often hold the same line twice.
     qsizetype index = -1;
