@@ -91,7 +91,7 @@ Rectangle {
             visible: panel.screen.isLive
             spacing: 4
             RowLayout {
-                visible: panel.screen.selectedHasNow
+                visible: panel.screen.selectedGuide.hasNow
                 spacing: 8
                 Rectangle {
                     implicitWidth: badgeText.implicitWidth + 10
@@ -110,40 +110,40 @@ Rectangle {
                 Text {
                     objectName: "infoNow"
                     Layout.fillWidth: true
-                    text: panel.screen.selectedNowTitle
+                    text: panel.screen.selectedGuide.title
                     elide: Text.ElideRight
                     font.pixelSize: 14
                     color: Theme.text
                 }
             }
             Text {
-                visible: panel.screen.selectedHasNow
-                text: panel.screen.selectedNowRange
+                visible: panel.screen.selectedGuide.hasNow
+                text: panel.screen.selectedGuide.timeRange
                 font.pixelSize: 12
                 color: Theme.textMuted
             }
             Rectangle {
-                visible: panel.screen.selectedHasNow
+                visible: panel.screen.selectedGuide.hasNow
                 Layout.fillWidth: true
                 implicitHeight: 3
                 color: Qt.rgba(1, 1, 1, 0.1)
                 Rectangle {
-                    width: parent.width * panel.screen.selectedNowProgress
+                    width: parent.width * panel.screen.selectedGuide.progress
                     height: parent.height
                     color: Theme.amber
                 }
             }
             Text {
                 objectName: "infoNext"
-                visible: panel.screen.selectedNextLine.length > 0
+                visible: panel.screen.selectedGuide.nextLine.length > 0
                 Layout.fillWidth: true
-                text: panel.screen.selectedNextLine
+                text: panel.screen.selectedGuide.nextLine
                 elide: Text.ElideRight
                 font.pixelSize: 12
                 color: Theme.textMuted
             }
             Text {
-                visible: panel.screen.selectedGuideLoading
+                visible: panel.screen.selectedGuide.loading
                 text: App.t("epg_loading")
                 font.pixelSize: 12
                 color: Theme.textMuted

@@ -3,23 +3,30 @@ import QtQuick.Controls
 import Korvala
 
 // One live channel of the browser's list: logo, name and the guide's now and
-// next. The properties are the roles of the title model.
+// next. The required properties are the roles of the title model; the guide
+// lines come from the row's own NowNext.
 AbstractButton {
     id: item
 
     required property string title
     required property string logo
     required property bool opened
-    required property bool hasNow
-    required property string nowTitle
-    required property string nowRange
-    required property real nowProgress
-    required property string nextLine
-    required property bool guideLoading
+    required property string tvgId
+    readonly property bool hasNow: guide.hasNow
+    readonly property string nowTitle: guide.title
+    readonly property string nowRange: guide.timeRange
+    readonly property real nowProgress: guide.progress
+    readonly property string nextLine: guide.nextLine
+    readonly property bool guideLoading: guide.loading
 
     property string liveBadge
 
     signal entered()
+
+    NowNext {
+        id: guide
+        channelId: item.tvgId
+    }
 
     activeFocusOnTab: true
     focusPolicy: Qt.StrongFocus

@@ -1,8 +1,5 @@
 #include "browse/browser_models.h"
 
-#include "guide/epg_service.h"
-#include "platform/clock.h"
-
 namespace korvala {
 
 namespace {
@@ -78,14 +75,10 @@ QHash<int, QByteArray> CategoryListModel::roleNames() const {
 
 // --- titles -----------------------------------------------------------------
 
-TitleListModel::TitleListModel(const EpgService* guide, const Clock* clock, QObject* parent)
-    : QAbstractListModel(parent), m_guide(guide), m_clock(clock) {}
-
-void TitleListModel::setRows(GroupedChannelsPtr grouped, QList<Row> rows, bool live) {
+void TitleListModel::setRows(GroupedChannelsPtr grouped, QList<Row> rows) {
     beginResetModel();
     m_grouped = std::move(grouped);
     m_rows = std::move(rows);
-    m_live = live;
     endResetModel();
 }
 
@@ -98,13 +91,6 @@ void TitleListModel::setOpenedTitle(const QString& title) {
         if (m_rows[i].title == before || m_rows[i].title == title)
             emit dataChanged(index(i), index(i), {OpenedRole});
     }
-}
-
-void TitleListModel::refreshGuide() {
-    if (m_live && !m_rows.isEmpty())
-        emit dataChanged(
-            index(0), index(int(m_rows.size()) - 1),
-            {HasNowRole, NowTitleRole, NowRangeRole, NowProgressRole, NextLineRole, GuideLoadingRole});
 }
 
 QString TitleListModel::titleAt(int row) const {
@@ -130,49 +116,16 @@ QVariant TitleListModel::data(const QModelIndex& index, int role) const {
     }
     case OpenedRole:
         return !m_opened.isEmpty() && row.title == m_opened;
+    case TvgIdRole:
+        return first.tvgId();
     default:
         break;
     }
-    if (!m_live || !m_guide)
-        return {};
-    const QString tvgId = first.tvgId();
-    const std::optional<EpgProgram> now = m_guide->getCurrentProgram(tvgId);
-    switch (role) {
-    case HasNowRole:
-        return now.has_value();
-    case NowTitleRole:
-        return now ? now->title : QString();
-    case NowRangeRole:
-        return now ? now->timeRange() : QString();
-    case NowProgressRole:
-        return now ? now->progress(m_clock ? m_clock->now() : QDateTime::currentDateTime()) : 0.0;
-    case NextLineRole: {
-        if (!now)
-            return QString();
-        const std::optional<EpgProgram> next = m_guide->getNextProgram(tvgId);
-        if (!next)
-            return QString();
-        const QString range = next->timeRange();
-        return QStringLiteral("▸ ") + range.section(QStringLiteral(" - "), 0, 0) + QStringLiteral("  ") +
-               next->title;
-    }
-    case GuideLoadingRole:
-        return !now && m_guide->isLoading();
-    default:
-        return {};
-    }
+    return {};
 }
 
 QHash<int, QByteArray> TitleListModel::roleNames() const {
-    return {{TitleRole, "title"},
-            {LogoRole, "logo"},
-            {OpenedRole, "opened"},
-            {HasNowRole, "hasNow"},
-            {NowTitleRole, "nowTitle"},
-            {NowRangeRole, "nowRange"},
-            {NowProgressRole, "nowProgress"},
-            {NextLineRole, "nextLine"},
-            {GuideLoadingRole, "guideLoading"}};
+    return {{TitleRole, "title"}, {LogoRole, "logo"}, {OpenedRole, "opened"}, {TvgIdRole, "tvgId"}};
 }
 
 // --- episodes ---------------------------------------------------------------

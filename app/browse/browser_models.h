@@ -10,9 +10,6 @@
 
 namespace korvala {
 
-class Clock;
-class EpgService;
-
 // The content browser's category list: the continue-watching and
 // recommendation items when they have content, then one row per category.
 class CategoryListModel : public QAbstractListModel {
@@ -56,14 +53,9 @@ class TitleListModel : public QAbstractListModel {
 public:
     enum Role {
         TitleRole = Qt::UserRole + 1,
-        LogoRole,     // the first entry's logo when it is a web address, else empty
-        OpenedRole,   // the title is the opened one
-        HasNowRole,   // live: a programme runs now
-        NowTitleRole, // live: its title, time range and progress
-        NowRangeRole,
-        NowProgressRole,
-        NextLineRole,     // live: "▸ 21:00  Next title", or empty
-        GuideLoadingRole, // live: no programme yet and the guide still loading
+        LogoRole,   // the first entry's logo when it is a web address, else empty
+        OpenedRole, // the title is the opened one
+        TvgIdRole,  // the first entry's guide id; the row's NowNext reads the guide
     };
 
     struct Row {
@@ -71,13 +63,11 @@ public:
         const QList<ChannelEntry>* entries = nullptr; // null: a title without entries
     };
 
-    TitleListModel(const EpgService* guide, const Clock* clock, QObject* parent = nullptr);
+    using QAbstractListModel::QAbstractListModel;
 
     // Replaces every row; `grouped` keeps the rows' entries alive.
-    void setRows(GroupedChannelsPtr grouped, QList<Row> rows, bool live);
+    void setRows(GroupedChannelsPtr grouped, QList<Row> rows);
     void setOpenedTitle(const QString& title);
-    // The guide lines changed (a load ended, time passed).
-    void refreshGuide();
 
     const QList<Row>& rows() const { return m_rows; }
     QString titleAt(int row) const;
@@ -87,12 +77,9 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
 private:
-    const EpgService* m_guide;
-    const Clock* m_clock;
     GroupedChannelsPtr m_grouped;
     QList<Row> m_rows;
     QString m_opened;
-    bool m_live = false;
 };
 
 // The rows of the episode view: the opened title's entries of one season.

@@ -69,23 +69,15 @@ GroupedChannelsPtr groupShared(const GroupingMessage& message) {
 MainContentScreen::MainContentScreen(AppContext* context, Catalogue allChannels, BrowseMode mode)
     : Screen(context), m_catalogue(std::move(allChannels)), m_mode(mode),
       m_middleFraction(_defaultMidFraction(mode)), m_categoryModel(new CategoryListModel(this)),
-      m_titleModel(new TitleListModel(&context->epg(), &context->clock(), this)),
-      m_episodeModel(new EpisodeListModel(this)), m_seasonModel(new SeasonListModel(this)) {
+      m_titleModel(new TitleListModel(this)), m_episodeModel(new EpisodeListModel(this)),
+      m_seasonModel(new SeasonListModel(this)),
+      m_selectedGuide(new NowNext(&context->epg(), context->clock(), this)) {
     m_searchDebounce.setSingleShot(true);
     m_searchDebounce.setInterval(kSearchDelayMs);
     connect(&m_searchDebounce, &QTimer::timeout, this, &MainContentScreen::applySearch);
 
-    // Guide lines follow the guide's loading and the clock.
-    const auto guideChanged = [this] {
-        m_titleModel->refreshGuide();
-        emit selectedGuideChanged();
-    };
-    connect(&context->epg(), &EpgService::isLoadedChanged, this, guideChanged);
-    connect(&context->epg(), &EpgService::isLoadingChanged, this, guideChanged);
-    m_guideTick.setInterval(30'000);
-    connect(&m_guideTick, &QTimer::timeout, this, guideChanged);
-    if (isLive())
-        m_guideTick.start();
+    // Whether the selected channel's guide can open follows the guide's loading.
+    connect(&context->epg(), &EpgService::isLoadedChanged, this, &MainContentScreen::selectedGuideChanged);
 
     connect(this, &Screen::isCurrentChanged, this, &MainContentScreen::onCurrentChanged);
 
@@ -103,7 +95,7 @@ MainContentScreen::~MainContentScreen() {
         delete m_previewPlayer.data();
     }
     // Half a million entries take a while to free: let a worker do it.
-    m_titleModel->setRows({}, {}, false);
+    m_titleModel->setRows({}, {});
     if (m_grouped && m_grouped->entryCount() > 10'000)
         (void)QtConcurrent::run([grouped = std::move(m_grouped)]() mutable { grouped.reset(); });
 }
@@ -335,7 +327,7 @@ void MainContentScreen::refreshTitles() {
         }
     }
     m_titleModel->setOpenedTitle(m_openedTitle);
-    m_titleModel->setRows(m_grouped, std::move(rows), isLive());
+    m_titleModel->setRows(m_grouped, std::move(rows));
     emit titlesReset();
 }
 
@@ -558,6 +550,7 @@ void MainContentScreen::goBack() {
 void MainContentScreen::setSelectedEntry(std::optional<ChannelEntry> entry) {
     m_selectedEntry = std::move(entry);
     m_episodeModel->setSelectedUrl(m_selectedEntry ? m_selectedEntry->url() : QString());
+    m_selectedGuide->setChannelId(isLive() && m_selectedEntry ? m_selectedEntry->tvgId() : QString());
     emit selectedEntryChanged();
     emit selectedGuideChanged();
 }
@@ -680,42 +673,6 @@ bool MainContentScreen::selectedIsFavourite() const {
     return m_selectedEntry && isFavourite(m_favorites, m_selectedEntry->url());
 }
 
-std::optional<EpgProgram> MainContentScreen::selectedProgram(bool next) const {
-    if (!isLive() || !m_selectedEntry)
-        return std::nullopt;
-    const EpgService& guide = context()->epg();
-    const QString id = m_selectedEntry->tvgId();
-    return next ? guide.getNextProgram(id) : guide.getCurrentProgram(id);
-}
-
-bool MainContentScreen::selectedHasNow() const {
-    return selectedProgram(false).has_value();
-}
-
-QString MainContentScreen::selectedNowTitle() const {
-    const auto p = selectedProgram(false);
-    return p ? p->title : QString();
-}
-
-QString MainContentScreen::selectedNowRange() const {
-    const auto p = selectedProgram(false);
-    return p ? p->timeRange() : QString();
-}
-
-double MainContentScreen::selectedNowProgress() const {
-    const auto p = selectedProgram(false);
-    return p ? p->progress(context()->clock().now()) : 0.0;
-}
-
-QString MainContentScreen::selectedNextLine() const {
-    const auto now = selectedProgram(false);
-    const auto next = selectedProgram(true);
-    if (!now || !next)
-        return {};
-    return QStringLiteral("▸ ") + next->timeRange().section(QStringLiteral(" - "), 0, 0) +
-           QStringLiteral("  ") + next->title;
-}
-
 bool MainContentScreen::canOpenGuide() const {
     return isLive() && m_selectedEntry && !m_selectedEntry->tvgId().isEmpty() &&
            context()->epg().hasData(m_selectedEntry->tvgId());
@@ -725,10 +682,6 @@ void MainContentScreen::openSelectedGuide() {
     if (canOpenGuide())
         context()->routes().openGuide(m_selectedEntry->tvgId(), m_selectedEntry->name(),
                                       m_selectedEntry->logo());
-}
-
-bool MainContentScreen::selectedGuideLoading() const {
-    return isLive() && m_selectedEntry && !selectedHasNow() && context()->epg().isLoading();
 }
 
 } // namespace korvala

@@ -3,7 +3,7 @@
 #include "browse/browser_models.h"
 #include "catalogue/channel_entry.h"
 #include "catalogue/series_grouping.h"
-#include "guide/epg_program.h"
+#include "ui/now_next.h"
 #include "ui/player.h"
 #include "ui/screen.h"
 
@@ -86,12 +86,8 @@ class MainContentScreen : public korvala::Screen {
     Q_PROPERTY(QString selectedName READ selectedName NOTIFY selectedEntryChanged)
     Q_PROPERTY(QString selectedEntryCategory READ selectedEntryCategory NOTIFY selectedEntryChanged)
     Q_PROPERTY(bool selectedIsFavourite READ selectedIsFavourite NOTIFY selectedEntryChanged)
-    Q_PROPERTY(bool selectedHasNow READ selectedHasNow NOTIFY selectedGuideChanged)
-    Q_PROPERTY(QString selectedNowTitle READ selectedNowTitle NOTIFY selectedGuideChanged)
-    Q_PROPERTY(QString selectedNowRange READ selectedNowRange NOTIFY selectedGuideChanged)
-    Q_PROPERTY(double selectedNowProgress READ selectedNowProgress NOTIFY selectedGuideChanged)
-    Q_PROPERTY(QString selectedNextLine READ selectedNextLine NOTIFY selectedGuideChanged)
-    Q_PROPERTY(bool selectedGuideLoading READ selectedGuideLoading NOTIFY selectedGuideChanged)
+    // Now and next of the selected live channel, for the info panel.
+    Q_PROPERTY(korvala::NowNext* selectedGuide READ selectedGuide CONSTANT)
     Q_PROPERTY(bool canOpenGuide READ canOpenGuide NOTIFY selectedGuideChanged)
 
     Q_PROPERTY(korvala::Player* previewPlayer READ previewPlayer NOTIFY previewChanged)
@@ -186,12 +182,7 @@ public:
     QString selectedName() const;
     QString selectedEntryCategory() const;
     bool selectedIsFavourite() const;
-    bool selectedHasNow() const;
-    QString selectedNowTitle() const;
-    QString selectedNowRange() const;
-    double selectedNowProgress() const;
-    QString selectedNextLine() const;
-    bool selectedGuideLoading() const;
+    NowNext* selectedGuide() const { return m_selectedGuide; }
     // Live: the guide has programmes for the chosen channel.
     bool canOpenGuide() const;
 
@@ -263,7 +254,6 @@ private:
     void onCurrentChanged();
     PanelLayout currentLayout() const { return panelLayout(m_width, m_categoryPanelWidth, m_middleFraction); }
     QList<GroupedTitle const*> filteredUnion() const;
-    std::optional<EpgProgram> selectedProgram(bool next) const;
 
     Catalogue m_catalogue;
     BrowseMode m_mode;
@@ -285,7 +275,6 @@ private:
     QStringList m_recommendations;
     QHash<QString, QString> m_posterCache;
     QTimer m_searchDebounce;
-    QTimer m_guideTick;
 
     QPointer<Player> m_previewPlayer;
     quint64 m_previewGeneration = 0;
@@ -300,6 +289,7 @@ private:
     TitleListModel* m_titleModel;
     EpisodeListModel* m_episodeModel;
     SeasonListModel* m_seasonModel;
+    NowNext* m_selectedGuide;
 };
 
 } // namespace korvala

@@ -3,10 +3,12 @@
 #include "ui/app_context.h"
 
 #include <QKeyEvent>
+
 #include <QMetaEnum>
 #include <QQmlInfo>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <algorithm>
 
 namespace korvala {
 
@@ -66,8 +68,9 @@ bool ListKeys::eventFilter(QObject* watched, QEvent* event) {
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
     const int k = key->key();
-    if ((k != Qt::Key_Left && k != Qt::Key_Right && k != Qt::Key_Up && k != Qt::Key_Down) ||
-        (key->modifiers() & ~Qt::KeypadModifier))
+    const bool arrow = k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Up || k == Qt::Key_Down;
+    const bool paging = k == Qt::Key_PageUp || k == Qt::Key_PageDown || k == Qt::Key_Home || k == Qt::Key_End;
+    if ((!arrow && !paging) || (key->modifiers() & ~Qt::KeypadModifier))
         return false;
     if (!handleKey(k)) {
         // The view's own key handling must not move it either: the key is
@@ -96,7 +99,16 @@ bool ListKeys::handleKey(int key) {
     if (focused != currentIndex())
         m_view->setProperty("currentIndex", focused);
 
-    if (m_kind == Kind::List) {
+    if (key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_Home || key == Qt::Key_End) {
+        const int page = pageSize();
+        const int next = key == Qt::Key_Home       ? 0
+                         : key == Qt::Key_End      ? count - 1
+                         : key == Qt::Key_PageDown ? std::min(focused + page, count - 1)
+                                                   : std::max(focused - page, 0);
+        if (next == focused)
+            return false;
+        m_view->setProperty("currentIndex", next);
+    } else if (m_kind == Kind::List) {
         const bool horizontal = m_view->property("orientation").toInt() == Qt::Horizontal;
         int step = 0;
         if (horizontal && (key == Qt::Key_Left || key == Qt::Key_Right)) {
@@ -124,6 +136,29 @@ bool ListKeys::handleKey(int key) {
     bringIntoView(currentIndex());
     focusCurrent();
     return true;
+}
+
+int ListKeys::pageSize() const {
+    const auto* current = m_view->property("currentItem").value<QQuickItem*>();
+    if (m_kind == Kind::Grid) {
+        const qreal cellW = m_view->property("cellWidth").toReal();
+        const qreal cellH = m_view->property("cellHeight").toReal();
+        if (cellW <= 0 || cellH <= 0)
+            return 1;
+        // A page of a grid is the rows in sight, whole rows at a time.
+        const bool leftToRight = m_view->property("flow").toInt() == 0; // GridView.FlowLeftToRight
+        const int across = std::max(
+            1, int((leftToRight ? m_view->width() : m_view->height()) / (leftToRight ? cellW : cellH)));
+        const int along = std::max(
+            1, int((leftToRight ? m_view->height() : m_view->width()) / (leftToRight ? cellH : cellW)));
+        return across * along;
+    }
+    const bool horizontal = m_view->property("orientation").toInt() == Qt::Horizontal;
+    const qreal spacing = m_view->property("spacing").toReal();
+    const qreal itemSize = current ? (horizontal ? current->width() : current->height()) + spacing : 0;
+    if (itemSize <= 0)
+        return 1;
+    return std::max(1, int((horizontal ? m_view->width() : m_view->height()) / itemSize));
 }
 
 void ListKeys::focusCurrent() {

@@ -9,7 +9,7 @@ class QQuickWindow;
 
 namespace korvala {
 
-// Arrow keys inside a ListView or GridView, the same for every list:
+// Arrow and paging keys inside a ListView or GridView, the same for every list:
 //
 //     ListView { ListKeys.enabled: true; ... }
 //
@@ -20,6 +20,9 @@ namespace korvala {
 // so it works on long lists whose delegates are made as they scroll in. At
 // the first or last item, and across the view's direction, the key stays
 // unclaimed and the window's key navigation takes the focus out of the view.
+//
+// Page Up and Page Down move by the rows in sight (a grid by its whole rows),
+// Home and End to the first and last item.
 //
 // Focus that arrives in a delegate by other ways (the nearest-item search, a
 // click) makes that delegate the current item. Delegates are the focusable
@@ -55,6 +58,7 @@ private:
     void focusCurrent();
     int currentIndex() const;
     bool centred() const;
+    int pageSize() const;
 
     QPointer<QQuickItem> m_view;
     QPointer<QQuickWindow> m_window;

@@ -11,7 +11,8 @@ target_sources(app PRIVATE
   ui/key_navigation.h ui/key_navigation.cpp
   ui/list_keys.h ui/list_keys.cpp
   ui/tv_input.h ui/tv_input.cpp
-  ui/player.h ui/player.cpp)
+  ui/player.h ui/player.cpp
+  ui/now_next.h ui/now_next.cpp)
 
 set_source_files_properties(ui/Theme.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
 qt_target_qml_sources(app QML_FILES

@@ -69,6 +69,7 @@ private slots:
     void listKeysWalkALongList_data();
     void listKeysWalkALongList();
     void listKeysWalkAGrid();
+    void listKeysPageAndEnds();
     void televisionScrollsFocusIntoMiddle_data();
     void televisionScrollsFocusIntoMiddle();
     void chipAndBackButton();
@@ -187,6 +188,35 @@ void TestControls::listKeysWalkAGrid() {
     QCOMPARE(h.focused(), "cell39");
     h.key(Qt::Key_Right); // the last cell: out to the side
     QCOMPARE(h.focused(), "besideGrid");
+}
+
+// Page Up and Down move by what is in sight (ten rows; a grid's three rows of
+// five), Home and End to the ends; past an end the key is not taken.
+void TestControls::listKeysPageAndEnds() {
+    Harness h(false, "qml/ListKeysHarness.qml");
+    QVERIFY(QTest::qWaitForWindowExposed(&h.view));
+    QQuickItem* list = h.item("list");
+    h.item("row0")->forceActiveFocus();
+    const QList<QPair<Qt::Key, QString>> listSteps{
+        {Qt::Key_PageDown, "row10"}, {Qt::Key_PageDown, "row20"},    {Qt::Key_PageUp, "row10"},
+        {Qt::Key_End, "row19999"},   {Qt::Key_PageDown, "row19999"}, {Qt::Key_PageUp, "row19989"},
+        {Qt::Key_Home, "row0"},      {Qt::Key_PageUp, "row0"}};
+    for (const auto& [key, want] : listSteps) {
+        h.key(key);
+        QCOMPARE(h.focused(), want);
+        QVERIFY2(shownIn(h.view.activeFocusItem(), list), qPrintable(want));
+    }
+
+    QQuickItem* grid = h.item("grid");
+    h.item("cell7")->forceActiveFocus();
+    const QList<QPair<Qt::Key, QString>> gridSteps{{Qt::Key_PageDown, "cell22"}, {Qt::Key_PageDown, "cell37"},
+                                                   {Qt::Key_PageDown, "cell39"}, {Qt::Key_PageUp, "cell24"},
+                                                   {Qt::Key_Home, "cell0"},      {Qt::Key_End, "cell39"}};
+    for (const auto& [key, want] : gridSteps) {
+        h.key(key);
+        QCOMPARE(h.focused(), want);
+        QVERIFY2(shownIn(h.view.activeFocusItem(), grid), qPrintable(want));
+    }
 }
 
 void TestControls::televisionScrollsFocusIntoMiddle_data() {
