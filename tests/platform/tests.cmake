@@ -1,1 +1,2 @@
 korvala_test(tst_preferences SOURCES platform/tst_preferences.cpp LABELS platform)
+korvala_test(tst_charset SOURCES platform/tst_charset.cpp LABELS platform)
