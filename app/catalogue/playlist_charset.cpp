@@ -31,7 +31,8 @@ PlaylistCharset playlistCharset(const PlaylistBytes& bytes, QByteArrayView serve
         const Utf8Transcoder named(served);
         if (named.isValid())
             return {named.name(), true};
-        logLine(kTag, QStringLiteral("Sunucunun bildirdiği karakter kümesi bilinmiyor: ") + printableName(served));
+        logLine(kTag,
+                QStringLiteral("Sunucunun bildirdiği karakter kümesi bilinmiyor: ") + printableName(served));
     }
     return {SingleByteCharset::windows1254().name(), false};
 }

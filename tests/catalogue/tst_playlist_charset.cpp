@@ -20,7 +20,9 @@ QByteArray encoded(const char* charset, const QString& text) {
 QByteArray playlist(const char* charset, const QString& name, const QString& category) {
     QString text = QStringLiteral("#EXTM3U\n");
     for (int i = 0; i < 3; ++i)
-        text += QStringLiteral("#EXTINF:-1 group-title=\"%1\",%2\nhttp://h/live/%3.ts\n").arg(category, name).arg(i);
+        text += QStringLiteral("#EXTINF:-1 group-title=\"%1\",%2\nhttp://h/live/%3.ts\n")
+                    .arg(category, name)
+                    .arg(i);
     return encoded(charset, text);
 }
 
@@ -67,20 +69,23 @@ private slots:
         const QString fallback = QStringLiteral(R"(^\[M3U\] Liste UTF-8 değil \(\d+ bozuk dizi\); )"
                                                 R"(Windows-1254 olarak okundu$)");
 
-        QTest::newRow("UTF-8 with Turkish letters") << utf8 << QByteArray() << name << category << QStringList();
+        QTest::newRow("UTF-8 with Turkish letters")
+            << utf8 << QByteArray() << name << category << QStringList();
         QTest::newRow("UTF-8, the server says ISO-8859-9")
             << utf8 << QByteArray("ISO-8859-9") << name << category << QStringList();
         QTest::newRow("Windows-1254") << cp1254 << QByteArray() << name << category << QStringList{fallback};
         QTest::newRow("Windows-1254, the server says ISO-8859-9")
             << cp1254 << QByteArray("iso-8859-9") << name << category
-            << QStringList{QStringLiteral(R"(^\[M3U\] Liste UTF-8 değil; sunucunun bildirdiği ISO-8859-9 ile okundu$)")};
+            << QStringList{QStringLiteral(
+                   R"(^\[M3U\] Liste UTF-8 değil; sunucunun bildirdiği ISO-8859-9 ile okundu$)")};
         QTest::newRow("Windows-1254, the server says UTF-8")
             << cp1254 << QByteArray("utf-8") << QStringLiteral("�ampiyonlar Ligi �zel")
             << QStringLiteral("�OCUK & M�Z�K") << QStringList();
         QTest::newRow("Windows-1254, the server names a set nobody knows")
             << cp1254 << QByteArray("x-nobody") << name << category
-            << QStringList{QStringLiteral(R"(^\[M3U\] Sunucunun bildirdiği karakter kümesi bilinmiyor: x-nobody$)"),
-                           fallback};
+            << QStringList{
+                   QStringLiteral(R"(^\[M3U\] Sunucunun bildirdiği karakter kümesi bilinmiyor: x-nobody$)"),
+                   fallback};
         QTest::newRow("mostly ASCII, one stray byte")
             << QByteArray("#EXTINF:-1 group-title=\"Haber\",Caf\xE9 TV\nhttp://h/1.ts\n") << QByteArray()
             << QStringLiteral("Café TV") << QStringLiteral("Haber") << QStringList{fallback};
@@ -126,6 +131,11 @@ private slots:
         QByteArray bytes = playlist("windows-1254", QStringLiteral("Kış Uykusu"), QStringLiteral("Yerli"));
         bytes += playlist("UTF-8", QStringLiteral("Ağır Bedel"), QStringLiteral("Diziler"));
         bytes += "#EXTINF:-1,x\n#EXTVLCOPT:a=\xFF\n\n#\xC3\nhttp://h/x.ts\n#EXTINF:-1,\xE2\x80\nnone\n";
+        // Items without an address: another item comes first, the four lines
+        // run out, the text ends; their lines are looked at more than once.
+        bytes += "#EXTINF:-1,Bir\n#EXTVLCOPT:\xC5\x9F\n#EXTINF:-1,\xC4\xB0ki \xFE\nhttp://h/2.ts\n";
+        bytes += "#EXTINF:-1,D\xF6rt\n#\xC3\xA7\n#\n#\xE7\n#\n#EXTGRP:x\n";
+        bytes += "#EXTINF:-1,Son\n#EXTGRP:\xC3\x87ocuk \xFF\n";
         const utf8::Utf8Census whole = utf8::census(bytes);
         QVERIFY(whole.invalid > 0 && whole.multiByte > 0);
         for (const Way way : {Way::Whole, Way::Pieces, Way::Consume}) {

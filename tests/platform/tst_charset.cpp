@@ -35,9 +35,10 @@ private slots:
                                     << QStringLiteral("Şığİ");
         QTest::newRow("windows-1254, other spelling")
             << QByteArray("CP1254") << QByteArray("\x80\xDE\xFD") << QStringLiteral("€Şı");
-        QTest::newRow("Windows-1252") << QByteArray("windows-1252") << QByteArray("Caf\xE9 \x80")
-                                      << QStringLiteral("Café €");
-        QTest::newRow("ISO-8859-15") << QByteArray("ISO-8859-15") << QByteArray("\xA4") << QStringLiteral("€");
+        QTest::newRow("Windows-1252")
+            << QByteArray("windows-1252") << QByteArray("Caf\xE9 \x80") << QStringLiteral("Café €");
+        QTest::newRow("ISO-8859-15") << QByteArray("ISO-8859-15") << QByteArray("\xA4")
+                                     << QStringLiteral("€");
         QTest::newRow("ISO-8859-1") << QByteArray("latin1") << QByteArray("\xE9") << QStringLiteral("é");
         QTest::newRow("KOI8-R") << QByteArray("KOI8-R") << QByteArray("\xEE\xCF\xD7\xCF\xD3\xD4\xC9")
                                 << QStringLiteral("Новости");
