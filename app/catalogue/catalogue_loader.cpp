@@ -1,7 +1,9 @@
 #include "catalogue/catalogue_loader.h"
 
 #include "catalogue/m3u_parser.h"
+#include "catalogue/playlist_charset.h"
 #include "i18n/localisation.h"
+#include "platform/charset.h"
 #include "platform/http.h"
 #include "platform/log.h"
 #include "platform/web_address.h"
@@ -47,11 +49,14 @@ FileRead readWholeFile(const QString& path) {
 }
 
 // Runs on a worker: the playlist in the pieces it arrived in, never joined.
-Catalogue parsePlaylist(const QList<QByteArray>& pieces) {
-    M3uParser parser;
-    for (qsizetype i = 0; i + 1 < pieces.size(); ++i)
-        parser.feed(pieces[i]);
-    return parser.finish(pieces.isEmpty() ? QByteArrayView() : QByteArrayView(pieces.last()));
+// `served` is the charset the server named.
+Catalogue parsePlaylist(const QList<QByteArray>& pieces, const QByteArray& served) {
+    const auto read = [&pieces](M3uParser& parser) {
+        for (const QByteArray& piece : pieces)
+            parser.feed(piece);
+        return true;
+    };
+    return readPlaylist(read, served).value_or(Catalogue());
 }
 
 } // namespace
@@ -185,6 +190,7 @@ QCoro::Task<> CatalogueLoader::fetchPlaylist(QString url, quint64 generation) {
     };
 
     QList<QByteArray> pieces;
+    QByteArray served; // the charset the server names
     if (url.startsWith(QLatin1String("file://"))) {
         // Read on a worker: a large file on a slow disk must not freeze the view.
         const QString path = QUrl(url).toLocalFile();
@@ -228,15 +234,15 @@ QCoro::Task<> CatalogueLoader::fetchPlaylist(QString url, quint64 generation) {
             failWith(LoadError::fromHttp(result, url));
             co_return;
         }
-        // The parser decodes UTF-8 with replacement whatever the answer names:
-        // playlists are UTF-8 by convention even when served as Latin-1.
         pieces = std::move(result.pieces);
+        served = charsetParameter(result.contentType);
     }
     setProgress(0.1);
 
     Catalogue catalogue;
     try {
-        catalogue = co_await QtConcurrent::run(parsePlaylist, std::move(pieces));
+        QFuture<Catalogue> parsed = QtConcurrent::run(parsePlaylist, std::move(pieces), std::move(served));
+        catalogue = co_await parsed;
     } catch (...) {
         if (!self || !current(generation))
             co_return;

@@ -3,8 +3,10 @@
 #include "catalogue/ecma_pattern.h"
 #include "catalogue/text_clean.h"
 #include "catalogue/utf8_text.h"
+#include "platform/charset.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -225,6 +227,9 @@ struct M3uParser::Impl {
     std::string lastCategoryKey;
     QByteArray lineScratch, addressScratch, logoScratch;
     EntryArena arena;
+    PlaylistBytes seen;                       // of the lines finished with
+    std::optional<Utf8Transcoder> transcoder; // bytes that are not UTF-8
+    QByteArray transcoded;
 
     static Line lineAt(QByteArrayView text, qsizetype pos, bool atEnd) {
         const char* begin = text.data() + pos;
@@ -295,6 +300,7 @@ struct M3uParser::Impl {
     // Header: the first #EXTM3U line among the first ten decides the guide address.
     // Returns false while those lines have not all arrived.
     bool scanHeader(QByteArrayView text, bool atEnd) {
+        seen.utf8Mark = text.startsWith("\xEF\xBB\xBF");
         qsizetype pos = 0;
         for (int i = 0; i < kHeaderLines; ++i) {
             if (pos >= text.size())
@@ -327,8 +333,12 @@ struct M3uParser::Impl {
             const Line line = lineAt(text, pos, atEnd);
             if (!line.complete)
                 return pos;
-            const QByteArrayView clean = cleanLine(line.text, lineScratch);
+            // Lines are looked at again when an item waits for more text, so
+            // their census counts only once they are finished with.
+            utf8::Utf8Census lineSeen, windowSeen;
+            const QByteArrayView clean = cleanLine(line.text, lineScratch, &lineSeen);
             if (!clean.startsWith(kExtinf)) {
+                seen.census += lineSeen;
                 pos = line.next;
                 continue;
             }
@@ -343,7 +353,7 @@ struct M3uParser::Impl {
                 if (!next.complete)
                     return pos;
                 look = next.next;
-                address = cleanLine(next.text, addressScratch);
+                address = cleanLine(next.text, addressScratch, &windowSeen);
                 if (address.startsWith(kExtinf)) {
                     nextItem = true;
                     break;
@@ -356,11 +366,13 @@ struct M3uParser::Impl {
             if (!found && !nextItem && !atEnd && look >= text.size())
                 return pos; // the window runs past the text received so far
             ++stats.extinfLines;
+            seen.census += lineSeen;
             if (!found) {
                 ++stats.withoutAddress;
                 pos = line.next;
                 continue;
             }
+            seen.census += windowSeen;
             if (isAccepted(address))
                 addEntry(clean, address);
             else
@@ -373,11 +385,24 @@ struct M3uParser::Impl {
 
 M3uParser::M3uParser() : d(std::make_unique<Impl>()) {}
 
+M3uParser::M3uParser(QByteArrayView charset) : d(std::make_unique<Impl>()) {
+    if (!charset.isEmpty() && !isUtf8Name(charset)) {
+        d->transcoder.emplace(charset);
+        if (!d->transcoder->isValid())
+            d->transcoder.reset();
+    }
+}
+
 M3uParser::~M3uParser() = default;
 
 void M3uParser::feed(QByteArrayView bytes) {
     if (bytes.isEmpty())
         return;
+    if (d->transcoder) {
+        d->transcoded.clear();
+        d->transcoder->appendUtf8(bytes, d->transcoded);
+        bytes = d->transcoded;
+    }
     if (d->pending.isEmpty()) {
         const qsizetype used = d->scan(bytes, false);
         d->pending = bytes.sliced(used).toByteArray();
@@ -391,10 +416,20 @@ void M3uParser::feed(QByteArrayView bytes) {
 }
 
 qsizetype M3uParser::consume(QByteArrayView text, bool atEnd) {
+    if (d->transcoder) {
+        // The transcoded text lives here, so every byte is used at once.
+        feed(text);
+        return text.size();
+    }
     return atEnd ? (d->scan(text, true), text.size()) : d->scan(text, false);
 }
 
 Catalogue M3uParser::finish(QByteArrayView lastBytes) {
+    if (d->transcoder) {
+        d->transcoded.clear();
+        d->transcoder->appendUtf8(lastBytes, d->transcoded);
+        lastBytes = d->transcoded;
+    }
     if (d->pending.isEmpty()) {
         d->scan(lastBytes, true);
     } else {
@@ -409,6 +444,10 @@ Catalogue M3uParser::finish(QByteArrayView lastBytes) {
 
 const M3uParseStats& M3uParser::stats() const {
     return d->stats;
+}
+
+const PlaylistBytes& M3uParser::bytes() const {
+    return d->seen;
 }
 
 Catalogue _parseM3U(const QByteArray& bytes) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/channel_entry.h"
+#include "catalogue/utf8_text.h"
 
 #include <QByteArray>
 #include <QRegularExpression>
@@ -32,6 +33,13 @@ struct M3uParseStats {
     qint64 unsupportedScheme = 0; // address with a scheme the player does not open
 };
 
+// What a parse read as UTF-8 saw of the bytes, for choosing their character
+// set (catalogue/playlist_charset.h).
+struct PlaylistBytes {
+    bool utf8Mark = false; // the text starts with the UTF-8 byte-order mark
+    utf8::Utf8Census census;
+};
+
 // The parser working on bytes as they arrive. Bytes are UTF-8; malformed
 // sequences read as U+FFFD, exactly as if the whole text had been decoded with
 // replacement first. Chunks may split lines and characters anywhere. Memory use
@@ -40,6 +48,9 @@ struct M3uParseStats {
 class M3uParser {
 public:
     M3uParser();
+    // Reads bytes in another character set (a name Utf8Transcoder knows); an
+    // empty or unknown name, or UTF-8's, reads UTF-8.
+    explicit M3uParser(QByteArrayView charset);
     ~M3uParser();
     M3uParser(const M3uParser&) = delete;
     M3uParser& operator=(const M3uParser&) = delete;
@@ -54,6 +65,9 @@ public:
     // the result.
     Catalogue finish(QByteArrayView lastBytes = {});
     const M3uParseStats& stats() const;
+    // What the bytes looked like, complete after finish(). Gathered while
+    // parsing, so it costs no pass of its own.
+    const PlaylistBytes& bytes() const;
 
 private:
     struct Impl;
@@ -67,7 +81,8 @@ private:
 // is neither empty nor a # line; another #EXTINF line ends that search, so an
 // item without an address is dropped and never takes the next item's address.
 // Addresses with other schemes than http(s), rtsp, rtmp, mms(h), udp and rtp
-// are dropped.
+// are dropped. Bytes are read as UTF-8 with replacement; readPlaylist
+// (catalogue/playlist_charset.h) is the reading that chooses a character set.
 Catalogue _parseM3U(const QByteArray& bytes);
 Catalogue _parseM3U(const QString& text);
 

@@ -4,6 +4,7 @@ target_sources(app_core PRIVATE
   catalogue/text_clean.h catalogue/text_clean.cpp
   catalogue/utf8_text.h catalogue/utf8_text.cpp
   catalogue/m3u_parser.h catalogue/m3u_parser.cpp
+  catalogue/playlist_charset.h catalogue/playlist_charset.cpp
   catalogue/catalogue_loader.h catalogue/catalogue_loader.cpp
   catalogue/xtream_client.h catalogue/xtream_client.cpp
   catalogue/profile_source.h catalogue/profile_source.cpp

@@ -72,55 +72,102 @@ bool isValid(QByteArrayView bytes) {
     return validate(bytes, nullptr);
 }
 
-bool validate(QByteArrayView bytes, bool* hasMarks) {
+namespace {
+
+// Length of the well-formed sequence at p (end - p > 0, *p >= 0x80), or 0
+// when it is malformed; `fits` is how many of its bytes fit before it broke.
+inline qsizetype sequenceAt(const unsigned char* p, const unsigned char* end, qsizetype* fits) {
+    const unsigned char c = *p;
+    qsizetype len;
+    unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3;
+        if (c == 0xE0)
+            lo = 0xA0; // overlong
+        else if (c == 0xED)
+            hi = 0x9F; // surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4;
+        if (c == 0xF0)
+            lo = 0x90; // overlong
+        else if (c == 0xF4)
+            hi = 0x8F; // beyond U+10FFFF
+    } else {
+        *fits = 1;
+        return 0;
+    }
+    qsizetype k = 1;
+    if (k < end - p && p[1] >= lo && p[1] <= hi) {
+        ++k;
+        while (k < len && k < end - p && (p[k] & 0xC0) == 0x80)
+            ++k;
+    }
+    *fits = k;
+    return k == len ? len : 0;
+}
+
+// Skips a run of ASCII bytes after p, a machine word at a time.
+inline const unsigned char* skipAscii(const unsigned char* p, const unsigned char* end) {
+    while (end - p >= 8) {
+        quint64 w;
+        std::memcpy(&w, p, 8);
+        if (w & 0x8080808080808080ull)
+            break;
+        p += 8;
+    }
+    return p;
+}
+
+} // namespace
+
+bool validate(QByteArrayView bytes, bool* hasMarks, qint64* multiByte) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();
     bool marks = false;
+    qint64 sequences = 0;
     while (p < end) {
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            ++p;
+        if (*p < 0x80) {
             // Titles are mostly ASCII with a few letters between: skip words of it.
-            while (end - p >= 8) {
-                quint64 w;
-                std::memcpy(&w, p, 8);
-                if (w & 0x8080808080808080ull)
-                    break;
-                p += 8;
-            }
+            p = skipAscii(p + 1, end);
             continue;
         }
-        qsizetype len;
-        unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
-        if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            if (c == 0xE0)
-                lo = 0xA0; // overlong
-            else if (c == 0xED)
-                hi = 0x9F; // surrogates
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            if (c == 0xF0)
-                lo = 0x90; // overlong
-            else if (c == 0xF4)
-                hi = 0x8F; // beyond U+10FFFF
-        } else {
+        qsizetype fits;
+        const qsizetype len = sequenceAt(p, end, &fits);
+        if (!len)
             return false;
-        }
-        if (end - p < len || p[1] < lo || p[1] > hi)
-            return false;
-        for (qsizetype k = 2; k < len; ++k) {
-            if ((p[k] & 0xC0) != 0x80)
-                return false;
-        }
         marks = marks || (len == 3 && isMarkAt(p, 3));
+        ++sequences;
         p += len;
     }
     if (hasMarks)
         *hasMarks = marks;
+    if (multiByte)
+        *multiByte = sequences;
     return true;
+}
+
+Utf8Census census(QByteArrayView bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    Utf8Census seen;
+    while (p < end) {
+        if (*p < 0x80) {
+            p = skipAscii(p + 1, end);
+            continue;
+        }
+        qsizetype fits;
+        const qsizetype len = sequenceAt(p, end, &fits);
+        if (len) {
+            ++seen.multiByte;
+            p += len;
+        } else {
+            ++seen.invalid;
+            p += fits;
+        }
+    }
+    return seen;
 }
 
 bool isPlainAscii(QByteArrayView bytes) {
@@ -162,7 +209,7 @@ QByteArrayView trimmed(QByteArrayView b) {
     return b.sliced(begin, end - begin);
 }
 
-QByteArrayView cleanLine(QByteArrayView line, QByteArray& scratch) {
+QByteArrayView cleanLine(QByteArrayView line, QByteArray& scratch, Utf8Census* seen) {
     while (!line.isEmpty() && line.back() == '\r')
         line.chop(1);
     if (isPlainAscii(line)) {
@@ -174,12 +221,17 @@ QByteArrayView cleanLine(QByteArrayView line, QByteArray& scratch) {
         return line.sliced(begin, end - begin);
     }
     bool marks = false;
-    if (!validate(line, &marks)) {
+    qint64 multiByte = 0;
+    if (!validate(line, &marks, &multiByte)) {
+        if (seen)
+            *seen += census(line);
         // Rare: removing a mark could join the bytes around it into a character
         // that the decoder would not have seen, so go through UTF-16.
         scratch = _cleanText(QString::fromUtf8(line)).toUtf8();
         return scratch;
     }
+    if (seen)
+        seen->multiByte += multiByte;
     if (!marks && !line.contains('\r'))
         return trimmed(line);
     scratch.resize(line.size());

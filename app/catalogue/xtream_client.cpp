@@ -3,6 +3,7 @@
 #include "catalogue/profile_source.h"
 #include "catalogue/utf8_text.h"
 #include "i18n/localisation.h"
+#include "platform/charset.h"
 #include "platform/http.h"
 #include "platform/log.h"
 
@@ -197,15 +198,7 @@ QString XtreamAccount::streamUrl(const QString& kind, const QString& file) const
 }
 
 JsonAnswer decodeJsonAnswer(const QByteArray& body, const QByteArray& contentType) {
-    QByteArray charset;
-    for (const QByteArray& part : contentType.split(';')) {
-        const QByteArray parameter = part.trimmed();
-        if (parameter.toLower().startsWith("charset=")) {
-            charset = parameter.mid(8).trimmed();
-            if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"'))
-                charset = charset.mid(1, charset.size() - 2);
-        }
-    }
+    const QByteArray charset = charsetParameter(contentType);
     // Qt knows UTF-8, UTF-16/32 and Latin-1 by itself; other names (such as
     // windows-1254 or ISO-8859-9 of Turkish panels) it decodes through ICU.
     QStringDecoder decoder;

@@ -2,6 +2,8 @@
 
 #include "guide/gzip_reader.h"
 #include "guide/utf8_sanitizer.h"
+#include "platform/charset.h"
+#include "platform/log.h"
 
 #include <QIODevice>
 
@@ -68,16 +70,34 @@ struct OpenProgramme {
 
 class Collector {
 public:
-    Collector(qint64 windowStart, qint64 windowEnd) : m_windowStart(windowStart), m_windowEnd(windowEnd) {
-        m_parser = XML_ParserCreate("UTF-8");
-        XML_SetUserData(m_parser, this);
-        XML_SetElementHandler(m_parser, &Collector::onStart, &Collector::onEnd);
+    Collector(qint64 windowStart, qint64 windowEnd) : m_windowStart(windowStart), m_windowEnd(windowEnd) {}
+    ~Collector() {
+        if (m_parser)
+            XML_ParserFree(m_parser);
     }
-    ~Collector() { XML_ParserFree(m_parser); }
     Collector(const Collector&) = delete;
     Collector& operator=(const Collector&) = delete;
 
+    // Starts the XML reader: as UTF-8 whatever the document declares, or in
+    // the encoding its declaration or byte-order mark names (UTF-8 when
+    // none). Expat reads UTF-8, UTF-16, ISO-8859-1 and US-ASCII itself; other
+    // single-byte sets come from the system's converters.
+    void begin(bool declared) {
+        m_parser = XML_ParserCreate(declared ? nullptr : "UTF-8");
+        XML_SetUserData(m_parser, this);
+        XML_SetElementHandler(m_parser, &Collector::onStart, &Collector::onEnd);
+        if (declared)
+            XML_SetUnknownEncodingHandler(m_parser, &Collector::onUnknownEncoding, this);
+    }
+
+    bool begun() const { return m_parser != nullptr; }
+
+    // The declared encoding that no converter knows (empty when none was).
+    const QByteArray& unknownEncoding() const { return m_unknownEncoding; }
+
     void feed(const char* data, size_t n) {
+        if (!m_parser)
+            begin(false);
         if (m_failed || n == 0)
             return;
         if (m_pending.empty() && n >= m_threshold) {
@@ -94,6 +114,8 @@ public:
     }
 
     bool finish() {
+        if (!m_parser)
+            begin(false);
         if (!m_failed &&
             XML_Parse(m_parser, m_pending.data(), int(m_pending.size()), XML_TRUE) == XML_STATUS_ERROR)
             m_failed = true;
@@ -134,6 +156,20 @@ private:
             m_threshold = std::min<size_t>(m_threshold * 2, size_t(1) << 30);
         else
             m_threshold = kChunk;
+    }
+
+    static int XMLCALL onUnknownEncoding(void* self, const XML_Char* name, XML_Encoding* info) {
+        const std::optional<SingleByteCharset> set = SingleByteCharset::named(name);
+        if (!set) {
+            static_cast<Collector*>(self)->m_unknownEncoding = QByteArray(name);
+            return XML_STATUS_ERROR;
+        }
+        for (int b = 0; b < 256; ++b)
+            info->map[b] = set->codePoint(uchar(b));
+        info->data = nullptr;
+        info->convert = nullptr;
+        info->release = nullptr;
+        return XML_STATUS_OK;
     }
 
     static void XMLCALL onStart(void* self, const XML_Char* name, const XML_Char** atts) {
@@ -253,7 +289,8 @@ private:
         return index;
     }
 
-    XML_Parser m_parser;
+    XML_Parser m_parser = nullptr;
+    QByteArray m_unknownEncoding;
     qint64 m_windowStart;
     qint64 m_windowEnd;
     int m_depth = 0;
@@ -270,16 +307,69 @@ private:
     std::string m_lastId;
 };
 
+// The longest XML declaration looked for at the start of a document.
+constexpr qsizetype kDeclarationLimit = 1024;
+
+// Whether a document reads as UTF-8 by what its start says: a UTF-8
+// byte-order mark, no declaration, or a declaration that names UTF-8 or
+// US-ASCII (which UTF-8 contains) or no encoding. False for UTF-16 (a mark or
+// the zero bytes around the first "<") and every other name. Nothing while
+// the head is too short to tell.
+std::optional<bool> readsAsUtf8(QByteArrayView head, bool atEnd) {
+    if (head.size() < 6 && !atEnd)
+        return std::nullopt;
+    if (head.startsWith("\xEF\xBB\xBF"))
+        return true;
+    if (head.startsWith("\xFE\xFF") || head.startsWith("\xFF\xFE"))
+        return false;
+    if (head.size() >= 2 && ((head[0] == 0 && head[1] == '<') || (head[0] == '<' && head[1] == 0)))
+        return false;
+    if (!head.startsWith("<?xml"))
+        return true;
+    const qsizetype close = head.indexOf("?>");
+    if (close < 0)
+        return (atEnd || head.size() >= kDeclarationLimit) ? std::optional(true) : std::nullopt;
+    const QByteArrayView declaration = head.first(close);
+    qsizetype at = declaration.indexOf("encoding");
+    if (at < 0)
+        return true;
+    at += 8;
+    auto skipSpace = [&] {
+        while (at < declaration.size() && isAsciiSpace(declaration[at]))
+            ++at;
+    };
+    skipSpace();
+    if (at >= declaration.size() || declaration[at] != '=')
+        return true;
+    ++at;
+    skipSpace();
+    if (at >= declaration.size() || (declaration[at] != '"' && declaration[at] != '\''))
+        return true;
+    const qsizetype end = declaration.indexOf(declaration[at], at + 1);
+    if (end < 0)
+        return true;
+    const QByteArray name = declaration.sliced(at + 1, end - at - 1).toByteArray().toLower();
+    return name.isEmpty() || isUtf8Name(name) || name == "us-ascii" || name == "ascii";
+}
+
 // Raw bytes -> (gunzip) -> (UTF-8 repair) -> XML.
 //
-// Expat rejects malformed UTF-8 itself, so the repair step only runs when a
-// first pass without it failed (or the input cannot be read twice): almost
-// every guide is valid UTF-8 and is then read once, at expat's own speed.
+// Expat rejects malformed UTF-8 itself, so the first pass reads the document
+// as UTF-8 without repair (Reading::Utf8): almost every guide is valid UTF-8
+// and is then read once, at expat's own speed, whatever it declares. When
+// that fails (or the input cannot be read twice), Reading::Chosen looks at
+// the document's start: a UTF-8 document is read again with malformed
+// sequences repaired, any other in the encoding it declares.
 class XmlTvStream {
 public:
-    XmlTvStream(const QDateTime& now, bool repairUtf8)
-        : m_repair(repairUtf8), m_collector(now.toMSecsSinceEpoch() - kGuideKeepBeforeMs,
-                                            now.toMSecsSinceEpoch() + kGuideKeepAfterMs) {}
+    enum class Reading { Utf8, Chosen };
+
+    XmlTvStream(const QDateTime& now, Reading reading)
+        : m_collector(now.toMSecsSinceEpoch() - kGuideKeepBeforeMs,
+                      now.toMSecsSinceEpoch() + kGuideKeepAfterMs) {
+        if (reading == Reading::Utf8)
+            m_collector.begin(false);
+    }
 
     void feed(const char* data, size_t n) {
         if (n == 0)
@@ -306,6 +396,8 @@ public:
         }
         if (m_mode == Mode::Gzip && !m_gzip.finish())
             return std::nullopt;
+        if (!m_collector.begun())
+            choose(readsAsUtf8(m_textHead, true).value_or(true));
         if (m_repair)
             m_utf8.finish(TextSink{&m_collector});
         if (!m_collector.finish())
@@ -314,6 +406,7 @@ public:
     }
 
     bool failed() const { return m_collector.failed(); }
+    const QByteArray& unknownEncoding() const { return m_collector.unknownEncoding(); }
 
 private:
     enum class Mode { Unknown, Plain, Gzip };
@@ -323,11 +416,30 @@ private:
         void operator()(const char* p, size_t n) const { collector->feed(p, n); }
     };
 
-    void text(const char* data, size_t n) {
+    // Starts the reader once the document's start has told how to read it,
+    // and hands it the text held back until then.
+    void choose(bool utf8) {
+        m_repair = utf8;
+        m_collector.begin(!utf8);
+        const QByteArray head = std::exchange(m_textHead, {});
+        pass(head.constData(), size_t(head.size()));
+    }
+
+    void pass(const char* data, size_t n) {
         if (m_repair)
             m_utf8.feed(data, n, TextSink{&m_collector});
         else
             m_collector.feed(data, n);
+    }
+
+    void text(const char* data, size_t n) {
+        if (!m_collector.begun()) {
+            m_textHead.append(data, qsizetype(n));
+            if (const std::optional<bool> utf8 = readsAsUtf8(m_textHead, false))
+                choose(*utf8);
+            return;
+        }
+        pass(data, n);
     }
 
     void route(const char* data, size_t n) {
@@ -337,16 +449,28 @@ private:
             text(data, n);
     }
 
-    bool m_repair;
+    bool m_repair = false;
     Mode m_mode = Mode::Unknown;
-    QByteArray m_head;
+    QByteArray m_head;     // the bytes that tell gzip from plain text
+    QByteArray m_textHead; // the text that tells its encoding, until it does
     GzipInflater m_gzip;
     Utf8Sanitizer m_utf8;
     Collector m_collector;
 };
 
-std::optional<XmlTvGuide> parseBytes(const QList<QByteArray>& pieces, const QDateTime& now, bool repairUtf8) {
-    XmlTvStream stream(now, repairUtf8);
+using Reading = XmlTvStream::Reading;
+
+// The guide is empty for an encoding nobody knows; the log says which.
+std::optional<XmlTvGuide> ended(XmlTvStream& stream) {
+    std::optional<XmlTvGuide> guide = stream.finish();
+    if (!guide && !stream.unknownEncoding().isEmpty())
+        logLine(QStringLiteral("[XMLTV]"), QStringLiteral("Rehberin karakter kümesi bilinmiyor: ") +
+                                               QString::fromLatin1(stream.unknownEncoding().left(40)));
+    return guide;
+}
+
+std::optional<XmlTvGuide> parseBytes(const QList<QByteArray>& pieces, const QDateTime& now, Reading reading) {
+    XmlTvStream stream(now, reading);
     // Slices of at most kChunk keep the inflater's and the XML reader's
     // buffers small.
     for (const QByteArray& data : pieces) {
@@ -354,11 +478,11 @@ std::optional<XmlTvGuide> parseBytes(const QList<QByteArray>& pieces, const QDat
             stream.feed(data.constData() + at,
                         size_t(std::min<qsizetype>(qsizetype(kChunk), data.size() - at)));
     }
-    return stream.finish();
+    return ended(stream);
 }
 
-std::optional<XmlTvGuide> parseDevice(QIODevice* device, const QDateTime& now, bool repairUtf8) {
-    XmlTvStream stream(now, repairUtf8);
+std::optional<XmlTvGuide> parseDevice(QIODevice* device, const QDateTime& now, Reading reading) {
+    XmlTvStream stream(now, reading);
     std::vector<char> buffer(kChunk);
     while (!stream.failed()) {
         const qint64 got = device->read(buffer.data(), qint64(buffer.size()));
@@ -371,7 +495,7 @@ std::optional<XmlTvGuide> parseDevice(QIODevice* device, const QDateTime& now, b
         }
         stream.feed(buffer.data(), size_t(got));
     }
-    return stream.finish();
+    return ended(stream);
 }
 
 } // namespace
@@ -470,20 +594,20 @@ XmlTvGuide _parseXmlTv(const QByteArray& data, const QDateTime& now) {
 }
 
 XmlTvGuide _parseXmlTv(const QList<QByteArray>& pieces, const QDateTime& now) {
-    if (auto guide = parseBytes(pieces, now, false))
+    if (auto guide = parseBytes(pieces, now, Reading::Utf8))
         return std::move(*guide);
-    return parseBytes(pieces, now, true).value_or(XmlTvGuide());
+    return parseBytes(pieces, now, Reading::Chosen).value_or(XmlTvGuide());
 }
 
 XmlTvGuide parseXmlTvDevice(QIODevice* device, const QDateTime& now) {
     if (device->isSequential())
-        return parseDevice(device, now, true).value_or(XmlTvGuide());
+        return parseDevice(device, now, Reading::Chosen).value_or(XmlTvGuide());
     const qint64 start = device->pos();
-    if (auto guide = parseDevice(device, now, false))
+    if (auto guide = parseDevice(device, now, Reading::Utf8))
         return std::move(*guide);
     if (!device->seek(start))
         return {};
-    return parseDevice(device, now, true).value_or(XmlTvGuide());
+    return parseDevice(device, now, Reading::Chosen).value_or(XmlTvGuide());
 }
 
 } // namespace korvala

@@ -64,10 +64,15 @@ inline constexpr qint64 kGuideKeepBeforeMs = 3LL * 3600 * 1000;
 inline constexpr qint64 kGuideKeepAfterMs = 48LL * 3600 * 1000;
 
 // Parses an XMLTV document, plain or gzip-compressed (told apart by the gzip
-// magic bytes, not by any name). Text is read as UTF-8 whatever the document
-// declares; malformed sequences become U+FFFD. A document that is not
-// well-formed XML, or a gzip stream that is cut short or corrupt, gives the
-// empty guide. Pure function: safe on a worker thread.
+// magic bytes, not by any name). A document that is valid UTF-8 is read as
+// UTF-8 whatever it declares. Otherwise the declaration counts: a document
+// that declares UTF-8 (or nothing) has its malformed sequences read as
+// U+FFFD; UTF-16 (with a byte-order mark), ISO-8859-1 and every single-byte
+// set the system's converters know (ISO-8859-9, Windows-1254, KOI8-R, ...)
+// are read in that set. An encoding nobody knows gives the empty guide and a
+// log line naming it. A document that is not well-formed XML, or a gzip
+// stream that is cut short or corrupt, gives the empty guide. Pure function
+// apart from that log line: safe on a worker thread.
 XmlTvGuide _parseXmlTv(const QByteArray& data, const QDateTime& now);
 
 // The same parse on a document in the pieces it arrived in, never joined.
@@ -75,7 +80,8 @@ XmlTvGuide _parseXmlTv(const QList<QByteArray>& pieces, const QDateTime& now);
 
 // The same parse reading from a device in pieces, so memory follows the
 // programmes kept and not the size of the document. A read error counts as a
-// document that is not well-formed.
+// document that is not well-formed. A device that cannot be read twice is
+// read once, in the encoding the document's start names.
 XmlTvGuide parseXmlTvDevice(QIODevice* device, const QDateTime& now);
 
 // "YYYYMMDDhhmmss [+-]hhmm" to the instant it names. Characters after the

@@ -85,6 +85,12 @@ void DemoSource::storeProfiles(const QString& dataDir, const AddressScrambler& s
                                QString::number(kProfileIcons[6].codePoint),
                                profileColorText(3),
                                {},
+                               {}},
+                 ProfileRecord{QStringLiteral("Demo Windows-1254"),
+                               m_http + QStringLiteral("/m3u/cp1254.m3u"),
+                               QString::number(kProfileIcons[2].codePoint),
+                               profileColorText(5),
+                               {},
                                {}}});
     store.setActiveUrl(playlist);
 }

@@ -11,8 +11,9 @@ class AddressScrambler;
 
 // The demo catalogue for people without a subscription: starts the local lab
 // (tools/lab/lab.py, or the script named by KORVALA_LAB_SCRIPT) on 127.0.0.1
-// and stores two profiles that point at it, the demo playlist (active) and
-// the demo Xtream Codes account. The lab ends with the program.
+// and stores three profiles that point at it: the demo playlist (active), the
+// demo Xtream Codes account, and a Turkish playlist saved in Windows-1254 whose
+// guide is in ISO-8859-9. The lab ends with the program.
 class DemoSource : public QObject {
     Q_OBJECT
 public:

@@ -1,12 +1,14 @@
 // korvala-tool m3u, run as a user runs it, on a small playlist with a
 // byte-order mark, CRLF, direction marks and characters that JSON escapes.
 #include "catalogue/m3u_parser.h"
+#include "catalogue/playlist_charset.h"
 #include "support/testsupport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,6 +27,7 @@ private slots:
     void printsEveryField();
     void summary();
     void readsLargeFilesInPieces();
+    void readsWindows1254AsThePlayerDoes();
     void errors_data();
     void errors();
 };
@@ -117,6 +120,38 @@ void TestM3uTool::readsLargeFilesInPieces() {
     const QJsonObject root = QJsonDocument::fromJson(r.out).object();
     QCOMPARE(root, korvala::_parseM3U(playlist).toJsonObject());
     QCOMPARE(root.value(u"channels").toArray().size(), 30000);
+}
+
+void TestM3uTool::readsWindows1254AsThePlayerDoes() {
+    // Several read pieces of a list saved by an old Windows editor.
+    QString text = u"#EXTM3U\n"_qs;
+    for (int i = 0; i < 20000; ++i)
+        text += u"#EXTINF:-1 group-title=\"Yerli Diziler\",Diriliş Ertuğrul S01E%1 - Ağır Bedel\n"
+                "http://h.example/series/u/p/%1.mp4\n"_qs.arg(i);
+    QStringEncoder encoder("windows-1254");
+    const QByteArray playlist = encoder.encode(text);
+    QTemporaryDir dir;
+    QFile file(dir.filePath(u"eski.m3u"_qs));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(playlist);
+    file.close();
+    const Run r = runTool({u"m3u"_qs, file.fileName()});
+    QCOMPARE(r.status, 0);
+    const QJsonObject root = QJsonDocument::fromJson(r.out).object();
+    const auto whole = korvala::readPlaylist(
+        [&](korvala::M3uParser& parser) {
+            parser.feed(playlist);
+            return true;
+        },
+        {});
+    QVERIFY(whole);
+    QCOMPARE(root, whole->toJsonObject());
+    const QJsonArray channels = root.value(u"channels").toArray();
+    QCOMPARE(channels.size(), 20000);
+    QVERIFY2(
+        QJsonDocument(channels.first().toObject()).toJson().contains("Diriliş Ertuğrul S01E0 - Ağır Bedel"),
+        QJsonDocument(channels.first().toObject()).toJson().constData());
+    QVERIFY2(r.err.contains("Windows-1254 olarak okundu"), r.err.constData());
 }
 
 void TestM3uTool::errors_data() {

@@ -41,7 +41,8 @@ private slots:
     void sendsPlaylistHeaders();
     void failures_data();
     void failures();
-    void windows1254FileLoadsWithReplacement();
+    void legacyCharacterSets_data();
+    void legacyCharacterSets();
     void guideAddress_data();
     void guideAddress();
     void newLoadDropsTheOlderOne();
@@ -214,15 +215,59 @@ void TestPlaylistLoader::failures() {
     QCOMPARE(env.loader.liveCount() + env.loader.movieCount() + env.loader.seriesCount(), 0);
 }
 
-void TestPlaylistLoader::windows1254FileLoadsWithReplacement() {
+void TestPlaylistLoader::legacyCharacterSets_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("lettersRight");
+    QTest::addColumn<QString>("logged"); // the one log line, empty: none
+
+    const QString fallback =
+        QStringLiteral("[M3U] Liste UTF-8 değil (35 bozuk dizi); Windows-1254 olarak okundu");
+    QTest::newRow("Windows-1254 file")
+        << QUrl::fromLocalFile(m_lab.localFile(QStringLiteral("cp1254.m3u"))).toString() << true << fallback;
+    QTest::newRow("Windows-1254 over HTTP, no charset")
+        << m_lab.http(QStringLiteral("/m3u/cp1254.m3u?charset=none")).toString() << true << fallback;
+    QTest::newRow("charset=windows-1254")
+        << m_lab.http(QStringLiteral("/m3u/cp1254.m3u")).toString() << true
+        << QStringLiteral("[M3U] Liste UTF-8 değil; sunucunun bildirdiği windows-1254 ile okundu");
+    QTest::newRow("charset=iso-8859-9 wins")
+        << m_lab.http(QStringLiteral("/m3u/cp1254.m3u?charset=iso-8859-9")).toString() << true
+        << QStringLiteral("[M3U] Liste UTF-8 değil; sunucunun bildirdiği ISO-8859-9 ile okundu");
+    QTest::newRow("charset=utf-8 wins")
+        << m_lab.http(QStringLiteral("/m3u/cp1254.m3u?charset=utf-8")).toString() << false << QString();
+}
+
+void TestPlaylistLoader::legacyCharacterSets() {
+    QFETCH(QString, address);
+    QFETCH(bool, lettersRight);
+    QFETCH(QString, logged);
+    LogCapture log;
     LoaderEnv env;
-    env.load(QUrl::fromLocalFile(m_lab.localFile(QStringLiteral("cp1254.m3u"))).toString());
+    env.load(address);
     QVERIFY(!env.loader.failed());
-    QCOMPARE(env.loader.catalogue().channels.size(), 7);
-    int replaced = 0;
-    for (const ChannelEntry& entry : env.loader.catalogue().channels)
-        replaced += entry.name().contains(QChar(0xFFFD)) || entry.category().contains(QChar(0xFFFD));
-    QVERIFY(replaced > 0);
+    const QList<ChannelEntry>& channels = env.loader.catalogue().channels;
+    QCOMPARE(channels.size(), 7);
+    QStringList names;
+    for (const ChannelEntry& entry : channels)
+        names << entry.name() + u'|' + entry.category();
+    if (lettersRight) {
+        QCOMPARE(names.mid(0, 3), (QStringList{u"TRT Çocuk|ÇOCUK"_qs, u"Habertürk|HABER"_qs,
+                                               u"Şampiyonlar Ligi Özel|SPOR"_qs}));
+        QCOMPARE(names.last(), u"Diriliş Ertuğrul S01E02 - Ağır Bedel|Yerli Diziler"_qs);
+    } else {
+        QCOMPARE(names.first(), u"TRT \uFFFDocuk|\uFFFDOCUK"_qs);
+    }
+    QCOMPARE(log.matching(QStringLiteral("^\\[M3U\\]")),
+             logged.isEmpty() ? QStringList() : QStringList{logged});
+
+    // The playlist's guide is ISO-8859-9 and declares it.
+    QTRY_VERIFY_WITH_TIMEOUT(!env.epg.isLoading(), 30000);
+    QVERIFY2(env.epg.isLoaded(), qPrintable(env.epg.error()));
+    QString titles;
+    for (const EpgProgram& p : env.epg.getTodayPrograms(QStringLiteral("trtspor.tr")))
+        titles += p.title + u'|';
+    QVERIFY2(titles.contains(u"Maç Önü"_qs) || titles.contains(u"Şampiyonlar Ligi Özetleri"_qs),
+             qPrintable(titles));
+    QVERIFY(!titles.contains(QChar(0xFFFD)));
 }
 
 void TestPlaylistLoader::guideAddress_data() {

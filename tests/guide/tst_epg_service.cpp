@@ -189,6 +189,13 @@ private slots:
         QTest::newRow("truncated gzip")
             << "/x" << HttpRoute::ok(readFixture("guide.xml.gz").left(400)) << kParseFailed;
         QTest::newRow("empty body") << "/x" << HttpRoute::ok({}) << kParseFailed;
+        // The log line naming the encoding is checked with the reader.
+        QTest::newRow("an encoding nobody knows")
+            << "/x"
+            << HttpRoute::ok(programme("c", kNow, kNow.addSecs(3600), "Haber \xDE")
+                                 .prepend("<?xml version=\"1.0\" encoding=\"X-NOBODY-9\"?><tv>")
+                                 .append("</tv>"))
+            << kParseFailed;
         QTest::newRow("all outside the window")
             << "/x"
             << HttpRoute::ok(

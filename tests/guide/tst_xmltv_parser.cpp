@@ -1,8 +1,10 @@
 #include "guide/xmltv_parser.h"
+#include "support/logcapture.h"
 #include "support/testsupport.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTest>
 
 #include <zlib.h>
@@ -58,6 +60,39 @@ QList<QByteArray> inPieces(const QByteArray& data) {
         at += size;
     }
     return pieces;
+}
+
+// A device that can be read only once, as a pipe.
+class OneWayDevice : public QIODevice {
+public:
+    explicit OneWayDevice(const QByteArray& data) : m_data(data) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return m_data.size() - m_at + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char* data, qint64 size) override {
+        const qint64 n = qMin(size, qint64(m_data.size() - m_at));
+        memcpy(data, m_data.constData() + m_at, size_t(n));
+        m_at += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qsizetype m_at = 0;
+};
+
+// A whole guide in a character set, declaring it (or declaring `declared`).
+QByteArray guideIn(const char* charset, const QString& title, const QByteArray& declared = {}) {
+    const QString doc =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n<tv>\n"
+                       "<programme start=\"20240105180000 +0000\" stop=\"20240105190000 +0000\" "
+                       "channel=\"c1\"><title>%2</title></programme>\n</tv>\n")
+            .arg(QString::fromLatin1(declared.isEmpty() ? QByteArray(charset) : declared), title);
+    QStringEncoder encoder(charset, QByteArray(charset).startsWith("UTF-16") ? QStringEncoder::Flag::WriteBom
+                                                                             : QStringEncoder::Flag::Default);
+    return encoder.encode(doc);
 }
 
 QByteArray tv(const QByteArray& programmes) {
@@ -226,6 +261,68 @@ private slots:
         QFETCH(QStringList, expected);
         QCOMPARE(flatten(_parseXmlTv(data, kNow)), expected);
         QCOMPARE(flatten(_parseXmlTv(gzip(data), kNow)), expected);
+    }
+
+    // The same programme in every encoding a guide may declare reads the
+    // same; a guide in an encoding nobody knows gives nothing and says which.
+    void honoursTheDeclaredEncoding_data() {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("title"); // null: no programmes
+        QTest::addColumn<QString>("logged");
+
+        const QString turkish = QStringLiteral("Haber Şimdi İç");
+        QTest::newRow("UTF-8") << guideIn("UTF-8", turkish) << turkish << QString();
+        QTest::newRow("UTF-16LE, byte-order mark")
+            << guideIn("UTF-16LE", turkish, "UTF-16") << turkish << QString();
+        QTest::newRow("UTF-16BE, byte-order mark")
+            << guideIn("UTF-16BE", turkish, "UTF-16") << turkish << QString();
+        QTest::newRow("ISO-8859-1") << guideIn("ISO-8859-1", QStringLiteral("Café")) << QStringLiteral("Café")
+                                    << QString();
+        QTest::newRow("ISO-8859-9") << guideIn("ISO-8859-9", turkish) << turkish << QString();
+        QTest::newRow("windows-1254") << guideIn("windows-1254", turkish) << turkish << QString();
+        QTest::newRow("lower-case name")
+            << guideIn("ISO-8859-9", turkish, "iso-8859-9") << turkish << QString();
+        QTest::newRow("KOI8-R") << guideIn("KOI8-R", QStringLiteral("Новости")) << QStringLiteral("Новости")
+                                << QString();
+        QTest::newRow("windows-1252, a euro sign")
+            << guideIn("windows-1252", QStringLiteral("Café 5 €")) << QStringLiteral("Café 5 €") << QString();
+        QTest::newRow("an encoding nobody knows")
+            << guideIn("ISO-8859-9", turkish, "X-NOBODY-9") << QString()
+            << QStringLiteral("[XMLTV] Rehberin karakter kümesi bilinmiyor: X-NOBODY-9");
+        QTest::newRow("several bytes per character")
+            << guideIn("Shift_JIS", QStringLiteral("ニュース")) << QString()
+            << QStringLiteral("[XMLTV] Rehberin karakter kümesi bilinmiyor: Shift_JIS");
+        QTest::newRow("a declaration that lies: UTF-8 declared, Latin-1 bytes")
+            << guideIn("ISO-8859-1", QStringLiteral("Café"), "UTF-8") << QStringLiteral("Caf\uFFFD")
+            << QString();
+        QTest::newRow("no declaration, Latin-1 bytes")
+            << tv(programme("Caf\xE9")) << QStringLiteral("Caf\uFFFD") << QString();
+    }
+    void honoursTheDeclaredEncoding() {
+        QFETCH(QByteArray, data);
+        QFETCH(QString, title);
+        QFETCH(QString, logged);
+        const QStringList expected =
+            title.isNull()
+                ? QStringList()
+                : QStringList{QStringLiteral("c1|%1||2024-01-05T18:00:00Z|2024-01-05T19:00:00Z").arg(title)};
+        const QByteArray zipped = gzip(data);
+        for (int way = 0; way < 6; ++way) {
+            test::LogCapture log;
+            QBuffer seekable;
+            seekable.setData(data);
+            seekable.open(QIODevice::ReadOnly);
+            OneWayDevice pipe(zipped); // read once, after the inflate
+            const XmlTvGuide guide = way == 0   ? _parseXmlTv(data, kNow)
+                                     : way == 1 ? _parseXmlTv(zipped, kNow)
+                                     : way == 2 ? _parseXmlTv(inPieces(data), kNow)
+                                     : way == 3 ? _parseXmlTv(inPieces(zipped), kNow)
+                                     : way == 4 ? parseXmlTvDevice(&seekable, kNow)
+                                                : parseXmlTvDevice(&pipe, kNow);
+            QVERIFY2(flatten(guide) == expected,
+                     qPrintable(QStringLiteral("way %1: ").arg(way) + flatten(guide).join(u'\n')));
+            QCOMPARE(log.lines(), logged.isEmpty() ? QStringList() : QStringList{logged});
+        }
     }
 
     // Texts far longer than the reading pieces, with multi-byte characters

@@ -27,6 +27,9 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::newRow("plain") << "xmltv/guide.xml";
         QTest::newRow("gzip") << "xmltv/guide.xml.gz";
+        // The same guide saved in ISO-8859-9, as its declaration says.
+        QTest::newRow("ISO-8859-9") << "xmltv/guide-iso-8859-9.xml";
+        QTest::newRow("ISO-8859-9, gzip") << "xmltv/guide-iso-8859-9.xml.gz";
     }
     void printsTheGuideAsJson() {
         QFETCH(QString, file);

@@ -1,5 +1,7 @@
 #include "playlist_file.h"
 
+#include "catalogue/playlist_charset.h"
+
 #include <QFile>
 
 #include <cstring>
@@ -10,20 +12,16 @@ namespace {
 
 constexpr qsizetype kChunk = 1 << 20;
 
-} // namespace
-
-bool parsePlaylistFile(const QString& path, korvala::Catalogue* catalogue, korvala::M3uParseStats* stats,
-                       QString* error) {
+// One reading of the whole file into the parser. The parser never needs the
+// whole text at once: what it cannot finish yet (the start of an item whose
+// address is still to come) moves to the front of the buffer and the next
+// piece is read behind it.
+bool readInto(const QString& path, M3uParser& parser, QString* error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
         return false;
     }
-    // The file is read in pieces: the parser never needs the whole text at
-    // once. What it cannot finish yet (the start of an item whose address is
-    // still to come) moves to the front of the buffer and the next piece is
-    // read behind it.
-    M3uParser parser;
     QByteArray buffer(kChunk, Qt::Uninitialized);
     qsizetype kept = 0;
     for (;;) {
@@ -42,8 +40,19 @@ bool parsePlaylistFile(const QString& path, korvala::Catalogue* catalogue, korva
         kept -= used;
     }
     parser.consume(QByteArrayView(buffer.constData(), kept), true);
-    *catalogue = parser.finish();
-    if (stats)
-        *stats = parser.stats();
+    return true;
+}
+
+} // namespace
+
+bool parsePlaylistFile(const QString& path, korvala::Catalogue* catalogue, korvala::M3uParseStats* stats,
+                       QString* error) {
+    // A file that is not UTF-8 is read a second time in its character set,
+    // as the player reads it.
+    std::optional<korvala::Catalogue> parsed =
+        korvala::readPlaylist([&](M3uParser& parser) { return readInto(path, parser, error); }, {}, stats);
+    if (!parsed)
+        return false;
+    *catalogue = std::move(*parsed);
     return true;
 }

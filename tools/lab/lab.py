@@ -96,12 +96,20 @@ def _cp1254_m3u(base):
         ("Diriliş Ertuğrul S01E02 - Ağır Bedel", "Yerli Diziler", "",
          "%s/vod/ep3007102.mp4" % base),
     ]
-    out = ['#EXTM3U url-tvg="%s/epg/guide.xml"' % base]
+    out = ['#EXTM3U url-tvg="%s/epg/guide-iso-8859-9.xml"' % base]
     for name, group, tvg, url in rows:
         out.append('#EXTINF:-1 tvg-id="%s" tvg-name="%s" group-title="%s",%s'
                    % (tvg, name, group, name))
         out.append(url)
     return ("\n".join(out) + "\n").encode("cp1254")
+
+
+def _legacy_guide(chunks, encoding):
+    """The same guide saved in a legacy character set, declared as such:
+    Turkish letters are single bytes that are not UTF-8."""
+    text = b"".join(chunks).decode("utf-8")
+    text = text.replace('encoding="UTF-8"', 'encoding="%s"' % encoding.upper(), 1)
+    return [text.encode(encoding, errors="xmlcharrefreplace")]
 
 
 def _int_param(params, key, default, limit):
@@ -273,7 +281,13 @@ class Handler(MediaRoutes, FailureRoutes, http.server.BaseHTTPRequestHandler):
         if name == "blank":
             return self.send_body(200, M3U_TYPE, b"")
         if name == "cp1254":
-            return self.send_body(200, M3U_TYPE + "; charset=windows-1254", _cp1254_m3u(base))
+            # ?charset= names another character set in the answer's type,
+            # ?charset=none (or empty) none at all.
+            charset = params.get("charset", "windows-1254")
+            if not re.fullmatch(r"[\w.:-]*", charset):
+                return self.send_text(400, "bad charset\n")
+            ctype = M3U_TYPE if charset in ("", "none") else M3U_TYPE + "; charset=" + charset
+            return self.send_body(200, ctype, _cp1254_m3u(base))
         if name == "crlf-bom":
             return self.send_body(200, M3U_TYPE,
                                   _crlf_bom(content.small_m3u(base)).encode("utf-8"))
@@ -293,6 +307,9 @@ class Handler(MediaRoutes, FailureRoutes, http.server.BaseHTTPRequestHandler):
             after = _int_param(params, "after", 50, 24 * 30)
             chunks = content.xmltv(content.generated_guide_channels(channels), now,
                                    before, after)
+        elif name == "guide-iso-8859-9":
+            chunks = _legacy_guide(content.xmltv(content.small_guide_channels(), now), "iso-8859-9")
+            return self.send_guide(chunks, gz, "application/xml")
         elif name == "old":
             chunks = content.xmltv(content.small_guide_channels(), now - 10 * 86400, 6, 24)
         elif name == "sized":
@@ -332,11 +349,11 @@ class Handler(MediaRoutes, FailureRoutes, http.server.BaseHTTPRequestHandler):
             for c in chunks():
                 self.wfile.write(c)
 
-    def send_guide(self, chunks, gz):
+    def send_guide(self, chunks, gz, ctype="application/xml; charset=utf-8"):
         if gz:
             self.send_chunks(200, "application/gzip", content.gzip_stream(chunks))
         else:
-            self.send_chunks(200, "application/xml; charset=utf-8", chunks)
+            self.send_chunks(200, ctype, chunks)
 
     # Xtream Codes
 
@@ -452,6 +469,8 @@ def _write_files(lab, base):
         "crlf-bom.m3u": _crlf_bom(small).encode("utf-8"),
         "empty.m3u": b"#EXTM3U\n",
         "guide.xml": b"".join(content.xmltv(content.small_guide_channels(), time.time())),
+        "guide-iso-8859-9.xml": b"".join(_legacy_guide(
+            content.xmltv(content.small_guide_channels(), time.time()), "iso-8859-9")),
     }
     for name, body in data.items():
         with open(os.path.join(d, name), "wb") as f:

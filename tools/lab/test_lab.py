@@ -229,6 +229,13 @@ class LabTest(unittest.TestCase):
         with self.assertRaises(UnicodeDecodeError):
             cp.decode("utf-8")
         self.assertIn("Şampiyonlar", cp.decode("cp1254"))
+        self.assertEqual(headers["Content-Type"], "audio/x-mpegurl; charset=windows-1254")
+        self.assertIn('url-tvg="%s/epg/guide-iso-8859-9.xml"' % self.http, cp.decode("cp1254"))
+        for charset, ctype in (("none", "audio/x-mpegurl"), ("", "audio/x-mpegurl"),
+                               ("iso-8859-9", "audio/x-mpegurl; charset=iso-8859-9")):
+            _, headers, same = self.get("/m3u/cp1254.m3u?charset=" + charset)
+            self.assertEqual((headers["Content-Type"], same), (ctype, cp))
+        self.assertEqual(self.get("/m3u/cp1254.m3u?charset=a%0d%0ab")[0], 400)
 
         _, _, gen = self.get("/m3u/generated.m3u?live=7&movies=5&series=3&episodes=4")
         gen = gen.decode("utf-8")
@@ -316,6 +323,23 @@ class LabTest(unittest.TestCase):
             for (_, e1, _), (s2, _, _) in zip(progs, progs[1:]):
                 self.assertEqual(e1, s2, channel)  # no gaps, no overlaps
             self.assertTrue(all(t for _, _, t in progs))
+
+    def test_iso_8859_9_guide(self):
+        for _ in range(2):  # the guide moves on at every half hour
+            _, _, plain = self.get("/epg/guide.xml")
+            _, headers, legacy = self.get("/epg/guide-iso-8859-9.xml")
+            _, _, packed = self.get("/epg/guide-iso-8859-9.xml.gz")
+            if gzip.decompress(packed) == legacy:
+                break
+        self.assertEqual(gzip.decompress(packed), legacy)
+        self.assertEqual(headers["Content-Type"], "application/xml")
+        self.assertTrue(legacy.startswith(b'<?xml version="1.0" encoding="ISO-8859-9"?>'))
+        with self.assertRaises(UnicodeDecodeError):
+            legacy.decode("utf-8")
+        # The same programmes as the UTF-8 guide, as an XML reader sees them.
+        self.assertEqual(ElementTree.tostring(ElementTree.fromstring(legacy), encoding="unicode"),
+                         ElementTree.tostring(ElementTree.fromstring(plain), encoding="unicode"))
+        self.assertIn("Şampiyonlar Ligi Özetleri", legacy.decode("iso-8859-9"))
 
     def test_sized_guide(self):
         for size in (400000, 52428801):
