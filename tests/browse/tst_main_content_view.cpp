@@ -161,6 +161,29 @@ private slots:
         w.back();
     }
 
+    // A playlist saved in Windows-1254, served without a character set, and
+    // its guide declared ISO-8859-9: the browser shows the Turkish letters.
+    void legacyCharacterSets() {
+        Window w(m_lab.http("/m3u/cp1254.m3u?charset=none").toString());
+        QVERIFY(QTest::qWaitForWindowExposed(&w.view));
+        w.openFromDashboard("liveTile");
+        MainContentScreen* live = w.browser();
+        QStringList labels;
+        for (const CategoryListModel::Row& row : live->categoryModel()->rows())
+            labels << row.label;
+        QVERIFY2(labels.contains("ÇOCUK"), qPrintable(labels.join(", ")));
+        live->selectCategory(live->categoryModel()->rows().at(labels.indexOf("ÇOCUK")).key);
+        QTRY_COMPARE(live->titleList(), QStringList{"TRT Çocuk"});
+        QTRY_VERIFY(w.context->epg().isLoaded());
+        QTRY_VERIFY(!w.itemText("channel0", "nowTitle").isEmpty());
+        QVERIFY(!w.itemText("channel0", "nowTitle").contains(QChar(0xFFFD)));
+        w.screenshot("browser_windows_1254.png");
+        w.back();
+        w.openFromDashboard("movieTile");
+        QTRY_COMPARE(w.browser()->titleList(), (QStringList{"Kış Uykusu", "Babam ve Oğlum"}));
+        w.back();
+    }
+
     void emptyScreen() {
         Window w(m_lab.http("/m3u/generated.m3u?live=0&movies=5&series=0&guide=0").toString());
         QVERIFY(QTest::qWaitForWindowExposed(&w.view));
