@@ -196,6 +196,15 @@ class Win32Host(unittest.TestCase):
                 self.assertIn("app.dll", r.stderr)
                 self.assertEqual(r.events, [])
 
+    def test_only_system_dlls_to_ship(self):
+        # The C and C++ run times and winpthread are linked in.
+        out = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", os.path.join(BUILD, "korvala_iptv_player.exe")],
+                             capture_output=True, text=True, check=True).stdout
+        dlls = {line.split(":", 1)[1].strip().lower() for line in out.splitlines() if "DLL Name:" in line}
+        self.assertTrue(dlls)
+        self.assertLessEqual(dlls, {"kernel32.dll", "user32.dll", "advapi32.dll", "shell32.dll", "ole32.dll",
+                                    "dwmapi.dll", "msvcrt.dll"}, dlls)
+
     def test_version_resource_and_manifest(self):
         env = dict(os.environ)
         done = subprocess.run([WINE_RUN, os.path.join(BUILD, "launcher.exe"), "resources",
