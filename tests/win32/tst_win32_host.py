@@ -140,6 +140,8 @@ class Win32Host(unittest.TestCase):
     def test_colourisation_message(self):
         r = Run("", actions="theme-dark,colorization,theme-light,colorization,close")
         self.assertEqual(r.code, 0, r)
+        # Wine answers no dark-mode attribute (null here): what the window sets
+        # for each stored value is checked through the seam in tst_win32_window.
         sent = [e for e in r.events if e["call"] == "colorization_sent"]
         self.assertEqual(len(sent), 2, r)
         self.assertEqual([e["message"] for e in r.events if e["call"] == "offered"].count(
