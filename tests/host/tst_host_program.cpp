@@ -38,7 +38,7 @@ void keys(const QString& window, const QStringList& names) {
     for (const QString& name : names) {
         xdotool({"windowfocus", "--sync", window});
         xdotool({"key", name});
-        QTest::qWait(400);
+        QTest::qWait(1000); // the dialog opens and takes the focus meanwhile, also on a busy machine
     }
 }
 
