@@ -1,5 +1,5 @@
 target_sources(app PRIVATE
-  shell/entry.cpp
+  shell/engine_api.cpp
   shell/application.h shell/application.cpp
   shell/demo_source.h shell/demo_source.cpp
   shell/shell_routes.h shell/shell_routes.cpp)
