@@ -43,7 +43,9 @@ ClockTimer::ClockTimer(const Clock& clock, QObject* parent) : QObject(parent), m
 }
 
 ClockTimer::~ClockTimer() {
-    if (m_clock && m_clock->runsTimers())
+    // Only a clock that runs timers knows this one; the system clock may be
+    // gone already when a screen's deferred deletion comes after its context.
+    if (m_clock && m_registered)
         m_clock->removeTimer(this);
 }
 
@@ -80,6 +82,7 @@ void ClockTimer::arm(qint64 dueMs) {
     m_active = true;
     if (m_clock->runsTimers()) {
         m_clock->addTimer(this);
+        m_registered = true;
         return;
     }
     const qint64 wait = std::clamp<qint64>(dueMs - m_clock->nowMs(), 0, std::numeric_limits<int>::max());

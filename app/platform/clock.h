@@ -84,6 +84,7 @@ private:
     qint64 m_dueMs = 0;
     bool m_singleShot = false;
     bool m_active = false;
+    bool m_registered = false; // known to a clock that runs its timers
 };
 
 } // namespace korvala
