@@ -36,44 +36,37 @@ AppDialog {
             maximumLineCount: 1
             Layout.fillWidth: true
         }
-        ProgressBar {
+        // The bar, 6 high: the share received, or a moving band while the
+        // size is unknown.
+        Rectangle {
             id: bar
             objectName: "downloadBar"
+            readonly property bool indeterminate: !dialog.state.hasProgress
             Layout.fillWidth: true
-            from: 0
-            to: 1
-            value: dialog.state.progress
-            indeterminate: !dialog.state.hasProgress
-            background: Rectangle {
-                implicitHeight: 6
+            implicitHeight: 6
+            radius: 3
+            clip: true
+            color: Qt.rgba(1, 1, 1, 0.1)
+            Rectangle {
+                visible: !bar.indeterminate
+                width: dialog.state.progress * bar.width
+                height: bar.height
                 radius: 3
-                color: Qt.rgba(1, 1, 1, 0.1)
+                color: Theme.amber
             }
-            contentItem: Item {
-                implicitHeight: 6
-                clip: true
-                Rectangle {
-                    visible: !bar.indeterminate
-                    width: bar.visualPosition * parent.width
-                    height: parent.height
-                    radius: 3
-                    color: Theme.amber
-                }
-                // The moving band while the size is unknown.
-                Rectangle {
-                    id: band
-                    visible: bar.indeterminate
-                    width: parent.width * 0.3
-                    height: parent.height
-                    radius: 3
-                    color: Theme.amber
-                    NumberAnimation on x {
-                        running: bar.indeterminate && bar.visible
-                        loops: Animation.Infinite
-                        from: -band.width
-                        to: bar.width
-                        duration: 1200
-                    }
+            Rectangle {
+                id: band
+                visible: bar.indeterminate
+                width: bar.width * 0.3
+                height: bar.height
+                radius: 3
+                color: Theme.amber
+                NumberAnimation on x {
+                    running: bar.indeterminate && bar.visible
+                    loops: Animation.Infinite
+                    from: -band.width
+                    to: bar.width
+                    duration: 1200
                 }
             }
         }

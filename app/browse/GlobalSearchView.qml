@@ -81,6 +81,16 @@ Rectangle {
             color: Theme.text
             font.pixelSize: 16
             onTextEdited: view.screen._onSearchChanged(text)
+            // Down goes to the chip in force, whatever lies nearest below.
+            Keys.onDownPressed: (event) => {
+                const chip = chipRepeater.itemAt(view.screen.typeChips.indexOf(view.screen.typeFilter))
+                if (chip) {
+                    chip.forceActiveFocus()
+                    event.accepted = true
+                } else {
+                    event.accepted = false
+                }
+            }
             background: Rectangle {
                 radius: 12
                 color: Theme.surface
@@ -120,6 +130,7 @@ Rectangle {
         spacing: 10
         height: 44
         Repeater {
+            id: chipRepeater
             model: view.screen.typeChips
             delegate: AbstractButton {
                 id: chip
@@ -300,7 +311,7 @@ Rectangle {
                             anchors.right: parent.right
                             anchors.rightMargin: 8
                             anchors.verticalCenter: parent.verticalCenter
-                            code: 0xf1e1 // north_west
+                            code: 0xf1e2 // north_west
                             size: 18
                             color: Theme.textMuted
                         }

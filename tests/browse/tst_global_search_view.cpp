@@ -97,9 +97,10 @@ void TestGlobalSearchView::searchByKeys() {
     QVERIFY(w.item("allTypesLink")->isVisible());
     QCOMPARE(w.text("emptyText"), search->emptyText());
     w.screenshot("search_empty.png");
+    w.key(Qt::Key_Down); // to the chip in force
+    QCOMPARE(w.focusedName(), "chipMovie");
     w.key(Qt::Key_Down);
-    QTRY_VERIFY(w.focusedName() == "chipAll" || w.focusedName() == "allTypesLink");
-    qobject_cast<QQuickItem*>(w.item("allTypesLink"))->forceActiveFocus();
+    QCOMPARE(w.focusedName(), "allTypesLink");
     w.key(Qt::Key_Return);
     QCOMPARE(search->typeFilter(), "All");
 
