@@ -66,14 +66,18 @@ int searchBench(const QStringList& args) {
     // Typing at eight keys a second: the longest stretch after each key,
     // up to the next one (after the last: until its results are in, plus 300 ms).
     QJsonArray perKey;
+    QJsonArray perKeyCpu;
     double longest = 0;
+    double longestCpu = 0;
     QString lastQuery;
     QObject::connect(search, &GlobalSearchScreen::resultsInstalled, search,
                      [&](const QString& query) { lastQuery = query; });
     for (qsizetype i = 0; i < typed.size(); ++i) {
         GapGauge gauge;
         gauge.start();
-        QTest::keyClicks(&w.view, typed.mid(i, 1));
+        const QString letter = typed.mid(i, 1);
+        QTest::sendKeyEvent(QTest::Press, &w.view, Qt::Key_unknown, letter, Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, &w.view, Qt::Key_unknown, letter, Qt::NoModifier);
         if (i + 1 < typed.size()) {
             runFor(125);
         } else {
@@ -82,14 +86,21 @@ int searchBench(const QStringList& args) {
         }
         gauge.stop();
         perKey.append(qRound(gauge.longest()));
+        perKeyCpu.append(qRound(gauge.busiestGap().cpu));
         longest = std::max(longest, gauge.longest());
+        longestCpu = std::max(longestCpu, gauge.busiestGap().cpu);
+        if (gauge.longest() >= 30)
+            printExplanation(QStringLiteral("key %1 (\"%2\")").arg(i + 1).arg(typed.left(i + 1)),
+                             explain(gauge.longestGap()));
     }
     emitRecord({{"bench", "search"},
                 {"what", "typing"},
                 {"typed", typed},
                 {"indexReadyMs", qRound(indexReady)},
                 {"perKeyMs", perKey},
+                {"perKeyCpuMs", perKeyCpu},
                 {"longestMs", qRound(longest)},
+                {"longestCpuMs", qRound(longestCpu)},
                 {"results", search->results()->rowCount()}});
 
     // From the end of the wait (the query takes effect) to installed results.
@@ -97,6 +108,7 @@ int searchBench(const QStringList& args) {
         for (const QString& query : queries) {
             QList<double> times;
             QList<double> gaps;
+            QList<double> cpus;
             int found = 0;
             for (int r = 0; r < rounds; ++r) {
                 search->clearSearch();
@@ -118,10 +130,14 @@ int searchBench(const QStringList& args) {
                 QObject::disconnect(b);
                 times << end - start;
                 gaps << gauge.longest();
+                cpus << gauge.busiestGap().cpu;
+                if (gauge.longest() >= 30)
+                    printExplanation(QStringLiteral("%1 \"%2\"").arg(type, query), explain(gauge.longestGap()));
                 found = search->results()->rowCount();
             }
             std::sort(times.begin(), times.end());
             std::sort(gaps.begin(), gaps.end());
+            std::sort(cpus.begin(), cpus.end());
             emitRecord({{"bench", "search"},
                         {"what", "query"},
                         {"type", type},
@@ -130,7 +146,8 @@ int searchBench(const QStringList& args) {
                         {"results", found},
                         {"medianMs", times.at(times.size() / 2)},
                         {"maxMs", times.last()},
-                        {"longestGapMs", qRound(gaps.last())}});
+                        {"longestGapMs", qRound(gaps.last())},
+                        {"mostCpuMs", qRound(cpus.last())}});
         }
     }
     return 0;

@@ -255,8 +255,9 @@ def search_tables(records_by_round):
     out.append("| %s entries | %s | %s | %s |" % (
         format(index[0]["entries"], ",") if index else "–", med_max([r["buildMs"] for r in index]),
         med_max([r["indexMb"] for r in index], " MB"), med_max([r["indexReadyMs"] for r in typing])))
-    out += ["", "Typing \"%s\" at 8 keys a second: longest busy stretch after each key "
-            "(median over runs; largest in brackets)" % (typing[0]["typed"] if typing else ""), ""]
+    out += ["", "Typing \"%s\" at 8 keys a second: after each key, the longest busy stretch, and the "
+            "most CPU time the interface thread itself used in one stretch (median over runs; largest "
+            "in brackets)" % (typing[0]["typed"] if typing else ""), ""]
     if typing:
         keys = len(typing[0]["perKeyMs"])
         out.append("| " + " | ".join(typing[0]["typed"][i] if typing[0]["typed"][i] != " " else "␣"
@@ -264,17 +265,20 @@ def search_tables(records_by_round):
         out.append("|" + "---|" * (keys + 1))
         out.append("| " + " | ".join(med_max([r["perKeyMs"][i] for r in typing], "")
                                      for i in range(keys)) + " | %s |" % med_max([r["longestMs"] for r in typing]))
-    out += ["", "| Filter | Query | Results | wait's end → results installed | longest busy stretch |",
-            "|---|---|---|---|---|"]
+        out.append("| " + " | ".join(med_max([r["perKeyCpuMs"][i] for r in typing], "")
+                                     for i in range(keys)) + " | %s own CPU |" % med_max(
+                                         [r["longestCpuMs"] for r in typing]))
+    out += ["", "| Filter | Query | Results | wait's end → results installed | longest busy stretch | "
+            "its most own CPU |", "|---|---|---|---|---|---|"]
     seen = []
     for r in queries:
         if (r["type"], r["query"]) not in seen:
             seen.append((r["type"], r["query"]))
     for type_, query in seen:
         rs = [r for r in queries if r["type"] == type_ and r["query"] == query]
-        out.append("| %s | \"%s\" (%d) | %s | %s | %s |" % (
+        out.append("| %s | \"%s\" (%d) | %s | %s | %s | %s |" % (
             type_, query, len(query), format(rs[0]["results"], ","), med_max([r["medianMs"] for r in rs]),
-            med_max([r["longestGapMs"] for r in rs])))
+            med_max([r["longestGapMs"] for r in rs]), med_max([r["mostCpuMs"] for r in rs])))
     return "\n".join(out) + "\n"
 
 
