@@ -80,7 +80,20 @@ Rectangle {
             rightPadding: 44
             color: Theme.text
             font.pixelSize: 16
+            // On a television the field opens the full-screen text entry.
+            readOnly: view.screen.tvMode
             onTextEdited: view.screen._onSearchChanged(text)
+            Keys.onPressed: (event) => {
+                if (view.screen.tvMode && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter
+                                           || event.key === Qt.Key_Select)) {
+                    event.accepted = true
+                    view.screen.editOnTv()
+                }
+            }
+            TapHandler {
+                enabled: view.screen.tvMode
+                onTapped: view.screen.editOnTv()
+            }
             // Down goes to the chip in force, whatever lies nearest below.
             Keys.onDownPressed: (event) => {
                 const chip = chipRepeater.itemAt(view.screen.typeChips.indexOf(view.screen.typeFilter))

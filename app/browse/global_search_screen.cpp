@@ -4,6 +4,7 @@
 #include "platform/preferences.h"
 #include "session/profile_session.h"
 #include "ui/app_context.h"
+#include "ui/tv_input.h"
 
 #include <QPointer>
 #include <QtConcurrent>
@@ -192,6 +193,22 @@ void GlobalSearchScreen::selectType(const QString& type) {
         emit bodyChanged();
     }
     _recomputeResults();
+}
+
+void GlobalSearchScreen::editOnTv() {
+    track(tvEntry());
+}
+
+QCoro::Task<> GlobalSearchScreen::tvEntry() {
+    QPointer<GlobalSearchScreen> self(this);
+    const QString current = m_searchDebounce.isActive() ? m_pendingText : m_searchText;
+    QCoro::Task<std::optional<QString>> entry =
+        openTvInput(context(), context()->t(QStringLiteral("search_global_hint")), current, false, false);
+    const std::optional<QString> text = co_await std::move(entry);
+    if (!self || !text)
+        co_return;
+    emit fieldTextRequested(*text);
+    _onSearchChanged(*text);
 }
 
 void GlobalSearchScreen::openResult(int row) {

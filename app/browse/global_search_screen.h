@@ -90,6 +90,9 @@ public:
     // A chip, or the empty state's link to all types.
     Q_INVOKABLE void selectType(const QString& type);
     Q_INVOKABLE void searchAllTypes() { selectType(QStringLiteral("All")); }
+    // Television: the field opens the full-screen text entry; what comes
+    // back counts as typed.
+    Q_INVOKABLE void editOnTv();
     // A result row: the player with every result, starting at this row.
     Q_INVOKABLE void openResult(int row);
     void goBack() override;
@@ -106,6 +109,7 @@ signals:
 private:
     QCoro::Task<> search(quint64 generation, QString query, QString type);
     QCoro::Task<> openPlayer(int row);
+    QCoro::Task<> tvEntry();
     void setSearchText(const QString& text);
     void install(QList<qint32> positions, const QString& query, const QString& type);
 

@@ -132,7 +132,8 @@ int searchBench(const QStringList& args) {
                 gaps << gauge.longest();
                 cpus << gauge.busiestGap().cpu;
                 if (gauge.longest() >= 30)
-                    printExplanation(QStringLiteral("%1 \"%2\"").arg(type, query), explain(gauge.longestGap()));
+                    printExplanation(QStringLiteral("%1 \"%2\"").arg(type, query),
+                                     explain(gauge.longestGap()));
                 found = search->results()->rowCount();
             }
             std::sort(times.begin(), times.end());

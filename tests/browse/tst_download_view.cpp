@@ -85,6 +85,19 @@ void TestDownloadView::downloadByKeys() {
     w.key(Qt::Key_Return);
     QCOMPARE(launched, (QStringList{"xdg-open", QDir::toNativeSeparators(folder)}));
     QTRY_VERIFY(!w.item("snackNote")->isVisible());
+
+    // Live channels have no download button.
+    w.key(Qt::Key_Escape);
+    QTRY_VERIFY(w.currentAs<DashboardScreen>());
+    qobject_cast<QQuickItem*>(w.item("liveTile"))->forceActiveFocus();
+    w.key(Qt::Key_Return);
+    QTRY_VERIFY(w.currentAs<MainContentScreen>() && !w.currentAs<MainContentScreen>()->busy());
+    w.key(Qt::Key_Right);
+    QTRY_VERIFY(w.focusedName().startsWith("channel"));
+    w.key(Qt::Key_Space);
+    QTRY_VERIFY(w.currentAs<MainContentScreen>()->hasSelectedEntry());
+    QVERIFY(w.item("fullScreenButton")->isVisible());
+    QVERIFY(!w.item("downloadButton")->isVisible());
 }
 
 QTEST_MAIN(TestDownloadView)

@@ -8,10 +8,12 @@
 #include "support/app_fixture.h"
 #include "ui/app_context.h"
 #include "ui/navigator.h"
+#include "ui/tv_input.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace korvala;
 using Field = ChannelEntry::Field;
@@ -76,6 +78,7 @@ private slots:
     void timerAfterClose();
     void resultOpensPlayer();
     void modelsAreSound();
+    void televisionEntry();
 };
 
 // Steps: "type TEXT" (then a pause over 300 ms), "quick TEXT" (no pause),
@@ -215,24 +218,45 @@ void TestGlobalSearchScreen::storedHistoryNotAList() {
 }
 
 void TestGlobalSearchScreen::newestAnswerWins() {
-    // Two queries asked in one turn: only the second one's answer is ever
-    // installed, whichever worker ends first.
-    Fixture f;
-    QSignalSpy installed(f.screen, &GlobalSearchScreen::resultsInstalled);
-    f.screen->_applyHistory("kara");
-    f.screen->_applyHistory("trt");
-    QVERIFY(test::waitIdle(f.screen));
-    QCOMPARE(installed.size(), 1);
-    QCOMPARE(installed.at(0).at(0).toString(), "trt");
-    QCOMPARE(f.names(), QStringList{"TRT 1"});
-    // A chip change overtakes the query's answer too.
-    installed.clear();
-    f.screen->_applyHistory("kara");
-    f.screen->selectType("Live");
-    QVERIFY(test::waitIdle(f.screen));
-    QCOMPARE(installed.size(), 1);
-    QCOMPARE(installed.at(0).at(1).toString(), "Live");
-    QCOMPARE(f.names(), QStringList{"Kara"});
+    // A slow query (300,000 matches) overtaken at once by a quick one, then by
+    // a chip: an answer for an older request never lands after a newer one
+    // was asked for, and the newest one is what stays.
+    Catalogue big = fixtureCatalogue();
+    for (int i = 0; i < 300'000; ++i)
+        big.channels << entry(QStringLiteral("Kanal %1").arg(i), "Live");
+    Fixture f(big);
+    f.typeAndPause("x"); // the names are ready
+    struct Asked {
+        QString query, type;
+    };
+    QList<Asked> asked; // requests, oldest first
+    QStringList lateInstalls;
+    QObject::connect(f.screen, &GlobalSearchScreen::resultsInstalled, f.screen,
+                     [&](const QString& query, const QString& type) {
+                         const Asked& newest = asked.last();
+                         if (query != newest.query || type != newest.type)
+                             lateInstalls << query + "/" + type;
+                     });
+    for (int round = 0; round < 5; ++round) {
+        asked = {{"kanal", "All"}};
+        f.screen->_applyHistory("kanal");
+        asked.append(Asked{"trt", "All"});
+        f.screen->_applyHistory("trt");
+        QVERIFY(test::waitIdle(f.screen));
+        QCOMPARE(f.names(), QStringList{"TRT 1"});
+
+        asked = {{"kanal", "All"}};
+        f.screen->_applyHistory("kanal");
+        asked.append(Asked{"kanal", "Movie"});
+        f.screen->selectType("Movie");
+        QVERIFY(test::waitIdle(f.screen));
+        QCOMPARE(f.names(), QStringList{});
+        QCOMPARE(f.screen->body(), GlobalSearchScreen::NoResults);
+        asked = {{"kanal", "All"}};
+        f.screen->selectType("All");
+        QVERIFY(test::waitIdle(f.screen));
+    }
+    QVERIFY2(lateInstalls.isEmpty(), qPrintable(lateInstalls.join(", ")));
 }
 
 void TestGlobalSearchScreen::timerAfterClose() {
@@ -312,6 +336,29 @@ void TestGlobalSearchScreen::modelsAreSound() {
     Fixture empty{Catalogue{}};
     empty.typeAndPause("a");
     QCOMPARE(empty.screen->body(), GlobalSearchScreen::NoResults);
+}
+
+void TestGlobalSearchScreen::televisionEntry() {
+    // The full-screen entry's text counts as typed: the wait, the results, the history.
+    Fixture f;
+    QSignalSpy field(f.screen, &GlobalSearchScreen::fieldTextRequested);
+    f.answer = [](DialogState* state) {
+        if (auto* entry = qobject_cast<TextEntryState*>(state))
+            QTimer::singleShot(0, entry, [entry] { entry->accept("trt"); });
+    };
+    f.screen->editOnTv();
+    QTRY_VERIFY(!f.screen->debouncePending() && f.screen->searchText() == "trt");
+    QVERIFY(test::waitIdle(f.screen));
+    QCOMPARE(f.names(), QStringList{"TRT 1"});
+    QCOMPARE(f.screen->history(), QStringList{"trt"});
+    QCOMPARE(field.size(), 1);
+    QCOMPARE(field.at(0).at(0).toString(), "trt");
+    // Cancelled: nothing changes.
+    f.answer = [](DialogState* state) { QTimer::singleShot(0, state, [state] { state->dismiss(); }); };
+    f.screen->editOnTv();
+    QVERIFY(test::waitIdle(f.screen));
+    QCOMPARE(f.screen->searchText(), "trt");
+    QCOMPARE(field.size(), 1);
 }
 
 QTEST_MAIN(TestGlobalSearchScreen)
