@@ -170,6 +170,14 @@ Rectangle {
                 onClicked: panel.screen.openSelectedGuide()
             }
             CircleIconButton {
+                objectName: "downloadButton"
+                visible: panel.screen.canDownload
+                activeFocusOnTab: true
+                iconCode: 0xe2c4 // file_download
+                tooltip: App.t("download_vod")
+                onClicked: panel.screen.downloadSelected()
+            }
+            CircleIconButton {
                 objectName: "favouriteButton"
                 activeFocusOnTab: true
                 iconCode: panel.screen.selectedIsFavourite ? 0xe87d : 0xe87e // favorite / favorite_border

@@ -684,4 +684,16 @@ void MainContentScreen::openSelectedGuide() {
                                       m_selectedEntry->logo());
 }
 
+bool MainContentScreen::canDownload() const {
+    // Not in the live view, nor for a live channel among the favourites.
+    return !isLive() && m_selectedEntry.has_value() && m_selectedEntry->type() != typeLive();
+}
+
+void MainContentScreen::downloadSelected() {
+    if (!canDownload())
+        return;
+    const QString name = m_selectedEntry->name();
+    context()->routes().openDownload(name.isEmpty() ? QStringLiteral("video") : name, m_selectedEntry->url());
+}
+
 } // namespace korvala

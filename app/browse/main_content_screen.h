@@ -89,6 +89,7 @@ class MainContentScreen : public korvala::Screen {
     // Now and next of the selected live channel, for the info panel.
     Q_PROPERTY(korvala::NowNext* selectedGuide READ selectedGuide CONSTANT)
     Q_PROPERTY(bool canOpenGuide READ canOpenGuide NOTIFY selectedGuideChanged)
+    Q_PROPERTY(bool canDownload READ canDownload NOTIFY selectedEntryChanged)
 
     Q_PROPERTY(korvala::Player* previewPlayer READ previewPlayer NOTIFY previewChanged)
     Q_PROPERTY(bool previewError READ previewError NOTIFY previewChanged)
@@ -214,6 +215,9 @@ public:
     Q_INVOKABLE void toggleSelectedFavourite();
     // The chosen channel's programmes of today.
     Q_INVOKABLE void openSelectedGuide();
+    // Films and episodes: saves the chosen entry to the downloads folder.
+    bool canDownload() const;
+    Q_INVOKABLE void downloadSelected();
     // Leaves the episode view first, then the screen.
     void goBack() override;
 

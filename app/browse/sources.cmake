@@ -3,7 +3,9 @@ target_sources(app PRIVATE
   browse/watch_history_model.h browse/watch_history_model.cpp
   browse/main_content_screen.h browse/main_content_screen.cpp
   browse/browser_models.h browse/browser_models.cpp
-  browse/global_search_screen.h)
+  browse/global_search_screen.h browse/global_search_screen.cpp
+  browse/search_models.h browse/search_models.cpp
+  browse/vod_download.h browse/vod_download.cpp)
 qt_target_qml_sources(app QML_FILES
   browse/DashboardView.qml
   browse/DashboardLoadingView.qml
@@ -17,4 +19,7 @@ qt_target_qml_sources(app QML_FILES
   browse/LiveChannelItem.qml
   browse/PosterItem.qml
   browse/EpisodeView.qml
-  browse/BrowserInfoPanel.qml)
+  browse/BrowserInfoPanel.qml
+  browse/GlobalSearchView.qml
+  browse/SearchResultRow.qml
+  browse/DownloadDialog.qml)

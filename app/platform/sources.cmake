@@ -11,4 +11,5 @@ target_sources(app_core PRIVATE
   platform/web_address.h platform/web_address.cpp
   platform/network_interfaces.h platform/network_interfaces.cpp
   platform/http_request_guard.h platform/http_request_guard.cpp
-  platform/keep_awake.h platform/keep_awake.cpp)
+  platform/keep_awake.h platform/keep_awake.cpp
+  platform/desktop.h platform/desktop.cpp)

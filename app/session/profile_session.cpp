@@ -4,6 +4,8 @@
 #include "platform/preference_keys.h"
 #include "platform/preferences.h"
 
+#include <QtConcurrent>
+
 namespace korvala {
 
 ProfileSession::ProfileSession(HttpClientFactory* http, Preferences* preferences, const Clock* clock,
@@ -23,6 +25,7 @@ void ProfileSession::begin(const QString& url) {
 void ProfileSession::close() {
     m_guide->reset();
     m_catalogue = Catalogue();
+    m_nameIndex = {};
     if (!m_profileUrl.isEmpty()) {
         m_profileUrl.clear();
         emit profileChanged();
@@ -38,6 +41,7 @@ QString ProfileSession::guideAddressFor(const QString& announced) const {
 void ProfileSession::loaded(const QString& url, const Catalogue& catalogue, const QString& announcedGuide) {
     begin(url);
     m_catalogue = catalogue;
+    m_nameIndex = {};
     const QString address = guideAddressFor(announcedGuide);
     if (address.isEmpty()) {
         // A source without a guide: whatever was loaded before does not
@@ -49,6 +53,27 @@ void ProfileSession::loaded(const QString& url, const Catalogue& catalogue, cons
     // failure never turns a loaded catalogue into a failed one.
     QCoro::Task<> load = m_guide->loadEpg(address);
     Q_UNUSED(load);
+}
+
+namespace {
+
+NameIndexPtr buildNameIndex(const QList<ChannelEntry>& entries) {
+    return std::make_shared<const NameIndex>(NameIndex::build(entries));
+}
+
+} // namespace
+
+QFuture<NameIndexPtr> ProfileSession::nameIndex(const QList<ChannelEntry>& entries) {
+    // The same list data: the session holds it, so the address cannot have
+    // been reused by another list.
+    const bool own = !entries.isEmpty() && entries.constData() == m_catalogue.channels.constData() &&
+                     entries.size() == m_catalogue.channels.size();
+    if (own && m_nameIndex.isValid())
+        return m_nameIndex;
+    QFuture<NameIndexPtr> future = QtConcurrent::run(buildNameIndex, entries);
+    if (own)
+        m_nameIndex = future;
+    return future;
 }
 
 } // namespace korvala

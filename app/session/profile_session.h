@@ -1,6 +1,9 @@
 #pragma once
 
 #include "catalogue/channel_entry.h"
+#include "catalogue/name_index.h"
+
+#include <QFuture>
 
 #include <QObject>
 #include <QString>
@@ -36,6 +39,11 @@ public:
     // Forgets the profile (its guide included), e.g. when it was deleted.
     void close();
 
+    // The lower-cased names of entries for the global search, made on a
+    // worker. For the session's own catalogue it is made once and kept until
+    // the catalogue changes; other entries get an index of their own.
+    QFuture<NameIndexPtr> nameIndex(const QList<ChannelEntry>& entries);
+
 signals:
     void profileChanged();
 
@@ -47,6 +55,7 @@ private:
     EpgService* m_guide;
     QString m_profileUrl;
     Catalogue m_catalogue;
+    QFuture<NameIndexPtr> m_nameIndex; // of m_catalogue, once asked for
 };
 
 } // namespace korvala

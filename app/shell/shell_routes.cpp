@@ -3,6 +3,7 @@
 #include "browse/dashboard_screen.h"
 #include "browse/global_search_screen.h"
 #include "browse/main_content_screen.h"
+#include "browse/vod_download.h"
 #include "playback/fullscreen_player_screen.h"
 #include "playback/multi_view_screen.h"
 #include "profiles/account_screen.h"
@@ -93,6 +94,16 @@ void ShellRoutes::openLanguage() {
 
 void ShellRoutes::openGuide(const QString& tvgId, const QString& name, const QString& logo) {
     m_context->navigator()->push(new EpgGuideScreen(m_context, tvgId, name, logo));
+}
+
+VodDownloader* ShellRoutes::downloader() {
+    if (!m_downloader)
+        m_downloader = new VodDownloader(m_context, m_context);
+    return m_downloader;
+}
+
+void ShellRoutes::openDownload(const QString& name, const QString& url) {
+    downloader()->_downloadVodToDisk(name, url);
 }
 
 } // namespace korvala

@@ -2,9 +2,12 @@
 
 #include "ui/routes.h"
 
+#include <QPointer>
+
 namespace korvala {
 
 class AppContext;
+class VodDownloader;
 
 // The routes of the program: the one place that constructs screens.
 class ShellRoutes : public Routes {
@@ -26,9 +29,14 @@ public:
     void openEpgSettings() override;
     void openLanguage() override;
     void openGuide(const QString& tvgId, const QString& name, const QString& logo) override;
+    void openDownload(const QString& name, const QString& url) override;
+
+    // The downloads of this run (made at the first download).
+    VodDownloader* downloader();
 
 private:
     AppContext* m_context;
+    QPointer<VodDownloader> m_downloader;
 };
 
 } // namespace korvala

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/address_scrambler.h"
+#include "platform/desktop.h"
 #include "platform/install_settings.h"
 #include "platform/network_interfaces.h"
 #include "ui/dialog_host.h"
@@ -34,6 +35,9 @@ struct AppOptions {
     InstallSettings install = InstallSettings::defaults();
     InterfaceLister interfaces;    // the machine's network interfaces; null: the system's listing
     int playerTimeoutSeconds = 20; // how long a silent stream server may keep a player waiting
+    DesktopServices desktop;       // downloads folder, starting the file manager
+    int downloadStallMs = 60'000;  // a download that receives nothing this long fails
+    qint64 downloadDiskBytes = -1; // a disk that is full after this many bytes (-1: the real disk)
 };
 
 // What every screen reaches: the services and the process-wide values

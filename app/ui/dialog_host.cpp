@@ -53,7 +53,18 @@ void DialogHost::dismissAll() {
 }
 
 void DialogHost::showSnackBar(const QString& text, bool error) {
+    if (m_note)
+        m_note->close();
     emit snackBarRequested(text, error);
+}
+
+void DialogHost::showNote(SnackNote* note) {
+    if (m_note)
+        m_note->close();
+    note->setParent(this);
+    m_note = note;
+    connect(note, &SnackNote::closed, note, &QObject::deleteLater);
+    emit noteRequested(note);
 }
 
 } // namespace korvala

@@ -4,6 +4,7 @@
 //   korvala-bench-ui scroll [--titles 20000] [--seconds 20] [--phases heldDown,pageDown,...]
 //   korvala-bench-ui player [--rounds 7] [--limit 30]  (seconds a start may take)
 //   korvala-bench-ui cpu [--seconds 15]
+//   korvala-bench-ui search --playlist FILE [--typed TEXT] [--queries a,ab,...] [--rounds 3]
 //
 // Each prints one JSON object per line on standard output, and readable notes
 // (and the explanation of long busy stretches) on standard error.
@@ -91,6 +92,8 @@ int main(int argc, char** argv) {
         return bench::playerBench(args);
     if (which == QLatin1String("cpu"))
         return bench::cpuBench(args);
-    std::fprintf(stderr, "usage: korvala-bench-ui browser|scroll|player|cpu [options]\n");
+    if (which == QLatin1String("search"))
+        return bench::searchBench(args);
+    std::fprintf(stderr, "usage: korvala-bench-ui browser|scroll|player|cpu|search [options]\n");
     return 2;
 }

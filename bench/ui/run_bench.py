@@ -15,7 +15,12 @@ Xvfb: the script wraps each run in xvfb-run when DISPLAY is not set):
 - player: from the key that chooses an entry to the first frame drawn, full
   screen (Enter) and preview (Space), on the lab's HLS and MP4 streams;
 - cpu: the process's CPU share while the lab's 720p clip plays with software
-  decoding (utime + stime of /proc/self/stat over wall time).
+  decoding (utime + stime of /proc/self/stat over wall time);
+- search: the global search on the same 500,000-entry playlist: the name
+  index's build time and memory, the longest busy stretch after each of ten
+  letters typed at eight keys a second, and the time from the end of the
+  300 ms wait to installed results for queries of 1, 2, 4 and 8 letters under
+  "All" and "Movie".
 
 player and cpu run with the scene graph's basic render loop (QSG_RENDER_LOOP=basic):
 under the threaded loop the video item's update requests come from the render
@@ -23,7 +28,7 @@ thread and are refused, so a first frame may never come; one start of each
 kind under the program's own loop is shown beside.
 
     python3 bench/ui/run_bench.py [--exe build/korvala-bench-ui]
-        [--only browser,scroll,player,cpu] [--rounds 3] [--player-rounds 7]
+        [--only browser,scroll,player,cpu,search] [--rounds 3] [--player-rounds 7]
         [--scroll-seconds 20] [--cpu-seconds 15] [--entries 500000]
 
 Tables are printed and written to bench/out/ui/results.md; the raw records of
@@ -242,10 +247,45 @@ def cpu_table(records_by_round):
     return "\n".join(lines) + "\n"
 
 
+def search_tables(records_by_round):
+    index = [r for rs in records_by_round for r in rs if r.get("what") == "index"]
+    typing = [r for rs in records_by_round for r in rs if r.get("what") == "typing"]
+    queries = [r for rs in records_by_round for r in rs if r.get("what") == "query"]
+    out = ["| Name index | build | memory | names ready after opening |", "|---|---|---|---|"]
+    out.append("| %s entries | %s | %s | %s |" % (
+        format(index[0]["entries"], ",") if index else "–", med_max([r["buildMs"] for r in index]),
+        med_max([r["indexMb"] for r in index], " MB"), med_max([r["indexReadyMs"] for r in typing])))
+    out += ["", "Typing \"%s\" at 8 keys a second: after each key, the longest busy stretch, and the "
+            "most CPU time the interface thread itself used in one stretch (median over runs; largest "
+            "in brackets)" % (typing[0]["typed"] if typing else ""), ""]
+    if typing:
+        keys = len(typing[0]["perKeyMs"])
+        out.append("| " + " | ".join(typing[0]["typed"][i] if typing[0]["typed"][i] != " " else "␣"
+                                     for i in range(keys)) + " | whole |")
+        out.append("|" + "---|" * (keys + 1))
+        out.append("| " + " | ".join(med_max([r["perKeyMs"][i] for r in typing], "")
+                                     for i in range(keys)) + " | %s |" % med_max([r["longestMs"] for r in typing]))
+        out.append("| " + " | ".join(med_max([r["perKeyCpuMs"][i] for r in typing], "")
+                                     for i in range(keys)) + " | %s own CPU |" % med_max(
+                                         [r["longestCpuMs"] for r in typing]))
+    out += ["", "| Filter | Query | Results | wait's end → results installed | longest busy stretch | "
+            "its most own CPU |", "|---|---|---|---|---|---|"]
+    seen = []
+    for r in queries:
+        if (r["type"], r["query"]) not in seen:
+            seen.append((r["type"], r["query"]))
+    for type_, query in seen:
+        rs = [r for r in queries if r["type"] == type_ and r["query"] == query]
+        out.append("| %s | \"%s\" (%d) | %s | %s | %s | %s |" % (
+            type_, query, len(query), format(rs[0]["results"], ","), med_max([r["medianMs"] for r in rs]),
+            med_max([r["longestGapMs"] for r in rs]), med_max([r["mostCpuMs"] for r in rs])))
+    return "\n".join(out) + "\n"
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--exe", default=os.path.join(ROOT, "build", "korvala-bench-ui"))
-    ap.add_argument("--only", default="browser,scroll,player,cpu")
+    ap.add_argument("--only", default="browser,scroll,player,cpu,search")
     ap.add_argument("--rounds", type=int, default=3, help="processes per benchmark (browser, scroll, cpu)")
     ap.add_argument("--player-rounds", type=int, default=7, help="starts per stream and way in the player run")
     ap.add_argument("--scroll-seconds", type=int, default=20)
@@ -284,6 +324,13 @@ def main():
                   for i in range(args.rounds)]
         sections.append("## CPU while playing (%d runs of %d s each)\n\n%s" % (
             args.rounds, args.cpu_seconds, cpu_table(rounds)))
+
+    if "search" in only:
+        playlist = ensure_playlist(args.entries)
+        rounds = [runs.run("search-%d" % (i + 1), ["search", "--playlist", playlist])
+                  for i in range(args.rounds)]
+        sections.append("## Global search on %s entries (%d runs)\n\n%s" % (
+            format(args.entries, ","), args.rounds, search_tables(rounds)))
 
     text = "Machine: %d cores, %s.\n\n" % (os.cpu_count(), runs.load_text()) + "\n".join(sections)
     print(text, end="")

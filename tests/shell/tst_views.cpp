@@ -2,6 +2,7 @@
 // routes, and the back rule of each screen holds for Escape and for every
 // back control it shows, on the desktop and on a television.
 #include "browse/dashboard_screen.h"
+#include "browse/vod_download.h"
 #include "profiles/file_pick.h"
 #include "profiles/personalization.h"
 #include "profiles/profile_edit.h"
@@ -118,6 +119,7 @@ void TestViews::everyDialogOpensInTheRealLayer() {
     showAndDismiss(w, single);
     showAndDismiss(w, new PersonalizationState(w.context, {}));
     showAndDismiss(w, new FilePickState);
+    showAndDismiss(w, new DownloadState("Film", "downloading"));
     showAndDismiss(w, new ProfileEditState(w.context, profile("http://127.0.0.1:9/a.m3u", _hashPin("1234"))));
 }
 
@@ -188,7 +190,8 @@ void TestViews::backRule_data() {
         QrSetup,
         SettingsPage,
         AccountAlone,
-        Guide
+        Guide,
+        Search
     };
     for (bool tv : {false, true}) {
         const char* form = tv ? "television" : "desktop";
@@ -219,6 +222,8 @@ void TestViews::backRule_data() {
             << tv << int(AccountAlone) << "question" << QStringList{"accountBack"};
         QTest::addRow("%s: a channel's guide", form)
             << tv << int(Guide) << "DashboardScreen depth 1" << QStringList{"guideBack"};
+        QTest::addRow("%s: search", form)
+            << tv << int(Search) << "DashboardScreen depth 1" << QStringList{"searchBack"};
     }
 }
 
@@ -264,6 +269,7 @@ void TestViews::backRule() {
         case 6:
         case 8:
         case 10:
+        case 11:
             QTRY_VERIFY(w.currentAs<DashboardScreen>());
             QTRY_COMPARE_WITH_TIMEOUT(int(w.currentAs<DashboardScreen>()->viewState()),
                                       int(DashboardScreen::MainView), 20000);
@@ -273,6 +279,8 @@ void TestViews::backRule() {
                 w.currentAs<SettingsScreen>()->openTile(setup / 100);
             if (setup == 10)
                 routes.openGuide("trt1.tr", "TRT 1", {});
+            if (setup == 11)
+                routes.openSearch(w.currentAs<DashboardScreen>()->catalogue());
             break;
         case 9:
             QTRY_VERIFY(w.currentAs<DashboardScreen>());

@@ -79,10 +79,7 @@ class FailureRoutes:
         self.wfile.write(body[: len(body) // 2])
         self.wfile.flush()
         self.close_connection = True
-        try:
-            self.connection.shutdown(socket.SHUT_RDWR)
-        except OSError:
-            pass
+        shut(self.connection)
 
     def capture(self, rest, params):
         """Runs the route for rest into memory; returns (head, body)."""
@@ -123,6 +120,14 @@ class _Capture:
         self.data += b
 
     def flush(self):
+        pass
+
+
+def shut(connection):
+    """Ends the connection at once, as a server that stops mid-body does."""
+    try:
+        connection.shutdown(socket.SHUT_RDWR)
+    except OSError:
         pass
 
 

@@ -32,6 +32,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import content  # noqa: E402
+from big import BigRoutes  # noqa: E402
 from failures import FailureRoutes  # noqa: E402
 import media  # noqa: E402
 import posters  # noqa: E402
@@ -119,7 +120,7 @@ def _int_param(params, key, default, limit):
         return default
 
 
-class Handler(MediaRoutes, FailureRoutes, http.server.BaseHTTPRequestHandler):
+class Handler(MediaRoutes, FailureRoutes, BigRoutes, http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "KorvalaLab/1.0"
     timeout = 60
@@ -425,6 +426,8 @@ ROUTES = [(re.compile(p), m) for p, m in [
     (r"/media/(.+)", Handler.media_file),
     (r"/logo/([\w.-]+)\.png", Handler.logo),
     (r"/files/(.+)", Handler.files),
+    (r"/big/(\d+)\.sha256", Handler.big_digest),
+    (r"/big/(\d+)(\.\w+)?", Handler.big),
     (r"/status/(\d{3})", Handler.status),
     (r"/delay/(\d+(?:\.\d+)?)(/.*)", Handler.delay),
     (r"/trickle/(\d+(?:\.\d+)?)(/.*)", Handler.trickle),

@@ -12,9 +12,12 @@ sys.dont_write_bytecode = True
 import ctypes  # noqa: E402
 import ctypes.util  # noqa: E402
 import gzip  # noqa: E402
+import hashlib  # noqa: E402
+import http.client  # noqa: E402
 import json  # noqa: E402
 import os  # noqa: E402
 import re  # noqa: E402
+import socket  # noqa: E402
 import ssl  # noqa: E402
 import subprocess  # noqa: E402
 import time  # noqa: E402
@@ -350,6 +353,28 @@ class LabTest(unittest.TestCase):
             root = ElementTree.fromstring(body)
             self.assertTrue(root.findall("programme"))
         self.assertEqual(self.get("/epg/sized.xml?bytes=10")[0], 400)
+
+    def test_big_files(self):
+        size = 3 * 1024 * 1024 + 5
+        status, headers, body = self.get("/big/%d.mkv" % size)
+        self.assertEqual((status, int(headers["Content-Length"]), len(body)), (200, size, size))
+        self.assertEqual(headers["Content-Type"], "video/x-matroska")
+        digest = self.get("/big/%d.sha256" % size)[2].decode().strip()
+        self.assertEqual(hashlib.sha256(body).hexdigest(), digest)
+        self.assertNotEqual(body[:1 << 20], body[1 << 20:2 << 20])  # each MiB stamped
+        # Ranges, no declared length, a cut, a stall.
+        status, headers, part = self.get("/big/%d" % size, headers={"Range": "bytes=1048570-1048585"})
+        self.assertEqual((status, part), (206, body[1048570:1048586]))
+        self.assertEqual(headers["Content-Range"], "bytes 1048570-1048585/%d" % size)
+        self.assertEqual(self.get("/big/10", headers={"Range": "bytes=20-"})[0], 416)
+        status, headers, whole = self.get("/big/%d?nolength=1" % size)
+        self.assertEqual((status, whole), (200, body))
+        self.assertIsNone(headers["Content-Length"])
+        with self.assertRaises(http.client.IncompleteRead) as cut:
+            self.get("/big/%d?cut=1000" % size)
+        self.assertEqual(len(cut.exception.partial), 1000)
+        with self.assertRaises(socket.timeout):
+            urllib.request.urlopen(self.http + "/big/%d?stall=10" % size, timeout=1).read()
 
     def test_broken_and_old_guides(self):
         with self.assertRaises(ElementTree.ParseError):

@@ -1,0 +1,325 @@
+#include "browse/vod_download.h"
+
+#include "platform/desktop.h"
+#include "platform/http.h"
+#include "platform/log.h"
+#include "ui/app_context.h"
+#include "ui/dialog_host.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QRegularExpression>
+
+#include <qcoro/qcoronetworkreply.h>
+
+#include <cmath>
+
+namespace korvala {
+
+namespace {
+
+// Room kept in a name for " (NN)" when the same film is saved again.
+constexpr int kCounterRoom = 5;
+
+bool isForbidden(QChar c) {
+    static const QString kForbidden = QStringLiteral("\\/:*?\"<>|");
+    const char16_t u = c.unicode();
+    return u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0) || kForbidden.contains(c);
+}
+
+// Windows refuses these as names, with any extension after them.
+bool isDeviceName(const QString& name) {
+    static const QRegularExpression kDevice(QStringLiteral("^(con|prn|aux|nul|com[0-9¹²³]|lpt[0-9¹²³])$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QString stem = name.section(QLatin1Char('.'), 0, 0).trimmed();
+    return kDevice.match(stem).hasMatch();
+}
+
+QString dropTrailingDotsAndBlanks(QString text) {
+    qsizetype end = text.size();
+    while (end > 0 && (text.at(end - 1) == QLatin1Char('.') || text.at(end - 1).isSpace()))
+        --end;
+    text.truncate(end);
+    return text;
+}
+
+QString nativePath(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
+QString downloadExtension(const QUrl& url) {
+    static const QRegularExpression kExtension(QStringLiteral("^\\.[A-Za-z0-9]{1,4}$"));
+    const QString path = url.path();
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0) {
+        const QString extension = path.mid(dot);
+        if (kExtension.match(extension).hasMatch())
+            return extension;
+    }
+    return QStringLiteral(".mp4");
+}
+
+QString downloadBaseName(const QString& displayName, int folderLength, int extensionLength) {
+    QString name = displayName;
+    for (QChar& c : name) {
+        if (isForbidden(c))
+            c = QLatin1Char('_');
+    }
+    name = dropTrailingDotsAndBlanks(name.trimmed());
+    if (name.isEmpty())
+        name = QStringLiteral("video");
+    if (isDeviceName(name))
+        name.prepend(QLatin1Char('_'));
+    // folder + separator + name + counter + extension + partial suffix < limit
+    const int room = kDownloadPathLimit - 1 - folderLength - 1 - kCounterRoom - extensionLength -
+                     int(qstrlen(kPartialSuffix));
+    if (name.size() > room) {
+        qsizetype cut = qMax(1, room);
+        if (cut < name.size() && name.at(cut).isLowSurrogate())
+            --cut; // never split a character in two
+        name = dropTrailingDotsAndBlanks(name.left(qMax<qsizetype>(cut, 1)));
+        if (name.isEmpty())
+            name = QStringLiteral("video");
+    }
+    return name;
+}
+
+QString freeDownloadPath(const QString& folder, const QString& base, const QString& extension,
+                         const QSet<QString>& taken) {
+    for (int n = 1;; ++n) {
+        const QString name =
+            n == 1 ? base + extension : QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(extension);
+        const QString path = folder + QLatin1Char('/') + name;
+        if (!taken.contains(path) && !QFileInfo::exists(path) &&
+            !QFileInfo::exists(path + QLatin1String(kPartialSuffix)))
+            return path;
+    }
+}
+
+QString DownloadState::progressText() const {
+    return m_percent < 0 ? m_downloadingText : QLatin1Char('%') + QString::number(m_percent);
+}
+
+void DownloadState::setReceived(qint64 received, qint64 declared) {
+    int percent = -1;
+    if (declared >= 1)
+        percent = int(qMin<qint64>(100, std::llround(100.0 * double(received) / double(declared))));
+    if (percent == m_percent)
+        return;
+    m_percent = percent;
+    ++m_redraws;
+    emit progressChanged();
+}
+
+VodDownloader::VodDownloader(AppContext* context, QObject* parent) : QObject(parent), m_context(context) {}
+
+void VodDownloader::_downloadVodToDisk(const QString& displayName, const QString& address) {
+    QCoro::Task<> task = download(displayName.isEmpty() ? QStringLiteral("video") : displayName, address);
+    Q_UNUSED(task); // it shows its own outcome
+}
+
+QCoro::Task<> VodDownloader::download(QString displayName, QString address) {
+    QPointer<VodDownloader> self(this);
+    AppContext* context = m_context;
+    ++m_running;
+
+    auto* state = new DownloadState(displayName, context->t(QStringLiteral("downloading")));
+    QPointer<DownloadState> dialog(state);
+    bool cancelled = false;
+    bool ending = false;
+    QPointer<QNetworkReply> reply;
+    // Cancel and Escape close the dialog without a result: stop the transfer.
+    const QMetaObject::Connection cancelWatch = connect(state, &DialogState::closed, this, [&] {
+        if (ending)
+            return;
+        cancelled = true;
+        if (reply)
+            reply->abort();
+    });
+    QCoro::Task<DialogResult<bool>> shown = context->dialogs()->show(state);
+    Q_UNUSED(shown);
+
+    QString failure;
+    QString folder;
+    QString target;
+    QString partial;
+    QFile file;
+    qint64 received = 0;
+    qint64 declared = -1;
+    bool opened = false;
+
+    const QString downloads = context->options().desktop.downloads();
+    if (downloads.isEmpty())
+        failure = QStringLiteral("Exception: downloads dir not found");
+    if (failure.isEmpty()) {
+        folder = QDir::cleanPath(downloads + QLatin1Char('/') + QLatin1String(kDownloadSubfolder));
+        if (!QDir().mkpath(folder))
+            failure = QStringLiteral("Exception: cannot create ") + nativePath(folder);
+    }
+    const QUrl url(address);
+    if (failure.isEmpty()) {
+        const QString extension = downloadExtension(url);
+        const QString base =
+            downloadBaseName(displayName, int(nativePath(folder).size()), int(extension.size()));
+        target = freeDownloadPath(folder, base, extension, m_targets);
+        m_targets.insert(target);
+        partial = target + QLatin1String(kPartialSuffix);
+        file.setFileName(partial);
+    }
+
+    std::unique_ptr<QNetworkAccessManager, void (*)(QNetworkAccessManager*)> network(
+        nullptr, [](QNetworkAccessManager* n) { n->deleteLater(); });
+    if (failure.isEmpty() && !cancelled) {
+        network.reset(context->http().create(nullptr));
+        QNetworkRequest request = makeRequest(url);
+        // Redirects are followed as the player follows them, to any address.
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::UserVerifiedRedirectPolicy);
+        // Qt's transfer limit counts from the last byte received: a silent server.
+        request.setTransferTimeout(context->options().downloadStallMs);
+        reply = network->get(request);
+        // The transfer holds at most this much before the file has taken it,
+        // however slow the disk.
+        reply->setReadBufferSize(kReadBuffer);
+        QNetworkReply* r = reply;
+        connect(r, &QNetworkReply::redirected, r, &QNetworkReply::redirectAllowed);
+        const qint64 diskBytes = context->options().downloadDiskBytes;
+        QByteArray buffer(64 * 1024, Qt::Uninitialized);
+        const auto take = [&, r] {
+            if (!failure.isEmpty() || cancelled) {
+                if (r->isOpen())
+                    r->skip(r->bytesAvailable()); // an error page's rest, read into nothing
+                return;
+            }
+            if (!opened) {
+                const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                if (status == 0 || (status >= 300 && status < 400))
+                    return; // no answer yet, or a redirect being followed
+                if (status != 200) {
+                    failure = QStringLiteral("Exception: HTTP %1").arg(status);
+                    // An error page ends by itself and is read into nothing;
+                    // any other answer is not waited for.
+                    if (status < 400)
+                        r->abort();
+                    else
+                        r->skip(r->bytesAvailable());
+                    return;
+                }
+                if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+                    failure = file.errorString();
+                    r->abort();
+                    return;
+                }
+                opened = true;
+                if (const QVariant length = r->header(QNetworkRequest::ContentLengthHeader); length.isValid())
+                    declared = length.toLongLong();
+                if (dialog)
+                    dialog->setReceived(0, declared);
+            }
+            while (r->bytesAvailable() > 0) {
+                const qint64 n = r->read(buffer.data(), buffer.size());
+                if (n <= 0)
+                    break;
+                if (diskBytes >= 0 && received + n > diskBytes) {
+                    failure = QStringLiteral("No space left on device");
+                    r->abort();
+                    return;
+                }
+                if (file.write(buffer.constData(), n) != n) {
+                    failure = file.errorString();
+                    r->abort();
+                    return;
+                }
+                received += n;
+                if (dialog)
+                    dialog->setReceived(received, declared);
+            }
+        };
+        connect(r, &QIODevice::readyRead, r, take);
+        co_await qCoro(r).waitForFinished(std::chrono::milliseconds(-1));
+        if (r->error() == QNetworkReply::NoError)
+            take(); // what arrived with the end
+        const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (failure.isEmpty() && !cancelled) {
+            if (status != 0 && status != 200)
+                failure = QStringLiteral("Exception: HTTP %1").arg(status);
+            else if (r->error() == QNetworkReply::OperationCanceledError)
+                failure = QStringLiteral("no data received for %1 s")
+                              .arg(context->options().downloadStallMs / 1000.0, 0, 'f', 0);
+            else if (r->error() != QNetworkReply::NoError)
+                failure = r->errorString();
+            else if (!opened && !file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                failure = file.errorString(); // an empty body is an empty film
+            else if (declared >= 0 && received != declared)
+                failure =
+                    QStringLiteral("the transfer ended after %1 of %2 bytes").arg(received).arg(declared);
+        }
+        r->disconnect();
+        r->deleteLater();
+    }
+
+    // The outcome. Nothing partial ever stands under the target's name.
+    if (file.isOpen())
+        file.close();
+    QString savedName;
+    if (failure.isEmpty() && !cancelled) {
+        QString finalPath = target;
+        if (!QFile::rename(partial, finalPath)) {
+            // Another program took the name meanwhile: the next free one.
+            QSet<QString> taken = self ? m_targets : QSet<QString>();
+            finalPath = freeDownloadPath(folder, QFileInfo(target).completeBaseName(),
+                                         QLatin1Char('.') + QFileInfo(target).suffix(), taken);
+            if (!QFile::rename(partial, finalPath))
+                failure = QStringLiteral("Exception: cannot write ") + nativePath(finalPath);
+        }
+        if (failure.isEmpty()) {
+            partial.clear();
+            savedName = QFileInfo(finalPath).fileName();
+        }
+    }
+    if (!partial.isEmpty() && QFileInfo::exists(partial))
+        QFile::remove(partial); // a failure to delete is ignored
+    if (!self)
+        co_return;
+    m_targets.remove(target);
+    ending = true;
+    QObject::disconnect(cancelWatch);
+    if (dialog && !dialog->isFinished())
+        dialog->end();
+    if (!cancelled) {
+        if (!failure.isEmpty()) {
+            logLine(QStringLiteral("[Download] İndirme başarısız: ") + failure);
+            showFailure(failure);
+        } else {
+            showSuccess(savedName, folder);
+        }
+    }
+    --m_running;
+    emit finished();
+}
+
+void VodDownloader::showSuccess(const QString& fileName, const QString& folder) {
+    auto* note =
+        new SnackNote(m_context->t(QStringLiteral("download_complete")) + QStringLiteral(": ") + fileName,
+                      m_context->t(QStringLiteral("open_folder")));
+    AppContext* context = m_context;
+    connect(note, &SnackNote::acted, note, [context, folder] {
+        const FolderOpener opener = folderOpener(QDir::toNativeSeparators(folder));
+        if (!context->options().desktop.start(opener.program, opener.arguments))
+            logLine(QStringLiteral("[Download] Klasör açılamadı: ") + opener.program);
+    });
+    m_context->dialogs()->showNote(note);
+}
+
+void VodDownloader::showFailure(const QString& text) {
+    m_context->dialogs()->showSnackBar(
+        m_context->t(QStringLiteral("download_error")) + QStringLiteral(": ") + text, true);
+}
+
+} // namespace korvala

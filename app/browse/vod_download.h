@@ -1,0 +1,128 @@
+#pragma once
+
+#include "ui/dialog_state.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+namespace korvala {
+
+class AppContext;
+
+// --- the rules for the file -------------------------------------------------------
+
+// The sub-folder of the downloads folder that receives every film.
+inline constexpr auto kDownloadSubfolder = "Korvala IPTV";
+// A full path stays shorter than this, on every platform.
+inline constexpr int kDownloadPathLimit = 250;
+// Beside the target while the body arrives; renamed when it is complete.
+inline constexpr auto kPartialSuffix = ".part";
+
+// The extension from the address's path (the query is not part of it): its
+// last "." with one to four letters or digits after it, else ".mp4".
+QString downloadExtension(const QUrl& url);
+// The file name (without extension) for a display name: the characters
+// Windows forbids and control characters become "_", trailing dots and blanks
+// go, a device name (CON, NUL, COM1, ...) gets a leading "_", an empty name
+// becomes "video", and the name is cut so that folder, name, a " (NN)" counter,
+// extension and the partial suffix stay under kDownloadPathLimit.
+QString downloadBaseName(const QString& displayName, int folderLength, int extensionLength);
+// The first "base.ext", "base (2).ext", ... in folder that neither exists nor
+// is in `taken` (the targets of running downloads), nor has a partial file.
+QString freeDownloadPath(const QString& folder, const QString& base, const QString& extension,
+                         const QSet<QString>& taken);
+
+// --- the progress dialog -------------------------------------------------------
+
+// The modal progress dialog of one download: the name, a bar, the percentage
+// (or t("downloading") while the size is unknown) and cancel. The dialog
+// redraws only when the shown percentage changes.
+class DownloadState : public korvala::DialogState {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Shown through the dialog host")
+    Q_PROPERTY(QString name READ name CONSTANT)
+    Q_PROPERTY(bool hasProgress READ hasProgress NOTIFY progressChanged)
+    Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
+    Q_PROPERTY(QString progressText READ progressText NOTIFY progressChanged)
+public:
+    using Result = bool;
+    DownloadState(QString name, QString downloadingText)
+        : m_name(std::move(name)), m_downloadingText(std::move(downloadingText)) {}
+
+    QString view() const override { return QStringLiteral("browse/DownloadDialog.qml"); }
+    QString name() const { return m_name; }
+    bool hasProgress() const { return m_percent >= 0; }
+    // 0 to 1 in whole percent steps.
+    double progress() const { return m_percent < 0 ? 0.0 : m_percent / 100.0; }
+    // "%42", or t("downloading") while the size is unknown.
+    QString progressText() const;
+    int percent() const { return m_percent; }
+    // Changes seen by the view (for tests: one per shown percentage).
+    int redraws() const { return m_redraws; }
+
+    // received of declared bytes; declared < 1: unknown.
+    void setReceived(qint64 received, qint64 declared);
+    // The cancel button (Escape too): the download stops and leaves nothing.
+    Q_INVOKABLE void cancel() { dismiss(); }
+    // The download has ended: the dialog closes.
+    void end() {
+        m_result = true;
+        finish();
+    }
+    std::optional<bool> result() const { return m_result; }
+
+signals:
+    void progressChanged();
+
+private:
+    QString m_name;
+    QString m_downloadingText;
+    int m_percent = -1; // -1: unknown
+    int m_redraws = 0;
+    std::optional<bool> m_result;
+};
+
+// --- the download ---------------------------------------------------------------
+
+// Saves films and episodes to "<downloads>/Korvala IPTV". Each download shows
+// its own progress dialog and ends in a green note with "open folder", a red
+// note with the failure, or nothing when cancelled. The body goes to a
+// partial file beside the target, written piece by piece through a bounded
+// read buffer, and is renamed only when complete; a cancel or a failure
+// deletes it. Outlives the screens that start downloads: its notes show on
+// whichever screen is in front when a download ends.
+class VodDownloader : public QObject {
+    Q_OBJECT
+public:
+    // Bytes the transfer holds at most before the file has taken them.
+    static constexpr qint64 kReadBuffer = 256 * 1024;
+
+    explicit VodDownloader(AppContext* context, QObject* parent = nullptr);
+
+    // Starts one download; returns at once.
+    void _downloadVodToDisk(const QString& displayName, const QString& address);
+
+    int running() const { return m_running; }
+    // The target paths of the running downloads.
+    const QSet<QString>& targets() const { return m_targets; }
+
+signals:
+    // A download has ended, however it ended.
+    void finished();
+
+private:
+    QCoro::Task<> download(QString displayName, QString address);
+    void showSuccess(const QString& fileName, const QString& folder);
+    void showFailure(const QString& text);
+
+    AppContext* m_context;
+    QSet<QString> m_targets;
+    int m_running = 0;
+};
+
+} // namespace korvala

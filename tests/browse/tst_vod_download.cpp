@@ -1,0 +1,401 @@
+// The film download against the lab: every case checks the file left behind
+// (its checksum against the lab's source), the note and the folder.
+#include "browse/vod_download.h"
+#include "shell/shell_routes.h"
+#include "support/app_fixture.h"
+#include "support/labserver.h"
+#include "ui/app_context.h"
+#include "ui/dialog_host.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+using namespace korvala;
+
+namespace {
+
+// Resident memory of this process, in MiB.
+double residentMiB() {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QRegularExpression rss(R"(VmRSS:\s+(\d+) kB)");
+    const auto m = rss.match(QString::fromLatin1(status.readAll()));
+    return m.hasMatch() ? m.captured(1).toDouble() / 1024 : 0;
+}
+
+QByteArray fileDigest(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result().toHex();
+}
+
+// A small filesystem that is full after a few bytes, where the test may mount one.
+struct SmallDisk {
+    QString path;
+    bool mounted = false;
+    explicit SmallDisk(const QString& where) : path(where) {
+        QDir().mkpath(path);
+        mounted = QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=1m", "tmpfs", path}) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted)
+            QProcess::execute("umount", {path});
+    }
+};
+
+struct Launch {
+    QString program;
+    QStringList arguments;
+};
+
+struct Fixture : test::AppFixture {
+    QString downloads;
+    QList<Launch> launched;
+    QPointer<DownloadState> dialog;
+    QList<int> percents;      // every percentage the dialog showed
+    bool everUnknown = false; // the dialog showed t("downloading") under a moving bar
+    QStringList unknownTexts;
+    std::function<void(DownloadState*)> onDialog;
+
+    explicit Fixture(AppOptions options = {}, const QString& downloadsFolder = {}, bool noFolder = false)
+        : test::AppFixture(withDesktop(options, downloadsFolder, noFolder, this)) {
+        downloads = downloadsFolder.isEmpty() ? dir.path() + "/Downloads" : downloadsFolder;
+        answer = [this](DialogState* state) {
+            auto* download = qobject_cast<DownloadState*>(state);
+            if (!download)
+                return;
+            dialog = download;
+            if (!download->hasProgress()) {
+                everUnknown = true;
+                unknownTexts << download->progressText();
+            }
+            QObject::connect(download, &DownloadState::progressChanged, download, [this, download] {
+                if (download->hasProgress())
+                    percents << download->percent();
+                else
+                    unknownTexts << download->progressText();
+            });
+            if (onDialog)
+                onDialog(download);
+        };
+    }
+    static AppOptions withDesktop(AppOptions o, const QString& folder, bool noFolder, Fixture* self) {
+        o.desktop.downloadsFolder = [self, folder, noFolder] {
+            return noFolder ? QString() : folder.isEmpty() ? self->dir.path() + "/Downloads" : folder;
+        };
+        o.desktop.startProgram = [self](const QString& program, const QStringList& arguments) {
+            self->launched.append({program, arguments});
+            return true;
+        };
+        return o;
+    }
+    VodDownloader* downloader() const { return static_cast<ShellRoutes&>(context->routes()).downloader(); }
+    QString folder() const { return downloads + "/Korvala IPTV"; }
+    QStringList files() const { return QDir(folder()).entryList(QDir::Files | QDir::Hidden); }
+    bool download(const QString& name, const QUrl& url, int timeoutMs = 60000) {
+        context->routes().openDownload(name, url.toString());
+        return QTest::qWaitFor([this] { return downloader()->running() == 0; }, timeoutMs);
+    }
+    QString redNote() const { return snacks.isEmpty() ? QString() : snacks.last(); }
+    SnackNote* greenNote() const { return dialogs()->currentNote(); }
+};
+
+} // namespace
+
+class TestVodDownload : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY2(m_lab.start(), qPrintable(m_lab.errorString())); }
+    void downloads_data();
+    void downloads();
+    void largeFileKeepsMemoryFlat();
+    void sameFilmTwice();
+    void openFolderAndCallerGone();
+    void namesAndExtensions_data();
+    void namesAndExtensions();
+
+private:
+    QByteArray sourceDigest(qint64 size) {
+        QNetworkAccessManager nam;
+        QNetworkReply* reply =
+            nam.get(QNetworkRequest(m_lab.http(QStringLiteral("/big/%1.sha256").arg(size))));
+        if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 60000))
+            return {};
+        const QByteArray digest = reply->readAll().trimmed();
+        delete reply;
+        return digest;
+    }
+    test::LabServer m_lab;
+};
+
+// file: the name the film is saved under (empty: nothing may be left);
+// size: the lab source's length, for the checksum; note: "green", "red" or
+// "" (none), with the red note's text after t("download_error") + ": ".
+void TestVodDownload::downloads_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QString>("red");
+    QTest::addColumn<QString>("special");
+
+    QTest::newRow("declared length") << "/big/3000000.mkv"
+                                     << "Film.mkv" << qint64(3000000) << "green"
+                                     << ""
+                                     << "";
+    QTest::newRow("no declared length") << "/big/3000000.mkv?nolength=1"
+                                        << "Film.mkv" << qint64(3000000) << "green"
+                                        << ""
+                                        << "unknown";
+    QTest::newRow("redirect") << "/redirect/big/2000000.mkv"
+                              << "Film.mkv" << qint64(2000000) << "green"
+                              << ""
+                              << "";
+    QTest::newRow("cut mid-body") << "/big/3000000.mkv?cut=1000000"
+                                  << "" << qint64(0) << "red"
+                                  << "*"
+                                  << "";
+    QTest::newRow("cut mid-body, no length") << "/big/3000000.mkv?cut=1000000&nolength=1"
+                                             << "" << qint64(0) << "red"
+                                             << "*"
+                                             << "";
+    QTest::newRow("404") << "/status/404"
+                         << "" << qint64(0) << "red"
+                         << "Exception: HTTP 404"
+                         << "";
+    QTest::newRow("stalled server") << "/big/3000000.mkv?stall=100000"
+                                    << "" << qint64(0) << "red"
+                                    << "no data received for 2 s"
+                                    << "stall";
+    QTest::newRow("silent before the headers") << "/hang"
+                                               << "" << qint64(0) << "red"
+                                               << "no data received for 2 s"
+                                               << "stall";
+    QTest::newRow("cancel mid-transfer") << "/big/50000000.mkv?rate=5000000"
+                                         << "" << qint64(0) << ""
+                                         << ""
+                                         << "cancel";
+    QTest::newRow("cancel waiting for headers") << "/hang"
+                                                << "" << qint64(0) << ""
+                                                << ""
+                                                << "cancel";
+    QTest::newRow("full disk") << "/big/3000000.mkv"
+                               << "" << qint64(0) << "red"
+                               << "*"
+                               << "full";
+    QTest::newRow("no downloads folder") << "/big/1000.mkv"
+                                         << "" << qint64(0) << "red"
+                                         << "Exception: downloads dir not found"
+                                         << "nofolder";
+}
+
+void TestVodDownload::downloads() {
+    QFETCH(QString, path);
+    QFETCH(QString, file);
+    QFETCH(qint64, size);
+    QFETCH(QString, note);
+    QFETCH(QString, red);
+    QFETCH(QString, special);
+
+    AppOptions options;
+    if (special == "stall")
+        options.downloadStallMs = 2000;
+    test::TempDataDir disk;
+    std::unique_ptr<SmallDisk> small;
+    QString folder;
+    if (special == "full") {
+        small = std::make_unique<SmallDisk>(disk.path() + "/small");
+        folder = small->path;
+        if (!small->mounted)
+            options.downloadDiskBytes = 1 << 20; // no tmpfs here: a disk full after 1 MiB
+    }
+    Fixture f(options, folder, special == "nofolder");
+    if (special == "cancel") {
+        f.onDialog = [](DownloadState* state) {
+            // Once a few bytes are in, or while the headers are awaited.
+            QObject::connect(state, &DownloadState::progressChanged, state, [state] {
+                if (state->percent() >= 2)
+                    state->cancel();
+            });
+            QTimer::singleShot(500, state, [state] {
+                if (!state->hasProgress())
+                    state->cancel();
+            });
+        };
+    }
+    QVERIFY(f.download("Film", m_lab.http(path)));
+    QVERIFY(!f.dialog || f.dialog->isFinished()); // closed
+
+    if (special == "nofolder") {
+        QVERIFY(!QDir(f.folder()).exists());
+    } else {
+        QVERIFY(QDir(f.folder()).exists());
+        QCOMPARE(f.files(), file.isEmpty() ? QStringList() : QStringList{file});
+    }
+    if (!file.isEmpty())
+        QCOMPARE(fileDigest(f.folder() + "/" + file), sourceDigest(size));
+
+    const QString prefix = f.context->t("download_error") + ": ";
+    if (note == "green") {
+        QVERIFY(f.greenNote());
+        QCOMPARE(f.greenNote()->text(), f.context->t("download_complete") + ": " + file);
+        QCOMPARE(f.greenNote()->actionText(), f.context->t("open_folder"));
+        QVERIFY(f.snacks.isEmpty());
+    } else if (note == "red") {
+        QVERIFY(!f.greenNote());
+        QCOMPARE(f.snacks.size(), 1);
+        QVERIFY2(f.redNote().startsWith(prefix), qPrintable(f.redNote()));
+        if (red != "*")
+            QCOMPARE(f.redNote(), prefix + red);
+        else
+            QVERIFY(f.redNote().size() > prefix.size());
+    } else {
+        QVERIFY(!f.greenNote());
+        QVERIFY(f.snacks.isEmpty());
+    }
+
+    if (special == "unknown") {
+        QVERIFY(f.everUnknown);
+        QVERIFY(f.percents.isEmpty());
+        QVERIFY(!f.unknownTexts.isEmpty());
+        for (const QString& text : f.unknownTexts)
+            QCOMPARE(text, f.context->t("downloading"));
+    } else if (note == "green") {
+        // The percentage rises to 100 and is redrawn once per value shown.
+        QVERIFY(!f.percents.isEmpty());
+        QCOMPARE(f.percents.last(), 100);
+        QVERIFY(std::is_sorted(f.percents.begin(), f.percents.end()));
+        QCOMPARE(QSet<int>(f.percents.begin(), f.percents.end()).size(), f.percents.size());
+    }
+}
+
+void TestVodDownload::largeFileKeepsMemoryFlat() {
+    // 200 MB at the lab's full speed: the memory stays where it was.
+    const qint64 size = 200'000'000;
+    Fixture f;
+    const double before = residentMiB();
+    double peak = before;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] { peak = qMax(peak, residentMiB()); });
+    sampler.start(10);
+    QVERIFY(f.download("Büyük Film", m_lab.http(QStringLiteral("/big/%1.mkv").arg(size)), 180000));
+    sampler.stop();
+    QCOMPARE(f.files(), QStringList{"Büyük Film.mkv"});
+    QCOMPARE(QFileInfo(f.folder() + "/Büyük Film.mkv").size(), size);
+    QCOMPARE(fileDigest(f.folder() + "/Büyük Film.mkv"), sourceDigest(size));
+    QVERIFY(f.percents.size() >= 90); // the bar rose through the values
+    QCOMPARE(f.percents.last(), 100);
+    qInfo("resident memory: %.1f MiB before, %.1f MiB at the peak of a %lld-byte download", before, peak,
+          size);
+    QVERIFY2(peak - before < 40, qPrintable(QString::number(peak - before)));
+}
+
+void TestVodDownload::sameFilmTwice() {
+    Fixture f;
+    QVERIFY(f.download("Film", m_lab.http("/big/1500000.mkv")));
+    const QByteArray first = fileDigest(f.folder() + "/Film.mkv");
+    QCOMPARE(first, sourceDigest(1500000));
+    QVERIFY(f.download("Film", m_lab.http("/big/1000000.mkv")));
+    QCOMPARE(f.files(), (QStringList{"Film (2).mkv", "Film.mkv"}));
+    QCOMPARE(fileDigest(f.folder() + "/Film.mkv"), first); // untouched
+    QCOMPARE(fileDigest(f.folder() + "/Film (2).mkv"), sourceDigest(1000000));
+    // Two at once: the second counts the first one's file while it arrives.
+    f.context->routes().openDownload("Film", m_lab.http("/big/2000000.mkv?rate=4000000").toString());
+    f.context->routes().openDownload("Film", m_lab.http("/big/1000000.mkv").toString());
+    QTRY_COMPARE_WITH_TIMEOUT(f.downloader()->running(), 0, 30000);
+    QCOMPARE(f.files(), (QStringList{"Film (2).mkv", "Film (3).mkv", "Film (4).mkv", "Film.mkv"}));
+    QCOMPARE(fileDigest(f.folder() + "/Film (3).mkv"), sourceDigest(2000000));
+    QCOMPARE(fileDigest(f.folder() + "/Film (4).mkv"), sourceDigest(1000000));
+}
+
+void TestVodDownload::openFolderAndCallerGone() {
+    // The screen that started it closes; the note shows on the one in front.
+    Fixture f;
+    f.context->routes().openSettings();
+    f.context->routes().openLanguage();
+    f.context->routes().openDownload("Film", m_lab.http("/big/3000000.mkv?rate=6000000").toString());
+    f.nav()->pop();
+    QTRY_COMPARE_WITH_TIMEOUT(f.downloader()->running(), 0, 30000);
+    SnackNote* note = f.greenNote();
+    QVERIFY(note);
+    QVERIFY(f.launched.isEmpty());
+    note->act();
+    QCOMPARE(f.launched.size(), 1);
+#ifdef Q_OS_WIN
+    QCOMPARE(f.launched.at(0).program, "explorer");
+#else
+    QCOMPARE(f.launched.at(0).program, "xdg-open");
+#endif
+    QCOMPARE(f.launched.at(0).arguments, QStringList{QDir::toNativeSeparators(f.folder())});
+    QTRY_VERIFY(!f.greenNote()); // used up
+}
+
+void TestVodDownload::namesAndExtensions_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("file"); // a pattern for the whole file name
+    QTest::newRow("query is not part of the path") << "Film"
+                                                   << "/big/1000.mkv?token=1"
+                                                   << R"(Film\.mkv)";
+    QTest::newRow(".html5x is too long") << "Film"
+                                         << "/big/1000.html5x"
+                                         << R"(Film\.mp4)";
+    QTest::newRow("no dot") << "Film"
+                            << "/big/1000"
+                            << R"(Film\.mp4)";
+    QTest::newRow("dots only in the query") << "Film"
+                                            << "/redirect/big/1000?x=a.b/c"
+                                            << R"(Film\.mp4)";
+    QTest::newRow("forbidden characters") << "Film: Bölüm 1/2"
+                                          << "/big/1000.mkv"
+                                          << R"(Film_ Bölüm 1_2\.mkv)";
+    QTest::newRow("control characters") << "Tab\tName\x01?"
+                                        << "/big/1000.mkv"
+                                        << R"(Tab_Name__\.mkv)";
+    QTest::newRow("device name") << "CON"
+                                 << "/big/1000"
+                                 << R"(_CON\.mp4)";
+    QTest::newRow("device name with a dot") << "nul.part1"
+                                            << "/big/1000"
+                                            << R"(_nul\.part1\.mp4)";
+    QTest::newRow("trailing dot") << "a."
+                                  << "/big/1000"
+                                  << R"(a\.mp4)";
+    QTest::newRow("blanks only") << "   "
+                                 << "/big/1000"
+                                 << R"(video\.mp4)";
+    QTest::newRow("empty") << ""
+                           << "/big/1000"
+                           << R"(video\.mp4)";
+    QTest::newRow("300 characters") << QString(300, QLatin1Char('x')) << "/big/1000.mkv"
+                                    << R"(x{100,}\.mkv)";
+}
+
+void TestVodDownload::namesAndExtensions() {
+    QFETCH(QString, name);
+    QFETCH(QString, path);
+    QFETCH(QString, file);
+    Fixture f;
+    QVERIFY(f.download(name, m_lab.http(path)));
+    QCOMPARE(f.files().size(), 1);
+    const QString saved = f.files().first();
+    QVERIFY2(QRegularExpression("^" + file + "$").match(saved).hasMatch(), qPrintable(saved));
+    QVERIFY(QDir::toNativeSeparators(f.folder() + "/" + saved).size() < kDownloadPathLimit);
+    QCOMPARE(fileDigest(f.folder() + "/" + saved), sourceDigest(1000));
+    QVERIFY(f.greenNote());
+}
+
+QTEST_MAIN(TestVodDownload)
+#include "tst_vod_download.moc"
