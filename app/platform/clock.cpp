@@ -4,7 +4,8 @@
 
 namespace korvala {
 
-ClockTimer::ClockTimer(const Clock* clock, QObject* parent) : QObject(parent), m_clock(clock) {
+ClockTimer::ClockTimer(const Clock* clock, QObject* parent)
+    : QObject(parent), m_clock(clock), m_driven(clock->drivesTimers()) {
     connect(&m_timer, &QTimer::timeout, this, [this] {
         if (m_singleShot)
             m_active = false;
@@ -13,7 +14,7 @@ ClockTimer::ClockTimer(const Clock* clock, QObject* parent) : QObject(parent), m
 }
 
 ClockTimer::~ClockTimer() {
-    if (m_active && m_clock->drivesTimers())
+    if (m_active && m_driven)
         m_clock->disarm(this);
 }
 
@@ -25,7 +26,7 @@ void ClockTimer::start(int ms) {
 void ClockTimer::start() {
     m_active = true;
     m_dueMs = m_clock->nowMs() + m_interval;
-    if (m_clock->drivesTimers()) {
+    if (m_driven) {
         m_clock->arm(this);
     } else {
         m_timer.setSingleShot(m_singleShot);
@@ -37,7 +38,7 @@ void ClockTimer::stop() {
     if (!m_active)
         return;
     m_active = false;
-    if (m_clock->drivesTimers())
+    if (m_driven)
         m_clock->disarm(this);
     else
         m_timer.stop();

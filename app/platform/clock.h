@@ -56,6 +56,9 @@ private:
     void fire();
 
     const Clock* m_clock;
+    // Fired by the clock; otherwise a Qt timer, and stopping it never asks
+    // the clock (a screen may be deleted after the clock's owner).
+    bool m_driven;
     QTimer m_timer;
     int m_interval = 0;
     bool m_singleShot = false;

@@ -18,7 +18,7 @@ FocusScope {
     // A shown button or row holds the focus: it takes Select and Enter.
     function controlFocused(): bool {
         const f = view.Window.activeFocusItem
-        return f !== null && f !== view && (f as AbstractButton) !== null && f.visible
+        return f !== null && f !== view && f.activeFocusOnTab && f.visible
     }
 
     objectName: "playerView"

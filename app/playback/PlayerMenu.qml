@@ -59,19 +59,21 @@ Popup {
         delegate: ItemDelegate {
             id: row
             required property int index
-            required property string text
-            required property string icon
+            required property string label
+            required property string iconName
             required property string badge
-            required property bool checked
+            required property bool isChecked
             required property bool showsCheck
             required property bool itemEnabled
             required property bool warning
 
             objectName: menu.state.name + "Item" + index
+            text: label
             width: ListView.view.width
             height: 44
             enabled: itemEnabled
             focusPolicy: Qt.StrongFocus
+            contentItem: Item {}
             onClicked: menu.state.choose(index)
             background: Rectangle {
                 radius: 8
@@ -79,14 +81,16 @@ Popup {
                 border.width: row.activeFocus ? 1.5 : 0
                 border.color: Theme.amber
             }
-            contentItem: Row {
+            Row {
+                anchors.fill: parent
+                anchors.leftMargin: 10
                 spacing: 10
                 Icon {
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: row.showsCheck || row.icon.length > 0
-                    name: row.showsCheck ? (row.checked ? "check_circle" : "radio_button_unchecked") : row.icon
+                    visible: row.showsCheck || row.iconName.length > 0
+                    name: row.showsCheck ? (row.isChecked ? "check_circle" : "radio_button_unchecked") : row.iconName
                     size: 18
-                    color: row.warning ? Theme.error : (row.checked ? Theme.amber : Theme.textMuted)
+                    color: row.warning ? Theme.error : (row.isChecked ? Theme.amber : Theme.textMuted)
                 }
                 Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
@@ -107,19 +111,19 @@ Popup {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     width: row.width - 90
-                    text: row.text
+                    text: row.label
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     font.pixelSize: 14
-                    font.bold: row.checked && row.showsCheck
+                    font.bold: row.isChecked && row.showsCheck
                     color: row.warning ? Theme.error
                          : !row.itemEnabled ? Theme.textMuted
-                         : (row.checked && row.showsCheck ? Theme.amber : Theme.text)
+                         : (row.isChecked && row.showsCheck ? Theme.amber : Theme.text)
                     wrapMode: row.itemEnabled ? Text.NoWrap : Text.Wrap
                 }
                 Icon {
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: row.checked && !row.showsCheck
+                    visible: row.isChecked && !row.showsCheck
                     name: "check"
                     size: 18
                     color: Theme.amber

@@ -274,7 +274,10 @@ Item {
                     border.width: tile.activeFocus ? 2 : 1
                     border.color: tile.activeFocus || tile.after ? Theme.amber : Qt.rgba(1, 1, 1, 0.25)
                 }
-                contentItem: Column {
+                // Content as a plain child: a control's contentItem holds no ids.
+                Column {
+                    anchors.fill: parent
+                    anchors.topMargin: 6
                     spacing: 2
                     Item {
                         width: parent.width

@@ -49,8 +49,9 @@ Item {
                 required property int index
                 required property string name
                 required property int count
-                required property bool highlighted
+                required property bool isHighlighted
                 objectName: "panelCategory" + index
+                text: name
                 width: ListView.view.width
                 focusPolicy: Qt.StrongFocus
                 onClicked: {
@@ -59,7 +60,7 @@ Item {
                 }
                 background: Rectangle {
                     radius: 8
-                    color: categoryRow.highlighted ? Qt.rgba(1, 0.757, 0.027, 0.15)
+                    color: categoryRow.isHighlighted ? Qt.rgba(1, 0.757, 0.027, 0.15)
                                                    : (categoryRow.activeFocus ? Qt.rgba(1, 1, 1, 0.08) : "transparent")
                     border.width: categoryRow.activeFocus ? 2 : 0
                     border.color: Theme.amber
@@ -74,8 +75,8 @@ Item {
                         maximumLineCount: 2
                         elide: Text.ElideRight
                         font.pixelSize: App.isTvMode ? 15 : 13
-                        font.bold: categoryRow.highlighted
-                        color: categoryRow.highlighted ? Theme.amber : Theme.text
+                        font.bold: categoryRow.isHighlighted
+                        color: categoryRow.isHighlighted ? Theme.amber : Theme.text
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
@@ -149,7 +150,10 @@ Item {
                 required property int entryIndex
                 required property bool current
                 objectName: "panelChannel" + index
+                text: name
                 width: ListView.view.width
+                height: 48
+                contentItem: Item {}
                 focusPolicy: Qt.StrongFocus
                 onClicked: panels.screen._switchToChannel(panels.screen.panelCategory, entryIndex)
                 background: Rectangle {
@@ -159,7 +163,9 @@ Item {
                     border.width: channelRow.activeFocus ? 2 : 0
                     border.color: Theme.amber
                 }
-                contentItem: Row {
+                Row {
+                    anchors.fill: parent
+                    anchors.leftMargin: 10
                     spacing: 8
                     Item {
                         width: 24

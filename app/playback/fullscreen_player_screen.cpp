@@ -33,8 +33,8 @@ FullscreenPlayerScreen::FullscreenPlayerScreen(AppContext* context, QList<Channe
       m_startPosition(startPosition), m_categories(std::move(categories)), m_currentIndex(startIndex),
       m_overlayTimer(&context->clock()), m_volumeOverlayTimer(&context->clock()),
       m_indicatorTimer(&context->clock()), m_rewindTimer(&context->clock()), m_sleepTimer(&context->clock()),
-      m_categoryModel(new PlayerCategoryModel(&m_categories, this)), m_channelModel(new PlayerEntryModel(this)),
-      m_neighbourModel(new PlayerEntryModel(this)) {
+      m_categoryModel(new PlayerCategoryModel(&m_categories, this)),
+      m_channelModel(new PlayerEntryModel(this)), m_neighbourModel(new PlayerEntryModel(this)) {
     m_overlayTimer.setSingleShot(true);
     m_overlayTimer.setInterval(kOverlayHideMs);
     connect(&m_overlayTimer, &ClockTimer::timeout, this, [this] {

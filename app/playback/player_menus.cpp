@@ -27,8 +27,9 @@ QVariant PlayerMenuModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> PlayerMenuModel::roleNames() const {
-    return {{TextRole, "text"},       {IconRole, "icon"},           {BadgeRole, "badge"},
-            {CheckedRole, "checked"}, {ShowsCheckRole, "showsCheck"}, {EnabledRole, "itemEnabled"},
+    // Not the names of a button's own properties (text, icon, checked, enabled).
+    return {{TextRole, "label"},        {IconRole, "iconName"},         {BadgeRole, "badge"},
+            {CheckedRole, "isChecked"}, {ShowsCheckRole, "showsCheck"}, {EnabledRole, "itemEnabled"},
             {WarningRole, "warning"}};
 }
 

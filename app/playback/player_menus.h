@@ -25,10 +25,20 @@ class PlayerMenuModel : public QAbstractListModel {
     QML_ELEMENT
     QML_UNCREATABLE("Made by the player's menus")
 public:
-    enum Role { TextRole = Qt::UserRole + 1, IconRole, BadgeRole, CheckedRole, ShowsCheckRole, EnabledRole, WarningRole };
+    enum Role {
+        TextRole = Qt::UserRole + 1,
+        IconRole,
+        BadgeRole,
+        CheckedRole,
+        ShowsCheckRole,
+        EnabledRole,
+        WarningRole
+    };
     explicit PlayerMenuModel(QList<PlayerMenuItem> items, QObject* parent = nullptr)
         : QAbstractListModel(parent), m_items(std::move(items)) {}
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_items.size()); }
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(m_items.size());
+    }
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
     const QList<PlayerMenuItem>& items() const { return m_items; }
@@ -111,7 +121,8 @@ class DownloadStandInState : public korvala::DialogState {
     Q_PROPERTY(QString address READ address CONSTANT)
 public:
     using Result = bool;
-    DownloadStandInState(QString name, QString address) : m_name(std::move(name)), m_address(std::move(address)) {}
+    DownloadStandInState(QString name, QString address)
+        : m_name(std::move(name)), m_address(std::move(address)) {}
     QString view() const override { return QStringLiteral("playback/DownloadStandInDialog.qml"); }
     QString fileName() const { return m_name; }
     QString address() const { return m_address; }

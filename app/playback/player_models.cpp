@@ -29,7 +29,10 @@ QVariant PlayerEntryModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> PlayerEntryModel::roleNames() const {
-    return {{NameRole, "name"}, {LogoRole, "logo"}, {EntryIndexRole, "entryIndex"}, {AfterRole, "after"},
+    return {{NameRole, "name"},
+            {LogoRole, "logo"},
+            {EntryIndexRole, "entryIndex"},
+            {AfterRole, "after"},
             {CurrentRole, "current"}};
 }
 
@@ -66,7 +69,7 @@ QVariant PlayerCategoryModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> PlayerCategoryModel::roleNames() const {
-    return {{NameRole, "name"}, {CountRole, "count"}, {HighlightedRole, "highlighted"}};
+    return {{NameRole, "name"}, {CountRole, "count"}, {HighlightedRole, "isHighlighted"}};
 }
 
 } // namespace korvala

@@ -24,7 +24,9 @@ public:
     };
     using QAbstractListModel::QAbstractListModel;
     void setRows(QList<Row> rows);
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
     const QList<Row>& rows() const { return m_rows; }
@@ -40,9 +42,10 @@ class PlayerCategoryModel : public QAbstractListModel {
     QML_UNCREATABLE("Owned by the player screen")
 public:
     enum Role { NameRole = Qt::UserRole + 1, CountRole, HighlightedRole };
-    PlayerCategoryModel(const CategoryMap* categories, QObject* parent) : QAbstractListModel(parent), m_categories(categories) {}
+    PlayerCategoryModel(const CategoryMap* categories, QObject* parent)
+        : QAbstractListModel(parent), m_categories(categories) {}
     void setHighlighted(const QString& name);
-    int highlightedRow() const;
+    Q_INVOKABLE int highlightedRow() const;
     int rowCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : int(m_categories->size());
     }

@@ -302,7 +302,8 @@ QCoro::Task<> FullscreenPlayerScreen::subtitleMenuTask() {
             items.append(item);
         }
     }
-    auto* state = new PlayerMenuState(QStringLiteral("subtitleMenu"), items, menuAnchor(MenuAnchor::Subtitle));
+    auto* state =
+        new PlayerMenuState(QStringLiteral("subtitleMenu"), items, menuAnchor(MenuAnchor::Subtitle));
     remember(state);
     const DialogResult<int> chosen = co_await context()->dialogs()->show(state);
     if (!self || m_closed || !chosen || tracks.isEmpty())
@@ -329,12 +330,12 @@ void FullscreenPlayerScreen::_showTvQuickActions() {
 
 QCoro::Task<> FullscreenPlayerScreen::quickActionsTask() {
     QPointer<FullscreenPlayerScreen> self(this);
-    const QString sleepText =
-        m_sleepMinutesLeft > 0 ? QStringLiteral("%1: %2%3")
-                                     .arg(context()->t(QStringLiteral("sleep_timer")))
-                                     .arg(m_sleepMinutesLeft)
-                                     .arg(context()->t(QStringLiteral("sleep_min_short")))
-                               : context()->t(QStringLiteral("sleep_timer"));
+    const QString sleepText = m_sleepMinutesLeft > 0
+                                  ? QStringLiteral("%1: %2%3")
+                                        .arg(context()->t(QStringLiteral("sleep_timer")))
+                                        .arg(m_sleepMinutesLeft)
+                                        .arg(context()->t(QStringLiteral("sleep_min_short")))
+                                  : context()->t(QStringLiteral("sleep_timer"));
     auto* state = new QuickActionsState(sleepText, m_sleepMinutesLeft > 0, _isFavorite());
     remember(state);
     const auto chosen = co_await context()->dialogs()->show(state);

@@ -23,7 +23,8 @@ using Field = ChannelEntry::Field;
 
 namespace {
 
-ChannelEntry entry(const QString& name, const QString& type, const QString& url, const QString& category = "Kat") {
+ChannelEntry entry(const QString& name, const QString& type, const QString& url,
+                   const QString& category = "Kat") {
     return ChannelEntry{{Field::Name, name},      {Field::TvgId, QString()},   {Field::Url, url},
                         {Field::Logo, QString()}, {Field::Category, category}, {Field::Type, type}};
 }
@@ -45,7 +46,7 @@ AppOptions withClock(FixedClock* clock) {
 // A player screen on a clock that stands still until the test moves it.
 struct Rig {
     explicit Rig(QList<ChannelEntry> list, int index = 0, CategoryMap categories = {},
-                    const std::function<void(Preferences&)>& seed = {})
+                 const std::function<void(Preferences&)>& seed = {})
         : fx(withClock(&clock)) {
         if (seed)
             seed(fx.prefs());
@@ -54,7 +55,9 @@ struct Rig {
         screen = fx.currentAs<FullscreenPlayerScreen>();
         QTRY_VERIFY(fake() || screen->hasError());
     }
-    test::FakePlayer* fake() const { return screen ? qobject_cast<test::FakePlayer*>(screen->player()) : nullptr; }
+    test::FakePlayer* fake() const {
+        return screen ? qobject_cast<test::FakePlayer*>(screen->player()) : nullptr;
+    }
     void advance(qint64 ms) { clock.advanceMs(ms); }
     void hideOverlays() {
         advance(FullscreenPlayerScreen::kOverlayHideMs);
@@ -64,7 +67,8 @@ struct Rig {
     // Waits for the next player an opening makes (the old player goes 500 ms
     // first; the new one may take the old one's address).
     test::FakePlayer* reopened() {
-        if (!QTest::qWaitFor([&] { return fx.players->made.size() > seen && fake() == fx.players->last(); }, 3000))
+        if (!QTest::qWaitFor([&] { return fx.players->made.size() > seen && fake() == fx.players->last(); },
+                             3000))
             return nullptr;
         seen = int(fx.players->made.size());
         return fake();
@@ -119,7 +123,8 @@ private slots:
         QTest::addColumn<bool>("overlays");
         QTest::addColumn<bool>("controlFocused");
         QTest::addColumn<bool>("handled");
-        QTest::newRow("Enter, hidden overlays, a hidden button focused") << int(Qt::Key_Return) << "Movie" << false << true << true;
+        QTest::newRow("Enter, hidden overlays, a hidden button focused")
+            << int(Qt::Key_Return) << "Movie" << false << true << true;
         QTest::newRow("Enter on a shown button") << int(Qt::Key_Return) << "Movie" << true << true << false;
         QTest::newRow("Select, no button") << int(Qt::Key_Select) << "Live" << true << false << true;
         QTest::newRow("Left, overlays shown") << int(Qt::Key_Left) << "Live" << true << false << false;
@@ -573,8 +578,8 @@ private slots:
         QTest::newRow("a track mpv picked by itself")
             << QList<SubtitleTrack>{{"1", "Türkçe", "tur"}, {"2", "English", "eng"}} << "1"
             << QStringList({"Altyazı Kapalı", "TUR Türkçe", "ENG English"}) << 1;
-        QTest::newRow("no title or language") << QList<SubtitleTrack>{{"3", "", ""}} << "3"
-                                              << QStringList({"Altyazı Kapalı", "3 3"}) << 1;
+        QTest::newRow("no title or language")
+            << QList<SubtitleTrack>{{"3", "", ""}} << "3" << QStringList({"Altyazı Kapalı", "3 3"}) << 1;
         QTest::newRow("no subtitles") << QList<SubtitleTrack>{} << "no"
                                       << QStringList({"Bu içerikte gömülü altyazı bulunamadı."}) << -1;
     }
@@ -637,7 +642,7 @@ private slots:
         QCOMPARE(stored(), QStringList({"X", "A"}));
         p.screen->_zap(1);
         QTRY_VERIFY(p.screen->hasError()); // no address
-        p.screen->_toggleFavorite(); // no address: nothing
+        p.screen->_toggleFavorite();       // no address: nothing
         QCOMPARE(stored(), QStringList({"X", "A"}));
         // The quick actions toggle the same way.
         p.screen->_zapTo(0);
@@ -655,7 +660,7 @@ private slots:
     void unreadableFavouritesKeptAside() {
         test::LogCapture log;
         Rig p({entry("A", "Live", "http://lab/a")}, 0, {},
-                 [](Preferences& prefs) { prefs.setString(keys::kFavourites, "[{\"name\": bozuk"); });
+              [](Preferences& prefs) { prefs.setString(keys::kFavourites, "[{\"name\": bozuk"); });
         QVERIFY(p.screen->favoriteEntries().isEmpty());
         p.screen->_toggleFavorite();
         QCOMPARE(readFavourites(p.fx.prefs()).entries.size(), 1);
@@ -696,7 +701,8 @@ private slots:
         p.screen->_zapTo(3);
         p.reopened();
         QCOMPARE(indices(p.screen->neighbourModel()), QList<int>({1, 2, 4, 5}));
-        QVERIFY(!p.screen->neighbourModel()->rows().at(1).after && p.screen->neighbourModel()->rows().at(2).after);
+        QVERIFY(!p.screen->neighbourModel()->rows().at(1).after &&
+                p.screen->neighbourModel()->rows().at(2).after);
         Rig one(channels(1));
         QCOMPARE(one.screen->neighbourModel()->rowCount(), 0);
         Rig films({entry("F", "Movie", "http://lab/f"), entry("G", "Movie", "http://lab/g")});
