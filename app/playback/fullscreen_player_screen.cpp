@@ -1,6 +1,7 @@
 #include "playback/fullscreen_player_screen.h"
 
 #include "catalogue/catalogue_loader.h"
+#include "guide/epg_service.h"
 #include "platform/log.h"
 #include "platform/preference_keys.h"
 #include "platform/preferences.h"
@@ -29,14 +30,53 @@ bool onDemandType(const QString& type) {
 FullscreenPlayerScreen::FullscreenPlayerScreen(AppContext* context, QList<ChannelEntry> playList,
                                                int startIndex, double startPosition, CategoryMap categories)
     : Screen(context), m_channelList(std::move(playList)), m_startIndex(startIndex),
-      m_startPosition(startPosition), m_categories(std::move(categories)), m_currentIndex(startIndex) {
+      m_startPosition(startPosition), m_categories(std::move(categories)), m_currentIndex(startIndex),
+      m_overlayTimer(context->clock()), m_volumeOverlayTimer(context->clock()),
+      m_indicatorTimer(context->clock()), m_rewindTimer(context->clock()), m_sleepTimer(context->clock()),
+      m_categoryModel(new PlayerCategoryModel(&m_categories, this)),
+      m_channelModel(new PlayerEntryModel(this)), m_neighbourModel(new PlayerEntryModel(this)) {
+    m_overlayTimer.setSingleShot(true);
+    m_overlayTimer.setInterval(kOverlayHideMs);
+    connect(&m_overlayTimer, &ClockTimer::timeout, this, [this] {
+        if (m_closed || m_categoryPanelOpen)
+            return;
+        m_panelCategory.reset();
+        setOverlaysVisible(false);
+        emit panelChanged();
+    });
+    m_volumeOverlayTimer.setSingleShot(true);
+    m_volumeOverlayTimer.setInterval(kVolumeHideMs);
+    connect(&m_volumeOverlayTimer, &ClockTimer::timeout, this, [this] {
+        if (m_closed)
+            return;
+        m_volumeOverlayVisible = false;
+        emit volumeChanged();
+    });
+    m_indicatorTimer.setSingleShot(true);
+    m_indicatorTimer.setInterval(kIndicatorHideMs);
+    connect(&m_indicatorTimer, &ClockTimer::timeout, this, [this] {
+        if (m_closed)
+            return;
+        m_showBackIndicator = m_showForwardIndicator = false;
+        emit indicatorChanged();
+    });
+    m_rewindTimer.setInterval(kRewindTickMs);
+    connect(&m_rewindTimer, &ClockTimer::timeout, this, &FullscreenPlayerScreen::rewindTick);
+    m_sleepTimer.setInterval(kSleepTickMs);
+    connect(&m_sleepTimer, &ClockTimer::timeout, this, &FullscreenPlayerScreen::sleepTick);
+    // The guide box follows the guide as it loads.
+    connect(&context->epg(), &EpgService::isLoadedChanged, this, &FullscreenPlayerScreen::guideChanged);
+    connect(this, &FullscreenPlayerScreen::stateChanged, this, &FullscreenPlayerScreen::guideChanged);
+
     m_saveTimer.setInterval(5000);
     connect(&m_saveTimer, &QTimer::timeout, this, &FullscreenPlayerScreen::_savePosition);
     m_resumeTimeout.setSingleShot(true);
     m_resumeTimeout.setInterval(6000);
     m_watchdog.setInterval(1000);
     connect(&m_watchdog, &QTimer::timeout, this, &FullscreenPlayerScreen::watch);
+    rebuildPanels();
     _init();
+    _loadFavorites();
 }
 
 FullscreenPlayerScreen::~FullscreenPlayerScreen() {
@@ -50,6 +90,10 @@ ChannelEntry FullscreenPlayerScreen::currentEntry() const {
 
 bool FullscreenPlayerScreen::isOnDemand() const {
     return onDemandType(currentEntry().type());
+}
+
+bool FullscreenPlayerScreen::isLive() const {
+    return currentEntry().type() == typeLive();
 }
 
 bool FullscreenPlayerScreen::showControls() const {
@@ -81,6 +125,9 @@ void FullscreenPlayerScreen::releasePlayer(Player* player) {
 QCoro::Task<> FullscreenPlayerScreen::initTask() {
     QPointer<FullscreenPlayerScreen> self(this);
     const quint64 g = ++m_openGeneration;
+    // Special playback ends without touching the old player; the overlays show.
+    resetSpecialState();
+    m_overlayTimer.stop();
     m_saveTimer.stop();
     m_watchdog.stop();
     m_resumeTimeout.stop();
@@ -89,14 +136,20 @@ QCoro::Task<> FullscreenPlayerScreen::initTask() {
     m_player = nullptr;
     m_hasError = false;
     m_errorText.clear();
+    setOverlaysVisible(true);
+    rebuildNeighbours();
     emit playerChanged();
     emit stateChanged();
+    emit resolutionChanged();
+    emit subtitleChanged();
+    emit favoritesChanged();
     if (old) {
         releasePlayer(old);
         co_await QCoro::sleepFor(std::chrono::milliseconds(500));
         if (!self || g != m_openGeneration || m_closed)
             co_return;
     }
+    _startOverlayTimer();
 
     const ChannelEntry entry = currentEntry();
     const QString url = entry.url().trimmed();
@@ -113,13 +166,15 @@ QCoro::Task<> FullscreenPlayerScreen::initTask() {
     m_player = player;
     connect(player, &Player::errorOccurred, this, [this, g](const QString& text) { onPlayerError(g, text); });
     connect(player, &Player::endReached, this, [this, g] { onPlayerEnd(g); });
-    connect(player, &Player::hasFrameChanged, this, &FullscreenPlayerScreen::stateChanged);
+    watchPlayer(player);
     emit playerChanged();
     m_openedAtMs = m_lastProgressMs = QDateTime::currentMSecsSinceEpoch();
     m_lastPosition = -1;
     m_watchdog.start();
     player->open(url, {{"User-Agent", kPlayerUserAgent}});
     player->setVolume(int(std::lround(m_volume * 100)));
+    if (m_muted)
+        player->setMuted(true);
 
     // "auto_play" stored false: every opening starts paused.
     if (!context()->preferences().boolOr(QString::fromLatin1(keys::kAutoPlay), true))
@@ -274,6 +329,11 @@ void FullscreenPlayerScreen::closePlayer() {
         return;
     m_closed = true;
     ++m_openGeneration;
+    m_overlayTimer.stop();
+    m_volumeOverlayTimer.stop();
+    m_sleepTimer.stop();
+    m_indicatorTimer.stop();
+    m_rewindTimer.stop();
     m_saveTimer.stop();
     m_resumeTimeout.stop();
     m_watchdog.stop();
@@ -290,6 +350,7 @@ void FullscreenPlayerScreen::closePlayer() {
 
 void FullscreenPlayerScreen::goBack() {
     // The picture stops at once; the position is saved before the player goes.
+    dismissOwnDialogs();
     _savePosition();
     Screen::goBack();
 }

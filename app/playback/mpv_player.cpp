@@ -4,7 +4,6 @@
 
 #include <QMetaObject>
 #include <QThreadPool>
-#include <QVariantMap>
 
 #include <mpv/client.h>
 #include <qcoro/qcorosignal.h>
@@ -34,8 +33,44 @@ enum Observed : quint64 {
     PausedForCache,
     TrackList,
     Volume,
-    IdleActive
+    IdleActive,
+    Mute,
+    Speed
 };
+
+// The subtitle tracks of mpv's track list and the one it shows.
+void readSubtitles(const mpv_node* node, QList<SubtitleTrack>& tracks, QString& shown) {
+    if (!node || node->format != MPV_FORMAT_NODE_ARRAY)
+        return;
+    for (int i = 0; i < node->u.list->num; ++i) {
+        const mpv_node& track = node->u.list->values[i];
+        if (track.format != MPV_FORMAT_NODE_MAP)
+            continue;
+        SubtitleTrack sub;
+        bool isSub = false;
+        bool selected = false;
+        for (int k = 0; k < track.u.list->num; ++k) {
+            const QByteArrayView key(track.u.list->keys[k]);
+            const mpv_node& v = track.u.list->values[k];
+            const QString text = v.format == MPV_FORMAT_STRING ? QString::fromUtf8(v.u.string) : QString();
+            if (key == "type")
+                isSub = text == QLatin1String("sub");
+            else if (key == "id" && v.format == MPV_FORMAT_INT64)
+                sub.id = QString::number(v.u.int64);
+            else if (key == "title")
+                sub.title = text;
+            else if (key == "lang")
+                sub.language = text;
+            else if (key == "selected" && v.format == MPV_FORMAT_FLAG)
+                selected = v.u.flag;
+        }
+        if (!isSub || sub.id.isEmpty())
+            continue;
+        tracks.append(sub);
+        if (selected)
+            shown = sub.id;
+    }
+}
 
 } // namespace
 
@@ -105,6 +140,8 @@ MpvPlayer::MpvPlayer(const PlayerOptions& options, QObject* parent)
     mpv_observe_property(h, TrackList, "track-list", MPV_FORMAT_NODE);
     mpv_observe_property(h, Volume, "volume", MPV_FORMAT_DOUBLE);
     mpv_observe_property(h, IdleActive, "idle-active", MPV_FORMAT_FLAG);
+    mpv_observe_property(h, Mute, "mute", MPV_FORMAT_FLAG);
+    mpv_observe_property(h, Speed, "speed", MPV_FORMAT_DOUBLE);
 
     m_waker = new Waker;
     m_waker->player = this;
@@ -249,17 +286,25 @@ void MpvPlayer::setVolume(int percent) {
     mpv_set_property_async(m_handle.get(), 0, "volume", MPV_FORMAT_DOUBLE, &volume);
 }
 
+void MpvPlayer::setMuted(bool muted) {
+    if (!m_handle)
+        return;
+    int flag = muted ? 1 : 0;
+    mpv_set_property_async(m_handle.get(), 0, "mute", MPV_FORMAT_FLAG, &flag);
+}
+
 void MpvPlayer::setSpeed(double speed) {
     if (!m_handle)
         return;
     mpv_set_property_async(m_handle.get(), 0, "speed", MPV_FORMAT_DOUBLE, &speed);
 }
 
-void MpvPlayer::setSubtitleTrack(int id) {
+void MpvPlayer::setSubtitleTrack(const QString& id) {
     if (!m_handle)
         return;
-    const QByteArray value = id > 0 ? QByteArray::number(id) : QByteArray("no");
-    mpv_set_property_string(m_handle.get(), "sid", value.constData());
+    const QByteArray value = id.isEmpty() ? QByteArray("no") : id.toUtf8();
+    const char* text = value.constData();
+    mpv_set_property_async(m_handle.get(), 0, "sid", MPV_FORMAT_STRING, &text);
 }
 
 void MpvPlayer::drain() {
@@ -316,34 +361,20 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
                 setVolumeState(int(std::lround(*static_cast<double*>(p->data))));
             break;
         case TrackList: {
-            QVariantList subs;
-            if (!none) {
-                const auto* node = static_cast<mpv_node*>(p->data);
-                if (node->format == MPV_FORMAT_NODE_ARRAY) {
-                    for (int i = 0; i < node->u.list->num; ++i) {
-                        const mpv_node& track = node->u.list->values[i];
-                        if (track.format != MPV_FORMAT_NODE_MAP)
-                            continue;
-                        QVariantMap fields;
-                        for (int k = 0; k < track.u.list->num; ++k) {
-                            const QString key = QString::fromUtf8(track.u.list->keys[k]);
-                            const mpv_node& v = track.u.list->values[k];
-                            if (v.format == MPV_FORMAT_STRING)
-                                fields.insert(key, QString::fromUtf8(v.u.string));
-                            else if (v.format == MPV_FORMAT_INT64)
-                                fields.insert(key, qlonglong(v.u.int64));
-                        }
-                        if (fields.value(QStringLiteral("type")).toString() == QLatin1String("sub"))
-                            subs.append(
-                                QVariantMap{{QStringLiteral("id"), fields.value(QStringLiteral("id"))},
-                                            {QStringLiteral("title"), fields.value(QStringLiteral("title"))},
-                                            {QStringLiteral("lang"), fields.value(QStringLiteral("lang"))}});
-                    }
-                }
-            }
-            setSubtitleTracks(subs);
+            QList<SubtitleTrack> tracks;
+            QString shown = QStringLiteral("no");
+            if (!none)
+                readSubtitles(static_cast<const mpv_node*>(p->data), tracks, shown);
+            setSubtitles(tracks, shown);
             break;
         }
+        case Mute:
+            setMutedState(!none && *static_cast<int*>(p->data));
+            break;
+        case Speed:
+            if (!none)
+                setSpeedState(*static_cast<double*>(p->data));
+            break;
         default:
             break;
         }

@@ -34,8 +34,9 @@ public:
     void stop() override;
     QCoro::Task<QString> seek(double seconds) override;
     void setVolume(int percent) override;
+    void setMuted(bool muted) override;
     void setSpeed(double speed) override;
-    void setSubtitleTrack(int id) override;
+    void setSubtitleTrack(const QString& id) override;
 
     // For the view. The handle is shared with the renderer, which may outlive
     // this object by a frame; the last holder ends mpv.

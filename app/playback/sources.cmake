@@ -5,7 +5,17 @@ target_sources(app PRIVATE
   playback/mpv_player.h playback/mpv_player.cpp
   playback/video_view.h playback/video_view.cpp
   playback/multi_view_screen.h
-  playback/fullscreen_player_screen.h playback/fullscreen_player_screen.cpp)
+  playback/fullscreen_player_screen.h playback/fullscreen_player_screen.cpp
+  playback/player_input.cpp playback/player_playback.cpp playback/player_overlay.cpp
+  playback/player_models.h playback/player_models.cpp
+  playback/player_menus.h playback/player_menus.cpp)
 qt_target_qml_sources(app QML_FILES
   playback/FullscreenPlayerView.qml
-  playback/PlayerControls.qml)
+  playback/PlayerControls.qml
+  playback/DesktopControlBar.qml
+  playback/PlayerOverlay.qml
+  playback/PlayerOverlayButton.qml
+  playback/PlayerSidePanels.qml
+  playback/PlayerMenu.qml
+  playback/QuickActionsDialog.qml
+  playback/DownloadStandInDialog.qml)

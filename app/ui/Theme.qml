@@ -32,6 +32,11 @@ QtObject {
         "movie": 0xe02c, "check_circle": 0xe86c, "close": 0xe5cd, "calendar_today": 0xe935,
         "language": 0xe894, "save": 0xe161, "info": 0xe88c, "error": 0xe000, "add": 0xe145,
         "arrow_forward_ios": 0xe5e1, "radio_button_checked": 0xe837, "radio_button_unchecked": 0xe836,
-        "memory": 0xe322
+        "memory": 0xe322, "timer": 0xe425, "timer_off": 0xe426, "subtitles": 0xe048,
+        "subtitles_off": 0xef72, "closed_caption": 0xe01c, "speed": 0xe9e4, "file_download": 0xe2c4,
+        "bedtime": 0xef44, "dark_mode": 0xe51c, "favorite_border": 0xe87e, "fast_forward": 0xe01f,
+        "fast_rewind": 0xe020, "keyboard_arrow_up": 0xe316, "keyboard_arrow_down": 0xe313,
+        "volume_off": 0xe04f, "volume_down": 0xe04d, "volume_up": 0xe050, "fullscreen": 0xe5d0,
+        "fullscreen_exit": 0xe5d1, "replay_30": 0xe05a, "forward_30": 0xe057, "pause": 0xe034
     })
 }

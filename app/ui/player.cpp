@@ -22,13 +22,16 @@ KORVALA_SETTER(setVideoHeight, m_videoHeight, videoHeightChanged)
 KORVALA_SETTER(setBuffering, m_buffering, bufferingChanged)
 KORVALA_SETTER(setHasFrame, m_hasFrame, hasFrameChanged)
 KORVALA_SETTER(setVolumeState, m_volume, volumeChanged)
+KORVALA_SETTER(setMutedState, m_muted, mutedChanged)
+KORVALA_SETTER(setSpeedState, m_speed, speedChanged)
 
 #undef KORVALA_SETTER
 
-void Player::setSubtitleTracks(const QVariantList& v) {
-    if (m_subtitleTracks == v)
+void Player::setSubtitles(const QList<SubtitleTrack>& tracks, const QString& shown) {
+    if (m_subtitleTracks == tracks && m_subtitleId == shown)
         return;
-    m_subtitleTracks = v;
+    m_subtitleTracks = tracks;
+    m_subtitleId = shown;
     emit tracksChanged();
 }
 

@@ -6,7 +6,6 @@
 #include <QPair>
 #include <QQmlEngine>
 #include <QString>
-#include <QVariantList>
 
 #include <qcoro/qcorotask.h>
 
@@ -26,6 +25,14 @@ struct PlayerOptions {
     int networkTimeoutSeconds = 20;
 };
 
+// One subtitle track of the open stream, as the library lists it.
+struct SubtitleTrack {
+    QString id; // the library's identifier ("no" is the track that turns subtitles off)
+    QString title;
+    QString language;
+    bool operator==(const SubtitleTrack&) const = default;
+};
+
 // One video player: opens one address at a time, plays, pauses, seeks and
 // reports its state. Getters return the last known state and never block;
 // every change is signalled. The screens hold players through this interface
@@ -41,7 +48,9 @@ class Player : public QObject {
     Q_PROPERTY(bool buffering READ buffering NOTIFY bufferingChanged)
     Q_PROPERTY(bool hasFrame READ hasFrame NOTIFY hasFrameChanged)
     Q_PROPERTY(int volume READ volume NOTIFY volumeChanged)
-    Q_PROPERTY(QVariantList subtitleTracks READ subtitleTracks NOTIFY tracksChanged)
+    Q_PROPERTY(bool muted READ muted NOTIFY mutedChanged)
+    Q_PROPERTY(double speed READ speed NOTIFY speedChanged)
+    Q_PROPERTY(QString subtitleId READ subtitleId NOTIFY tracksChanged)
 public:
     using Headers = QList<QPair<QByteArray, QByteArray>>;
 
@@ -54,8 +63,12 @@ public:
     bool buffering() const { return m_buffering; }
     bool hasFrame() const { return m_hasFrame; }
     int volume() const { return m_volume; }
-    // {"id": int, "title": string, "lang": string} per subtitle track.
-    QVariantList subtitleTracks() const { return m_subtitleTracks; }
+    bool muted() const { return m_muted; }
+    double speed() const { return m_speed; }
+    // The subtitle tracks of the open stream, in the library's order.
+    QList<SubtitleTrack> subtitleTracks() const { return m_subtitleTracks; }
+    // The track shown, also one the library chose by itself; "no" when none.
+    QString subtitleId() const { return m_subtitleId; }
 
     // Starts playing the address with these request headers.
     virtual void open(const QString& url, const Headers& headers) = 0;
@@ -68,9 +81,10 @@ public:
     // For the controls: seek without waiting.
     Q_INVOKABLE void seekTo(double seconds);
     Q_INVOKABLE virtual void setVolume(int percent) = 0;
+    virtual void setMuted(bool muted) = 0;
     virtual void setSpeed(double speed) = 0;
-    // 0 turns subtitles off.
-    virtual void setSubtitleTrack(int id) = 0;
+    // "no" turns subtitles off.
+    virtual void setSubtitleTrack(const QString& id) = 0;
 
 signals:
     void positionChanged();
@@ -80,6 +94,9 @@ signals:
     void bufferingChanged();
     void hasFrameChanged();
     void volumeChanged();
+    void mutedChanged();
+    void speedChanged();
+    // The subtitle tracks or the one shown changed.
     void tracksChanged();
     // A failure while opening or playing, as the library says it.
     void errorOccurred(const QString& text);
@@ -95,7 +112,9 @@ protected:
     void setBuffering(bool v);
     void setHasFrame(bool v);
     void setVolumeState(int v);
-    void setSubtitleTracks(const QVariantList& v);
+    void setMutedState(bool v);
+    void setSpeedState(double v);
+    void setSubtitles(const QList<SubtitleTrack>& tracks, const QString& shown);
 
 private:
     double m_position = 0;
@@ -105,7 +124,10 @@ private:
     bool m_buffering = false;
     bool m_hasFrame = false;
     int m_volume = 100;
-    QVariantList m_subtitleTracks;
+    bool m_muted = false;
+    double m_speed = 1;
+    QList<SubtitleTrack> m_subtitleTracks;
+    QString m_subtitleId = QStringLiteral("no");
 };
 
 // Makes the players of the screens. The program's makes libmpv players; tests

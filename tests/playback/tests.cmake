@@ -2,3 +2,6 @@ korvala_test(tst_watch_history SOURCES playback/tst_watch_history.cpp LABELS pla
 korvala_test(tst_fullscreen_player_screen SOURCES playback/tst_fullscreen_player_screen.cpp LABELS playback)
 korvala_test(tst_player_view SOURCES playback/tst_player_view.cpp LABELS playback lab DISPLAY TIMEOUT 600)
 set_tests_properties(tst_player_view PROPERTIES FIXTURES_REQUIRED korvala_lab)
+korvala_test(tst_player_keys SOURCES playback/tst_player_keys.cpp LABELS playback)
+korvala_test(tst_player_keys_view SOURCES playback/tst_player_keys_view.cpp LABELS playback lab DISPLAY TIMEOUT 600)
+set_tests_properties(tst_player_keys_view PROPERTIES FIXTURES_REQUIRED korvala_lab)

@@ -1,7 +1,9 @@
 // The full-screen player's logic with a stand-in player: the resume
 // decision and its seek sequence, overtaken openings, error texts, ends of
 // streams, "auto_play", position saves; and the play lists the browser
-// builds for it.
+// builds for it. Keys, pointer, timers, special playback, the sleep timer,
+// subtitles and favourites are in tst_player_keys.cpp, on a clock the test
+// moves.
 #include "browse/main_content_screen.h"
 #include "platform/preference_keys.h"
 #include "platform/preferences.h"

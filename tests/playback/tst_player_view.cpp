@@ -124,8 +124,7 @@ private slots:
         }
         if (QTest::currentDataTag() == QByteArray("MKV film")) {
             QTRY_COMPARE(screen->player()->subtitleTracks().size(), 2);
-            screen->player()->setSubtitleTrack(
-                screen->player()->subtitleTracks().first().toMap().value("id").toInt());
+            screen->player()->setSubtitleTrack(screen->player()->subtitleTracks().first().id);
             QTest::qWait(2500);
             w.screenshot("player_subtitles.png");
         }

@@ -11,7 +11,13 @@ void FakePlayer::open(const QString& address, const Headers& requestHeaders) {
 
 QCoro::Task<QString> FakePlayer::seek(double seconds) {
     seeks.append(seconds);
+    if (seekFailures.isEmpty() || seekFailures.first().isEmpty())
+        setPosition(seconds);
     co_return seekFailures.isEmpty() ? QString() : seekFailures.takeFirst();
+}
+
+void FakePlayer::setSubtitleTrack(const QString& id) {
+    setSubtitles(subtitleTracks(), id.isEmpty() ? QStringLiteral("no") : id);
 }
 
 Player* FakePlayerFactory::create(const PlayerOptions& o, QObject* parent) {

@@ -22,8 +22,9 @@ public:
     void stop() override { stopped = true; }
     QCoro::Task<QString> seek(double seconds) override;
     void setVolume(int percent) override { setVolumeState(percent); }
-    void setSpeed(double speed) override { this->speed = speed; }
-    void setSubtitleTrack(int id) override { subtitle = id; }
+    void setMuted(bool muted) override { setMutedState(muted); }
+    void setSpeed(double speed) override { setSpeedState(speed); }
+    void setSubtitleTrack(const QString& id) override;
 
     // The test's side.
     void knowDuration(double seconds) { setDuration(seconds); }
@@ -32,16 +33,23 @@ public:
         setVideoHeight(180);
         setHasFrame(true);
     }
+    void drawFrame(int height) {
+        setVideoHeight(height);
+        setHasFrame(true);
+    }
     void failWith(const QString& text) { emit errorOccurred(text); }
+    // The stream's subtitle tracks; the library shows `shown` ("no": none).
+    void offerSubtitles(const QList<SubtitleTrack>& tracks, const QString& shown = QStringLiteral("no")) {
+        setSubtitles(tracks, shown);
+    }
     void end() { emit endReached(); }
 
     QString url;
     Headers headers;
-    QList<double> seeks;
+    QList<double> seeks; // every seek asked for; a successful one moves the position
+
     QStringList seekFailures; // answers of the next seeks ("" succeeds)
     bool stopped = false;
-    double speed = 1;
-    int subtitle = 0;
 };
 
 class FakePlayerFactory : public korvala::PlayerFactory {

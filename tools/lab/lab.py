@@ -421,6 +421,7 @@ ROUTES = [(re.compile(p), m) for p, m in [
     (r"/movie/([^/]+)/([^/]+)/(\d+)\.(\w+)", _xs("movie")),
     (r"/series/([^/]+)/([^/]+)/(\d+)\.(\w+)", _xs("series")),
     (r"/stream/live/(\d+)\.ts", Handler.live_ts),
+    (r"/stream/hd/(\d+)\.ts", lambda h, p, sid: h.live_ts(p, sid, hd=True)),
     (r"/hls/live/(\d+)\.m3u8", Handler.hls_live),
     (r"/vod/(ep)?(\d+)\.(\w+)", Handler.vod),
     (r"/media/(.+)", Handler.media_file),

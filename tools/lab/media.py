@@ -12,7 +12,7 @@ import subprocess
 import tempfile
 
 # Bump when the generated files change, so old work folders are refreshed.
-MEDIA_VERSION = 4
+MEDIA_VERSION = 5
 
 FILM_SECONDS = 40
 LIVE_SECONDS = 20
@@ -85,6 +85,10 @@ def _make_hd_clip(ff, tmp):
                "-bufsize", "6000k", "-pix_fmt", "yuv420p", "-g", "50", "-keyint_min", "50",
                "-sc_threshold", "0", "-c:a", "aac", "-b:a", "96k", "-ac", "2",
                "-movflags", "+faststart", "film720.mp4"], cwd=tmp)
+    # The same picture as a live channel sends it (MPEG-TS), for the player's
+    # HD badge and the multi-view benchmark.
+    _run(ff + ["-i", "film720.mp4", "-c", "copy", "-f", "mpegts", "-muxdelay", "0",
+               "live720.ts"], cwd=tmp)
 
 
 def _make_media(tmp):
@@ -181,7 +185,7 @@ def prepare(work_dir):
                     "liveSeconds": LIVE_SECONDS,
                     "hlsSegments": _hls_segments(tmp),
                     "hd": {"file": "film720.mp4", "seconds": HD_SECONDS,
-                           "width": HD_WIDTH, "height": HD_HEIGHT},
+                           "width": HD_WIDTH, "height": HD_HEIGHT, "live": "live720.ts"},
                     "subtitles": [{"language": l, "title": t} for l, t, _ in SUBTITLES],
                 }
                 with open(os.path.join(tmp, "manifest.json"), "w", encoding="utf-8") as f:

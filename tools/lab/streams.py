@@ -104,17 +104,20 @@ class MediaRoutes:
         name = "film.mkv" if ext == "mkv" else "film.mp4"
         self.send_file(os.path.join(self.lab.media_dir, name))
 
-    def live_ts(self, params, sid):
-        """An endless MPEG-TS stream: the live clip again and again, at about
-        its own pace after a short burst, until the client goes away."""
-        path = os.path.join(self.lab.media_dir, "live.ts")
+    def live_ts(self, params, sid, hd=False):
+        """An endless MPEG-TS stream (the 1280 x 720 clip under /stream/hd/):
+        the live clip again and again, at about its own pace after a short
+        burst, until the client goes away."""
+        name, seconds = ((self.lab.media["hd"]["live"], self.lab.media["hd"]["seconds"]) if hd
+                         else ("live.ts", self.lab.media["liveSeconds"]))
+        path = os.path.join(self.lab.media_dir, name)
         with open(path, "rb") as f:
             data = f.read()
         try:
             speed = max(0.1, min(100.0, float(params.get("speed", 1))))
         except ValueError:
             speed = 1.0
-        rate = speed * len(data) / float(self.lab.media["liveSeconds"])
+        rate = speed * len(data) / float(seconds)
         self.close_connection = True
         self.send_response(200)
         self.send_header("Content-Type", "video/mp2t")

@@ -184,6 +184,10 @@ class LabTest(unittest.TestCase):
             self.assertEqual(video, [size], name)
             self.assertIn("audio", [s["codec_type"] for s in probed["streams"]], name)
         self.assertEqual(self.probe("live.ts")["format"]["format_name"], "mpegts")
+        hd_live = self.probe("live720.ts")
+        self.assertEqual(hd_live["format"]["format_name"], "mpegts")
+        self.assertEqual([(s["width"], s["height"]) for s in hd_live["streams"]
+                          if s["codec_type"] == "video"], [(1280, 720)])
 
     def test_hls_live_window_slides_with_the_clock(self):
         status, headers, body = self.get("/hls/live/1001.m3u8")
