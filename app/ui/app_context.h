@@ -34,6 +34,7 @@ struct AppOptions {
     InstallSettings install = InstallSettings::defaults();
     InterfaceLister interfaces;    // the machine's network interfaces; null: the system's listing
     int playerTimeoutSeconds = 20; // how long a silent stream server may keep a player waiting
+    int posterTimeoutMs = 8000;    // the time limit of one poster look-up
 };
 
 // What every screen reaches: the services and the process-wide values
