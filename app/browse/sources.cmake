@@ -1,7 +1,14 @@
+target_sources(app_core PRIVATE
+  browse/continue_watching.h browse/continue_watching.cpp
+  browse/recommendations.h browse/recommendations.cpp
+  browse/poster_lookup.h browse/poster_lookup.cpp)
 target_sources(app PRIVATE
   browse/dashboard_screen.h browse/dashboard_screen.cpp
   browse/watch_history_model.h browse/watch_history_model.cpp
   browse/main_content_screen.h browse/main_content_screen.cpp
+  browse/main_content_continue.cpp
+  browse/main_content_ratings.cpp
+  browse/main_content_posters.cpp
   browse/browser_models.h browse/browser_models.cpp
   browse/global_search_screen.h)
 qt_target_qml_sources(app QML_FILES
@@ -17,4 +24,8 @@ qt_target_qml_sources(app QML_FILES
   browse/LiveChannelItem.qml
   browse/PosterItem.qml
   browse/EpisodeView.qml
-  browse/BrowserInfoPanel.qml)
+  browse/BrowserInfoPanel.qml
+  browse/RatingButtons.qml
+  browse/ContinueWatchingRow.qml
+  browse/ContinueCard.qml
+  browse/ContinueCell.qml)

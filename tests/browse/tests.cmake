@@ -4,3 +4,8 @@ set_tests_properties(tst_dashboard_screen tst_dashboard_view PROPERTIES FIXTURES
 korvala_test(tst_main_content_screen SOURCES browse/tst_main_content_screen.cpp LABELS browse)
 korvala_test(tst_main_content_view SOURCES browse/tst_main_content_view.cpp LABELS browse lab DISPLAY)
 set_tests_properties(tst_main_content_view PROPERTIES FIXTURES_REQUIRED korvala_lab)
+korvala_test(tst_continue_watching SOURCES browse/tst_continue_watching.cpp LABELS browse)
+korvala_test(tst_recommendations SOURCES browse/tst_recommendations.cpp LABELS browse tools)
+add_dependencies(tst_recommendations korvala-tool)
+korvala_test(tst_poster_enrichment SOURCES browse/tst_poster_enrichment.cpp LABELS browse lab)
+set_tests_properties(tst_poster_enrichment PROPERTIES FIXTURES_REQUIRED korvala_lab)
