@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Korvala
 
 // Like and dislike for the browser's opened title: filled in its colour when

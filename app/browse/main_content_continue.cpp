@@ -82,7 +82,8 @@ void MainContentScreen::_clearAllContinueWatching() {
     clearContinueWatching(context()->preferences(), continueWatching());
     m_continueModel->setItems({});
     if (m_selectedCategory == QLatin1String(kContinueKey)) {
-        const QString first = groupedChannels().isEmpty() ? QString() : groupedChannels().categories().first().name;
+        const QString first =
+            groupedChannels().isEmpty() ? QString() : groupedChannels().categories().first().name;
         selectCategory(first);
     }
     rebuildCategories();

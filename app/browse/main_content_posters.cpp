@@ -31,7 +31,8 @@ QString MainContentScreen::_tmdbKey() const {
 }
 
 void MainContentScreen::_loadTmdbCache() {
-    m_posterCache = PosterCache::fromStored(context()->preferences().stringOr(QString::fromLatin1(keys::kPosterCache)));
+    m_posterCache =
+        PosterCache::fromStored(context()->preferences().stringOr(QString::fromLatin1(keys::kPosterCache)));
 }
 
 void MainContentScreen::_saveTmdbCache() {

@@ -463,6 +463,7 @@ void MainContentScreen::selectTitle(const QString& title) {
     setSelectedEntry(entries.isEmpty() ? std::nullopt : std::optional<ChannelEntry>(entries.first()));
     refreshEpisodes();
     emit selectionChanged();
+    emit ratingsChanged(); // the buttons follow the opened title
 }
 
 void MainContentScreen::activateTitle(int row) {

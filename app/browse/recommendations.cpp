@@ -45,15 +45,15 @@ VodRatings toggledVodRating(VodRatings ratings, const QString& title, const QStr
 
 const QSet<QString>& _reStopWords() {
     static const QSet<QString> kWords = {
-        QStringLiteral("ve"),    QStringLiteral("veya"),   QStringLiteral("ile"),    QStringLiteral("icin"),
-        QStringLiteral("bir"),   QStringLiteral("bu"),     QStringLiteral("şu"),     QStringLiteral("o"),
-        QStringLiteral("en"),    QStringLiteral("çok"),    QStringLiteral("gibi"),   QStringLiteral("ama"),
-        QStringLiteral("ki"),    QStringLiteral("mi"),     QStringLiteral("mu"),     QStringLiteral("mı"),
-        QStringLiteral("mü"),    QStringLiteral("de"),     QStringLiteral("da"),     QStringLiteral("the"),
-        QStringLiteral("a"),     QStringLiteral("an"),     QStringLiteral("and"),    QStringLiteral("or"),
-        QStringLiteral("of"),    QStringLiteral("in"),     QStringLiteral("on"),     QStringLiteral("at"),
-        QStringLiteral("to"),    QStringLiteral("for"),    QStringLiteral("with"),   QStringLiteral("is"),
-        QStringLiteral("part"),  QStringLiteral("vol"),    QStringLiteral("bölüm"),  QStringLiteral("sezon"),
+        QStringLiteral("ve"),     QStringLiteral("veya"),    QStringLiteral("ile"),   QStringLiteral("icin"),
+        QStringLiteral("bir"),    QStringLiteral("bu"),      QStringLiteral("şu"),    QStringLiteral("o"),
+        QStringLiteral("en"),     QStringLiteral("çok"),     QStringLiteral("gibi"),  QStringLiteral("ama"),
+        QStringLiteral("ki"),     QStringLiteral("mi"),      QStringLiteral("mu"),    QStringLiteral("mı"),
+        QStringLiteral("mü"),     QStringLiteral("de"),      QStringLiteral("da"),    QStringLiteral("the"),
+        QStringLiteral("a"),      QStringLiteral("an"),      QStringLiteral("and"),   QStringLiteral("or"),
+        QStringLiteral("of"),     QStringLiteral("in"),      QStringLiteral("on"),    QStringLiteral("at"),
+        QStringLiteral("to"),     QStringLiteral("for"),     QStringLiteral("with"),  QStringLiteral("is"),
+        QStringLiteral("part"),   QStringLiteral("vol"),     QStringLiteral("bölüm"), QStringLiteral("sezon"),
         QStringLiteral("season"), QStringLiteral("episode"),
     };
     return kWords;
@@ -144,7 +144,8 @@ QStringList _computeVodRecommendations(const RecommendationMessage& message) {
         if (score > 0)
             kept.append({title, score});
     }
-    std::stable_sort(kept.begin(), kept.end(), [](const Scored& a, const Scored& b) { return a.score > b.score; });
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const Scored& a, const Scored& b) { return a.score > b.score; });
     QStringList out;
     for (qsizetype i = 0; i < kept.size() && i < kMaxRecommendations; ++i)
         out.append(*kept[i].title);

@@ -9,3 +9,5 @@ korvala_test(tst_recommendations SOURCES browse/tst_recommendations.cpp LABELS b
 add_dependencies(tst_recommendations korvala-tool)
 korvala_test(tst_poster_enrichment SOURCES browse/tst_poster_enrichment.cpp LABELS browse lab)
 set_tests_properties(tst_poster_enrichment PROPERTIES FIXTURES_REQUIRED korvala_lab)
+korvala_test(tst_browser_extras_view SOURCES browse/tst_browser_extras_view.cpp LABELS browse lab DISPLAY TIMEOUT 600)
+set_tests_properties(tst_browser_extras_view PROPERTIES FIXTURES_REQUIRED korvala_lab)

@@ -22,7 +22,8 @@ using Field = ChannelEntry::Field;
 
 namespace {
 
-ChannelEntry entry(const QString& name, const QString& type, const QString& category = QStringLiteral("Filmler")) {
+ChannelEntry entry(const QString& name, const QString& type,
+                   const QString& category = QStringLiteral("Filmler")) {
     const bool series = type == typeSeries();
     return ChannelEntry{{Field::Name, name},
                         {Field::Url, QStringLiteral("http://lab/") + QString(name).replace(u' ', u'_')},
@@ -74,8 +75,8 @@ struct Browser {
         fx.context->routes().openBrowser(catalogue(), mode);
         screen = fx.currentAs<MainContentScreen>();
         test::waitIdle(screen);
-        new QAbstractItemModelTester(screen->continueModel(), QAbstractItemModelTester::FailureReportingMode::QtTest,
-                                     screen);
+        new QAbstractItemModelTester(screen->continueModel(),
+                                     QAbstractItemModelTester::FailureReportingMode::QtTest, screen);
     }
     QStringList labels() const {
         QStringList out;
@@ -124,8 +125,9 @@ private slots:
         QTest::addColumn<QString>("rawHistory");
         QTest::addColumn<QStringList>("expected");
         const int movie = int(BrowseMode::Movie), series = int(BrowseMode::Series);
-        QTest::newRow("29 against 30 s") << movie << QStringList({"Film 1|Movie|29|100", "Film 2|Movie|30|120"})
-                                         << QString() << QStringList({"Film 2 0.25"});
+        QTest::newRow("29 against 30 s")
+            << movie << QStringList({"Film 1|Movie|29|100", "Film 2|Movie|30|120"}) << QString()
+            << QStringList({"Film 2 0.25"});
         QStringList twelve;
         for (int i = 12; i >= 1; --i)
             twelve << QStringLiteral("Film %1|Movie|40|80").arg(i);
@@ -139,16 +141,16 @@ private slots:
         QTest::newRow("a film record in the series view")
             << series << QStringList({"Deniz S01E01|Series|60|120", "Film 3|Movie|40|80"}) << QString()
             << QStringList({"Deniz 0.5"});
-        QTest::newRow("a record without urlHash")
-            << movie << QStringList({"Film 4|Movie|45|90|nohash"}) << QString() << QStringList({"Film 4 0.5"});
+        QTest::newRow("a record without urlHash") << movie << QStringList({"Film 4|Movie|45|90|nohash"})
+                                                  << QString() << QStringList({"Film 4 0.5"});
         QTest::newRow("duration 0: an empty bar")
             << movie << QStringList({"Film 5|Movie|45|0"}) << QString() << QStringList({"Film 5 0"});
         QTest::newRow("position past the duration")
             << movie << QStringList({"Film 6|Movie|200|100"}) << QString() << QStringList({"Film 6 1"});
         QTest::newRow("history that is not JSON")
             << movie << QStringList({"Film 5|Movie|45|90"}) << QStringLiteral("[{\"url\": ") << QStringList();
-        QTest::newRow("history that is an object")
-            << movie << QStringList({"Film 5|Movie|45|90"}) << QStringLiteral("{\"url\": \"x\"}") << QStringList();
+        QTest::newRow("history that is an object") << movie << QStringList({"Film 5|Movie|45|90"})
+                                                   << QStringLiteral("{\"url\": \"x\"}") << QStringList();
         QTest::newRow("a record whose address unscrambles to nothing")
             << movie << QStringList({"Film 5|Movie|45|90"})
             << QStringLiteral("[{\"url\": \"\", \"type\": \"Movie\", \"name\": \"X\"}, 7]") << QStringList();
@@ -217,7 +219,8 @@ private slots:
     }
 
     void clearAll() {
-        Browser b(BrowseMode::Movie, {"Film 1|Movie|40|80", "Deniz S01E01|Series|60|120", "Film 2|Movie|50|100"});
+        Browser b(BrowseMode::Movie,
+                  {"Film 1|Movie|40|80", "Deniz S01E01|Series|60|120", "Film 2|Movie|50|100"});
         b.screen->selectCategory(MainContentScreen::kContinueKey);
         b.answerWith(0);
         b.screen->askClearContinueWatching();

@@ -68,7 +68,8 @@ class PosterTest : public QObject {
 
     // A browser of the catalogue with the lab as the poster service; the
     // fixture keeps the preferences for a second opening.
-    MainContentScreen* open(test::AppFixture& fx, const Catalogue& catalogue, BrowseMode mode = BrowseMode::Movie) {
+    MainContentScreen* open(test::AppFixture& fx, const Catalogue& catalogue,
+                            BrowseMode mode = BrowseMode::Movie) {
         fx.context->routes().openBrowser(catalogue, mode);
         auto* screen = fx.currentAs<MainContentScreen>();
         return screen;
@@ -137,7 +138,8 @@ private slots:
                      "&query=Kuzu+%26+Kurt+%C3%87%C4%B1%C4%9Fl%C4%B1k+%C5%9E%C3%B6len"
                      "&include_adult=false&language=tr");
         QVERIFY(seen[1].toObject().value("path").toString().endsWith("+2&include_adult=false&language=de"));
-        QCOMPARE(seen[0].toObject().value("headers").toObject().value("User-Agent").toString(), "Mozilla/5.0");
+        QCOMPARE(seen[0].toObject().value("headers").toObject().value("User-Agent").toString(),
+                 "Mozilla/5.0");
     }
 
     void spacedAtLeast250ms() {
@@ -146,7 +148,8 @@ private slots:
         const QJsonArray seen = searches();
         QCOMPARE(seen.size(), 4);
         for (qsizetype i = 1; i < seen.size(); ++i) {
-            const double gap = seen[i].toObject().value("time").toDouble() - seen[i - 1].toObject().value("time").toDouble();
+            const double gap =
+                seen[i].toObject().value("time").toDouble() - seen[i - 1].toObject().value("time").toDouble();
             QVERIFY2(gap >= 0.25, qPrintable(QString::number(gap)));
         }
     }
@@ -281,7 +284,8 @@ private slots:
     void storedForm() {
         PosterCache cache;
         for (int i = 0; i < 501; ++i)
-            cache.insert(PosterCache::key(i % 2, QStringLiteral("Film \"%1\"").arg(500 - i)), QString::number(i));
+            cache.insert(PosterCache::key(i % 2, QStringLiteral("Film \"%1\"").arg(500 - i)),
+                         QString::number(i));
         const PosterCache stored = PosterCache::fromStored(cache.toStored());
         QCOMPARE(stored.size(), 500);
         QCOMPARE(stored.keys(), cache.keys().mid(0, 500)); // the oldest, in their order

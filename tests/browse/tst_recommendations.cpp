@@ -23,13 +23,11 @@ using Field = ChannelEntry::Field;
 namespace {
 
 ChannelEntry film(const QString& name, const QString& category) {
-    return ChannelEntry{{Field::Name, name},
-                        {Field::TvgName, name},
-                        {Field::TvgId, QString()},
-                        {Field::Url, QStringLiteral("http://lab/%1.mp4").arg(qHash(name))},
-                        {Field::Logo, QString()},
-                        {Field::Category, category},
-                        {Field::Type, typeMovie()}};
+    return ChannelEntry{
+        {Field::Name, name},       {Field::TvgName, name},
+        {Field::TvgId, QString()}, {Field::Url, QStringLiteral("http://lab/%1.mp4").arg(qHash(name))},
+        {Field::Logo, QString()},  {Field::Category, category},
+        {Field::Type, typeMovie()}};
 }
 
 // "Category: Title, Title; Category: Title" as a film catalogue.
@@ -99,11 +97,13 @@ private slots:
     void keywords_data() {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QStringList>("words");
-        QTest::newRow("stop words and short words") << "The Lord of the Rings Part II" << QStringList({"lord", "rings"});
-        QTest::newRow("Turkish letters stay in words") << "Çılgın Şövalye: Gölge" << QStringList({"çılgın", "şövalye", "gölge"});
+        QTest::newRow("stop words and short words")
+            << "The Lord of the Rings Part II" << QStringList({"lord", "rings"});
+        QTest::newRow("Turkish letters stay in words")
+            << "Çılgın Şövalye: Gölge" << QStringList({"çılgın", "şövalye", "gölge"});
         QTest::newRow("repeats stay") << "Kurt Kurt Adam" << QStringList({"kurt", "kurt", "adam"});
-        QTest::newRow("sezon, bölüm, season, episode") << "Sezon Bölüm Season Episode Vol 2024"
-                                                        << QStringList({"2024"});
+        QTest::newRow("sezon, bölüm, season, episode")
+            << "Sezon Bölüm Season Episode Vol 2024" << QStringList({"2024"});
         // Capital İ lower-cases to i and a combining dot, which splits the word.
         QTest::newRow("dotted capital I") << "İSTANBUL" << QStringList({"stanbul"});
         QTest::newRow("letters outside the class split") << "Amélie café" << QStringList({"lie", "caf"});
@@ -121,26 +121,29 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         // Two liked titles of A: another title of A scores 6; a title of B
         // sharing a word that both liked titles hold scores 10.
-        QTest::newRow("the 6 and 10 example") << "A: Kara Gece, Kara Sabah, Yaz Ruzgari; B: Kara Bulut, Deniz"
-                                              << "Kara Gece=like, Kara Sabah=like"
-                                              << QStringList({"Kara Bulut", "Yaz Ruzgari"});
+        QTest::newRow("the 6 and 10 example")
+            << "A: Kara Gece, Kara Sabah, Yaz Ruzgari; B: Kara Bulut, Deniz"
+            << "Kara Gece=like, Kara Sabah=like" << QStringList({"Kara Bulut", "Yaz Ruzgari"});
         QTest::newRow("stop words and short words never match")
-            << "A: The Part Of Ev; B: The Part Of Ev Yol, Ve Da Su" << "The Part Of Ev=like"
-            << QStringList();
+            << "A: The Part Of Ev; B: The Part Of Ev Yol, Ve Da Su"
+            << "The Part Of Ev=like" << QStringList();
         QTest::newRow("a liked word twice counts twice")
-            << "A: Kurt Masali; B: Kurt Kurt, Kurt Yolu" << "Kurt Masali=like"
-            << QStringList({"Kurt Kurt", "Kurt Yolu"});
+            << "A: Kurt Masali; B: Kurt Kurt, Kurt Yolu"
+            << "Kurt Masali=like" << QStringList({"Kurt Kurt", "Kurt Yolu"});
         QTest::newRow("liked and disliked never recommended")
-            << "A: Deniz Feneri, Deniz Kizi, Deniz Yildizi" << "Deniz Feneri=like, Deniz Kizi=dislike"
-            << QStringList({"Deniz Yildizi"});
+            << "A: Deniz Feneri, Deniz Kizi, Deniz Yildizi"
+            << "Deniz Feneri=like, Deniz Kizi=dislike" << QStringList({"Deniz Yildizi"});
         QTest::newRow("a liked title outside the grouping still counts")
-            << "A: Yildiz Tozu, Bahar" << "Yildiz Savaslari=like" << QStringList({"Yildiz Tozu"});
-        QTest::newRow("only dislikes") << "A: Bir, Iki" << "Bir=dislike" << QStringList();
+            << "A: Yildiz Tozu, Bahar"
+            << "Yildiz Savaslari=like" << QStringList({"Yildiz Tozu"});
+        QTest::newRow("only dislikes") << "A: Bir, Iki"
+                                       << "Bir=dislike" << QStringList();
         QTest::newRow("ties keep the grouping's order")
-            << "B: Gunes Batisi; A: Ay Isigi, Gunes Dogusu, Yildiz Gunes" << "Ay Isigi=like"
-            << QStringList({"Gunes Dogusu", "Yildiz Gunes"});
+            << "B: Gunes Batisi; A: Ay Isigi, Gunes Dogusu, Yildiz Gunes"
+            << "Ay Isigi=like" << QStringList({"Gunes Dogusu", "Yildiz Gunes"});
         QTest::newRow("a title in two categories is scored by its first")
-            << "A: Sis; B: Sis, Duman, Kar" << "Duman=like, Kar=like" << QStringList();
+            << "A: Sis; B: Sis, Duman, Kar"
+            << "Duman=like, Kar=like" << QStringList();
     }
     void scoring() {
         QFETCH(QString, grouping);
@@ -164,7 +167,8 @@ private slots:
         QString spec = "A: Sevilen Film";
         for (int i = 0; i < 30; ++i)
             spec += QStringLiteral(", Aday %1").arg(i);
-        const QStringList answer = _computeVodRecommendations({groupedOf(spec), ratingsOf("Sevilen Film=like")});
+        const QStringList answer =
+            _computeVodRecommendations({groupedOf(spec), ratingsOf("Sevilen Film=like")});
         QCOMPARE(answer.size(), 20);
         QCOMPARE(answer.first(), "Aday 0");
         QCOMPARE(answer.last(), "Aday 19");
@@ -246,8 +250,8 @@ private slots:
     }
 
     void toolPrintsWhatTheBrowserComputes() {
-        const QString spec =
-            "Aksiyon: Kara Gece, Kara Sabah, Kurt Yolu, Demir Yumruk; Dram: Kara Bulut, Sessiz Deniz, Kurt Masali";
+        const QString spec = "Aksiyon: Kara Gece, Kara Sabah, Kurt Yolu, Demir Yumruk; Dram: Kara Bulut, "
+                             "Sessiz Deniz, Kurt Masali";
         const QString ratings = R"({"Kara Gece": "like", "Kurt Masali": "like", "Sessiz Deniz": "dislike"})";
         Browser b(spec, ratings);
         QVERIFY(!b.screen->recommendations().isEmpty());
@@ -266,7 +270,8 @@ private slots:
         marks.write(ratings.toUtf8());
         marks.close();
 
-        const test::ToolRun run = test::runTool({"recommend", playlist.fileName(), "--ratings", marks.fileName()});
+        const test::ToolRun run =
+            test::runTool({"recommend", playlist.fileName(), "--ratings", marks.fileName()});
         QCOMPARE(run.status, 0);
         QCOMPARE(QJsonDocument::fromJson(run.out).toVariant().toStringList(), b.screen->recommendations());
 
