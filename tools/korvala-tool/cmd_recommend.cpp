@@ -27,21 +27,20 @@ using korvala::RecommendationMessage;
 
 namespace {
 
-const char kUsage[] =
-    "usage: korvala-tool recommend PLAYLIST --ratings FILE [--mode Movie|Series] [--gaps]\n"
-    "\n"
-    "Parses PLAYLIST as `m3u` does, groups it as `group` does in the given mode\n"
-    "(default Movie), scores its titles against the marks in FILE as the content\n"
-    "browser does, and prints the recommended titles as a JSON array, best first\n"
-    "(at most 20; empty when nothing is liked).\n"
-    "\n"
-    "--ratings FILE  the marks in their stored form: a JSON object of title to\n"
-    "                \"like\" or \"dislike\" (the titles as `group` prints them).\n"
-    "--gaps          also print to standard error the scoring time on the worker\n"
-    "                and the longest time the main thread was busy meanwhile.\n"
-    "\n"
-    "A playlist or ratings file that cannot be read, or ratings that are not a\n"
-    "JSON object, give a message on standard error and exit status 1.\n";
+const char kUsage[] = "usage: korvala-tool recommend PLAYLIST --ratings FILE [--mode Movie|Series] [--gaps]\n"
+                      "\n"
+                      "Parses PLAYLIST as `m3u` does, groups it as `group` does in the given mode\n"
+                      "(default Movie), scores its titles against the marks in FILE as the content\n"
+                      "browser does, and prints the recommended titles as a JSON array, best first\n"
+                      "(at most 20; empty when nothing is liked).\n"
+                      "\n"
+                      "--ratings FILE  the marks in their stored form: a JSON object of title to\n"
+                      "                \"like\" or \"dislike\" (the titles as `group` prints them).\n"
+                      "--gaps          also print to standard error the scoring time on the worker\n"
+                      "                and the longest time the main thread was busy meanwhile.\n"
+                      "\n"
+                      "A playlist or ratings file that cannot be read, or ratings that are not a\n"
+                      "JSON object, give a message on standard error and exit status 1.\n";
 
 int fail(const QString& text, int status) {
     std::fprintf(stderr, "korvala-tool recommend: %s\n", qPrintable(text));
@@ -116,7 +115,8 @@ int runRecommendCommand(const QStringList& args) {
         return fail(QStringLiteral("cannot read the ratings %1: %2").arg(ratingsPath, file.errorString()), 1);
     const std::optional<korvala::VodRatings> ratings = korvala::parseVodRatings(file.readAll());
     if (!ratings)
-        return fail(QStringLiteral("the ratings %1 are not a JSON object of title to mark").arg(ratingsPath), 1);
+        return fail(QStringLiteral("the ratings %1 are not a JSON object of title to mark").arg(ratingsPath),
+                    1);
 
     korvala::Catalogue catalogue;
     QString error;
@@ -134,8 +134,9 @@ int runRecommendCommand(const QStringList& args) {
     const Timed result = QCoro::waitFor(scoreOnWorker(std::move(message)));
     gauge.stop();
 
-    std::fputs(QJsonDocument(QJsonArray::fromStringList(result.titles)).toJson(QJsonDocument::Indented).constData(),
-               stdout);
+    std::fputs(
+        QJsonDocument(QJsonArray::fromStringList(result.titles)).toJson(QJsonDocument::Indented).constData(),
+        stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
         return fail(QStringLiteral("cannot write the output"), 1);
     if (gaps)
