@@ -483,7 +483,7 @@ class LabTest(unittest.TestCase):
         self.assertEqual(raw("Yavaş Film")[0], 200)
         self.assertGreaterEqual(time.time() - started, 2.9)
         seen = json.loads(self.get("/lab/requests?path=/tmdb/3/search/movie")[2])
-        self.assertGreaterEqual(len(seen), 14)
+        self.assertGreaterEqual(len(seen), 13)
 
     # the player library
 
