@@ -54,12 +54,14 @@ class TestBrowserExtrasView : public QObject {
 
     // Opens a browser from the dashboard's tile and waits for its focus.
     static MainContentScreen* openTile(test::AppWindow& w, const char* tile) {
-        if (!QTest::qWaitFor([&] { return w.currentAs<DashboardScreen>() && w.item("dashboardMain"); }, 20000))
+        if (!QTest::qWaitFor([&] { return w.currentAs<DashboardScreen>() && w.item("dashboardMain"); },
+                             20000))
             return nullptr;
         w.item(tile)->forceActiveFocus();
         w.key(Qt::Key_Return);
-        if (!QTest::qWaitFor([&] { return w.currentAs<MainContentScreen>() && !w.currentAs<MainContentScreen>()->busy(); },
-                             30000))
+        if (!QTest::qWaitFor(
+                [&] { return w.currentAs<MainContentScreen>() && !w.currentAs<MainContentScreen>()->busy(); },
+                30000))
             return nullptr;
         return w.currentAs<MainContentScreen>();
     }
@@ -68,7 +70,9 @@ private slots:
     void initTestCase() {
         QVERIFY2(m_lab.start(), qPrintable(m_lab.errorString()));
         // The poster service of this installation is the lab.
-        m_install = QDir(QDir::tempPath()).filePath(QStringLiteral("korvala-extras-%1.ini").arg(QCoreApplication::applicationPid()));
+        m_install =
+            QDir(QDir::tempPath())
+                .filePath(QStringLiteral("korvala-extras-%1.ini").arg(QCoreApplication::applicationPid()));
         QFile ini(m_install);
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write(QStringLiteral("[install]\ntmdb_api_key=lab-key\ntmdb_api_url=%1\ntmdb_image_url=%1\n")
@@ -173,12 +177,14 @@ private slots:
 
     void likesAndPosters() {
         const QString profile = m_lab.http("/m3u/small.m3u").toString();
-        test::AppWindow w({ProfileRecord{"Lab", profile, "58163", "FFC107", "", {}}}, profile, quickTimeout());
+        test::AppWindow w({ProfileRecord{"Lab", profile, "58163", "FFC107", "", {}}}, profile,
+                          quickTimeout());
         QVERIFY(QTest::qWaitForWindowExposed(&w.view));
         m_lab.requests("/tmdb/3/search", true);
         // Series: every episode wants a poster. The grid stays usable while
         // they arrive: keys move the focus, and the focused cell keeps it.
-        QVERIFY(QTest::qWaitFor([&] { return w.currentAs<DashboardScreen>() && w.item("dashboardMain"); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return w.currentAs<DashboardScreen>() && w.item("dashboardMain"); },
+                                20000));
         w.item("seriesTile")->forceActiveFocus();
         w.key(Qt::Key_Return);
         QTRY_VERIFY(w.currentAs<MainContentScreen>());
