@@ -84,6 +84,10 @@ Rectangle {
             font.bold: true
             color: Theme.amber
         }
+        RatingButtons {
+            objectName: "infoRatings"
+            screen: panel.screen
+        }
         // The guide block of a live channel.
         ColumnLayout {
             objectName: "infoGuide"

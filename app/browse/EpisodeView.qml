@@ -51,7 +51,7 @@ Item {
         }
         Column {
             anchors.verticalCenter: parent.verticalCenter
-            width: header.width - x
+            width: header.width - x - (episodeRatings.visible ? episodeRatings.width + header.spacing : 0)
             spacing: 4
             Text {
                 objectName: "openedTitle"
@@ -68,6 +68,12 @@ Item {
                 font.pixelSize: 12
                 color: Theme.textMuted
             }
+        }
+        RatingButtons {
+            id: episodeRatings
+            objectName: "episodeRatings"
+            anchors.verticalCenter: parent.verticalCenter
+            screen: episodeView.screen
         }
     }
 

@@ -53,7 +53,8 @@ Rectangle {
             categoryList.currentItem.forceActiveFocus()
     }
     function focusTitles() {
-        const list = view.screen.isLive ? liveList : posterGrid
+        const list = view.screen.isLive ? liveList
+                   : view.screen.middleView === MainContentScreen.ContinueGrid ? continueGrid : posterGrid
         if (list.count === 0)
             return false
         list.forceLayout()
@@ -96,6 +97,19 @@ Rectangle {
             posterGrid.positionViewAtBeginning()
         }
         function onContentChanged() { initialFocus.restart() }
+        // A removed item's card is gone: the focus goes back into the middle.
+        function onContinueWatchingChanged() { continueFocus.restart() }
+    }
+    Timer {
+        id: continueFocus
+        interval: 0
+        onTriggered: {
+            const f = view.focusItem
+            if (f !== null && f !== view && view.within(view, f) && f.visible)
+                return
+            if (!view.focusTitles())
+                view.focusCategories()
+        }
     }
     Timer {
         id: initialFocus
@@ -287,12 +301,25 @@ Rectangle {
                 }
             }
 
+            ContinueWatchingRow {
+                id: continueRow
+                objectName: "continueWatchingRow"
+                x: 12
+                y: 10
+                width: parent.width - 24
+                height: visible ? implicitHeight : 0
+                visible: !view.screen.isLive && view.screen.hasContinueWatching
+                         && view.screen.middleView === MainContentScreen.PosterGrid
+                screen: view.screen
+            }
+
             GridView {
                 id: posterGrid
                 objectName: "posterGrid"
                 readonly property gridMetrics metrics: view.screen._vodGridMetrics(middle.width)
                 anchors.fill: parent
                 anchors.margins: metrics.margin
+                anchors.topMargin: continueRow.visible ? continueRow.y + continueRow.height + 4 : metrics.margin
                 anchors.rightMargin: metrics.margin - metrics.spacing
                 anchors.bottomMargin: 0
                 visible: view.screen.middleView === MainContentScreen.PosterGrid
@@ -324,10 +351,32 @@ Rectangle {
                 screen: view.screen
             }
 
-            Item {
+            GridView {
+                id: continueGrid
                 objectName: "continueGrid"
+                readonly property gridMetrics metrics: view.screen._vodGridMetrics(middle.width)
                 anchors.fill: parent
+                anchors.margins: metrics.margin
+                anchors.rightMargin: metrics.margin - metrics.spacing
+                anchors.bottomMargin: 0
                 visible: view.screen.middleView === MainContentScreen.ContinueGrid
+                cellWidth: metrics.cellWidth
+                cellHeight: metrics.cellHeight
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                ListKeys.enabled: true
+                model: view.screen.isLive ? null : view.screen.continueItems
+                delegate: ContinueCell {
+                    required property int index
+                    objectName: "continueCell" + index
+                    width: continueGrid.cellWidth - continueGrid.metrics.spacing
+                    height: continueGrid.cellHeight - continueGrid.metrics.spacing
+                    titleSize: view.screen.categoryLabelSize
+                    bandHeight: view.screen.titleOverlayHeight
+                    onClicked: view.screen.openContinueItem(index)
+                    onEntered: view.screen.openContinueItem(index)
+                    onRemoveAsked: view.screen.askRemoveContinueItem(index)
+                }
             }
         }
 

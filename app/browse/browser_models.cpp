@@ -93,6 +93,16 @@ void TitleListModel::setOpenedTitle(const QString& title) {
     }
 }
 
+void TitleListModel::setPoster(const QString& title, const QString& address) {
+    if (m_posters.value(title) == address)
+        return;
+    m_posters.insert(title, address);
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].title == title)
+            emit dataChanged(index(i), index(i), {LogoRole});
+    }
+}
+
 QString TitleListModel::titleAt(int row) const {
     return row >= 0 && row < m_rows.size() ? m_rows[row].title : QString();
 }
@@ -111,6 +121,8 @@ QVariant TitleListModel::data(const QModelIndex& index, int role) const {
     case TitleRole:
         return row.title;
     case LogoRole: {
+        if (const auto poster = m_posters.constFind(row.title); poster != m_posters.cend() && row.entries)
+            return *poster;
         const QString logo = first.logo();
         return logo.startsWith(QLatin1String("http")) ? logo : QString();
     }
@@ -126,6 +138,43 @@ QVariant TitleListModel::data(const QModelIndex& index, int role) const {
 
 QHash<int, QByteArray> TitleListModel::roleNames() const {
     return {{TitleRole, "title"}, {LogoRole, "logo"}, {OpenedRole, "opened"}, {TvgIdRole, "tvgId"}};
+}
+
+// --- continue watching -------------------------------------------------------
+
+void ContinueWatchingModel::setItems(QList<ContinueItem> items) {
+    beginResetModel();
+    m_items = std::move(items);
+    endResetModel();
+}
+
+int ContinueWatchingModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_items.size());
+}
+
+QVariant ContinueWatchingModel::data(const QModelIndex& index, int role) const {
+    if (!validRow(*this, index))
+        return {};
+    const ContinueItem& item = m_items[index.row()];
+    switch (role) {
+    case Qt::DisplayRole:
+    case LabelRole:
+        return item.label();
+    case LogoRole: {
+        const QString logo = item.field(QStringLiteral("logo"));
+        return logo.startsWith(QLatin1String("http")) ? logo : QString();
+    }
+    case ProgressRole:
+        return item.progress();
+    case UrlRole:
+        return item.url;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> ContinueWatchingModel::roleNames() const {
+    return {{LabelRole, "label"}, {LogoRole, "logo"}, {ProgressRole, "progress"}, {UrlRole, "url"}};
 }
 
 // --- episodes ---------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browse/continue_watching.h"
 #include "catalogue/channel_entry.h"
 #include "catalogue/series_grouping.h"
 
@@ -68,6 +69,9 @@ public:
     // Replaces every row; `grouped` keeps the rows' entries alive.
     void setRows(GroupedChannelsPtr grouped, QList<Row> rows);
     void setOpenedTitle(const QString& title);
+    // A poster found for a title: it replaces the title's picture in every
+    // row that shows it, and only those rows change.
+    void setPoster(const QString& title, const QString& address);
 
     const QList<Row>& rows() const { return m_rows; }
     QString titleAt(int row) const;
@@ -80,6 +84,33 @@ private:
     GroupedChannelsPtr m_grouped;
     QList<Row> m_rows;
     QString m_opened;
+    QHash<QString, QString> m_posters; // title -> address
+};
+
+// The continue-watching items, for the row above the poster grid and for the
+// grid of the "__continue__" category.
+class ContinueWatchingModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by the content browser")
+public:
+    enum Role {
+        LabelRole = Qt::UserRole + 1,
+        LogoRole,     // the item's logo when it is a web address, else empty
+        ProgressRole, // 0 to 1
+        UrlRole,
+    };
+
+    using QAbstractListModel::QAbstractListModel;
+    void setItems(QList<ContinueItem> items);
+    const QList<ContinueItem>& items() const { return m_items; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    QList<ContinueItem> m_items;
 };
 
 // The rows of the episode view: the opened title's entries of one season.

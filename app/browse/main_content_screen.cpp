@@ -70,7 +70,7 @@ MainContentScreen::MainContentScreen(AppContext* context, Catalogue allChannels,
     : Screen(context), m_catalogue(std::move(allChannels)), m_mode(mode),
       m_middleFraction(_defaultMidFraction(mode)), m_categoryModel(new CategoryListModel(this)),
       m_titleModel(new TitleListModel(this)), m_episodeModel(new EpisodeListModel(this)),
-      m_seasonModel(new SeasonListModel(this)),
+      m_seasonModel(new SeasonListModel(this)), m_continueModel(new ContinueWatchingModel(this)),
       m_selectedGuide(new NowNext(&context->epg(), context->clock(), this)) {
     m_searchDebounce.setSingleShot(true);
     m_searchDebounce.setInterval(kSearchDelayMs);
@@ -81,14 +81,25 @@ MainContentScreen::MainContentScreen(AppContext* context, Catalogue allChannels,
 
     connect(this, &Screen::isCurrentChanged, this, &MainContentScreen::onCurrentChanged);
 
-    // The poster cache, continue watching and ratings are loaded by their own
-    // features; the favourites first, then the grouping that needs them.
+    m_scorer = _computeVodRecommendations;
+    // The poster cache is read before any run can start (the store answers
+    // at once), so a run never repeats look-ups the cache already holds.
+    if (m_mode == BrowseMode::Movie || m_mode == BrowseMode::Series)
+        _loadTmdbCache();
+    // The favourites first, then the grouping that needs them.
     _loadFavorites();
     _groupAndFilterChannels();
+    if (m_mode == BrowseMode::Movie || m_mode == BrowseMode::Series)
+        _loadContinueWatching();
+    if (m_mode != BrowseMode::Live)
+        _loadVodRatings();
 }
 
 MainContentScreen::~MainContentScreen() {
     m_searchDebounce.stop();
+    // A poster run ends with the browser: what it found so far is kept.
+    if (m_posterRunning)
+        _saveTmdbCache();
     ++m_previewGeneration;
     if (m_previewPlayer) {
         m_previewPlayer->disconnect(this);
@@ -200,7 +211,7 @@ void MainContentScreen::_saveFavorites() {
 
 void MainContentScreen::_toggleFavorite(const ChannelEntry& entry) {
     // On the list as stored now: the player may have changed it meanwhile.
-    m_favorites = toggleFavourite(context()->preferences(), entry);
+    m_favorites = toggleFavourite(context()->preferences(), withPoster(entry));
     if (m_mode == BrowseMode::Favourites)
         _groupAndFilterChannels();
     emit selectedEntryChanged();
@@ -217,7 +228,10 @@ void MainContentScreen::onCurrentChanged() {
         m_resumePreviewOnReturn = false;
         m_previewPlayer->play();
     }
-    // Back on top: another screen (the player) may have changed the favourites.
+    // Back on top: another screen (the player) may have changed the
+    // favourites and the watch history.
+    if (m_mode == BrowseMode::Movie || m_mode == BrowseMode::Series)
+        _loadContinueWatching();
     const QList<ChannelEntry> before = m_favorites;
     _loadFavorites();
     if (m_mode == BrowseMode::Favourites && m_favorites != before)
@@ -271,14 +285,18 @@ void MainContentScreen::installGrouping(GroupedChannelsPtr grouped) {
     refreshEpisodes();
     emit contentChanged();
     emit selectionChanged();
-    // Poster look-up and recommendations start here once they exist.
+    if (m_mode == BrowseMode::Movie || m_mode == BrowseMode::Series) {
+        if (QList<ChannelEntry> wanting = entriesWantingPosters(); !wanting.isEmpty())
+            _enrichMissingPosters(wanting);
+        _refreshRecommendations();
+    }
 }
 
 void MainContentScreen::rebuildCategories() {
     QList<CategoryListModel::Row> rows;
-    if (!m_continueWatching.isEmpty())
+    if (!continueWatching().isEmpty())
         rows.append({QString::fromLatin1(kContinueKey), context()->t(QStringLiteral("continue_watching")),
-                     int(m_continueWatching.size()), CategoryListModel::ContinueWatching});
+                     int(continueWatching().size()), CategoryListModel::ContinueWatching});
     if (!m_recommendations.isEmpty())
         rows.append({QString::fromLatin1(kForYouKey), context()->t(QStringLiteral("for_you")),
                      int(m_recommendations.size()), CategoryListModel::Recommendations});
@@ -382,7 +400,8 @@ void MainContentScreen::refreshEpisodes() {
 }
 
 QString MainContentScreen::openedLogo() const {
-    return m_openedEntries && !m_openedEntries->isEmpty() ? m_openedEntries->first().logo() : QString();
+    return m_openedEntries && !m_openedEntries->isEmpty() ? withPoster(m_openedEntries->first()).logo()
+                                                          : QString();
 }
 
 QString MainContentScreen::openedCountText() const {
@@ -444,6 +463,7 @@ void MainContentScreen::selectTitle(const QString& title) {
     setSelectedEntry(entries.isEmpty() ? std::nullopt : std::optional<ChannelEntry>(entries.first()));
     refreshEpisodes();
     emit selectionChanged();
+    emit ratingsChanged(); // the buttons follow the opened title
 }
 
 void MainContentScreen::activateTitle(int row) {
@@ -644,6 +664,11 @@ void MainContentScreen::_openFullscreen(const ChannelEntry& entry) {
     if (index < 0) {
         playList = {entry};
         index = 0;
+    }
+    // Posters found here travel with the entries (the history keeps them).
+    if (!m_posters.isEmpty()) {
+        for (ChannelEntry& e : playList)
+            e = withPoster(std::move(e));
     }
     CategoryMap categories;
     for (const GroupedCategory& c : groupedChannels().categories()) {

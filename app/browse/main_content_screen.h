@@ -1,6 +1,9 @@
 #pragma once
 
 #include "browse/browser_models.h"
+#include "browse/continue_watching.h"
+#include "browse/poster_lookup.h"
+#include "browse/recommendations.h"
 #include "catalogue/channel_entry.h"
 #include "catalogue/series_grouping.h"
 #include "ui/now_next.h"
@@ -14,6 +17,7 @@
 #include <QTimer>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 namespace korvala {
@@ -71,6 +75,12 @@ class MainContentScreen : public korvala::Screen {
     Q_PROPERTY(korvala::TitleListModel* titles READ titleModel CONSTANT)
     Q_PROPERTY(korvala::EpisodeListModel* episodes READ episodeModel CONSTANT)
     Q_PROPERTY(korvala::SeasonListModel* seasons READ seasonModel CONSTANT)
+    Q_PROPERTY(korvala::ContinueWatchingModel* continueItems READ continueModel CONSTANT)
+    Q_PROPERTY(bool hasContinueWatching READ hasContinueWatching NOTIFY continueWatchingChanged)
+    // The rating buttons, for the opened title (none in the live view or
+    // while no title is opened).
+    Q_PROPERTY(bool showRatings READ showRatings NOTIFY ratingsChanged)
+    Q_PROPERTY(QString openedRating READ openedRating NOTIFY ratingsChanged)
 
     Q_PROPERTY(QString selectedCategory READ selectedCategory NOTIFY selectionChanged)
     Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextChanged)
@@ -165,10 +175,22 @@ public:
     bool showSeasonChips() const;
     QString selectedSeason() const { return m_selectedSeason; }
     const std::optional<ChannelEntry>& selectedEntry() const { return m_selectedEntry; }
-    // The continue-watching items, ratings, recommendations and poster cache
-    // of this screen (filled by their own features; empty until then).
-    const QList<QVariantMap>& continueWatching() const { return m_continueWatching; }
+    // The continue-watching items, ratings, recommendations and poster cache.
+    const QList<ContinueItem>& continueWatching() const { return m_continueModel->items(); }
+    ContinueWatchingModel* continueModel() const { return m_continueModel; }
+    bool hasContinueWatching() const { return !continueWatching().isEmpty(); }
+    const VodRatings& ratings() const { return m_ratings; }
     const QStringList& recommendations() const { return m_recommendations; }
+    const PosterCache& posterCache() const { return m_posterCache; }
+    bool posterRunning() const { return m_posterRunning; }
+    // The poster found for a title in this browser; empty when none.
+    QString posterOf(const QString& title) const { return m_posters.value(title); }
+    bool showRatings() const { return !isLive() && !m_openedTitle.isEmpty(); }
+    QString openedRating() const { return m_ratings.value(m_openedTitle); }
+
+    // What scores the recommendations on the worker (tests hold or break it).
+    using Scorer = std::function<QStringList(const RecommendationMessage&)>;
+    void setScorer(Scorer scorer) { m_scorer = std::move(scorer); }
 
     // The titles the middle panel lists now (sorted and filtered).
     QStringList titleList() const;
@@ -218,6 +240,13 @@ public:
     // Films and episodes: saves the chosen entry to the downloads folder.
     bool canDownload() const;
     Q_INVOKABLE void downloadSelected();
+    // The continue-watching row and grid: a tap or Enter resumes, a long
+    // press or Delete asks to remove; the row's "clear all" asks to clear.
+    Q_INVOKABLE void openContinueItem(int row);
+    Q_INVOKABLE void askRemoveContinueItem(int row);
+    Q_INVOKABLE void askClearContinueWatching();
+    // The rating buttons: "like" or "dislike" for the opened title.
+    Q_INVOKABLE void toggleRating(const QString& value);
     // Leaves the episode view first, then the screen.
     void goBack() override;
 
@@ -232,8 +261,32 @@ public:
     void _openFullscreen(const ChannelEntry& entry);
     void selectTitle(const QString& title);
 
+    // Continue watching.
+    void _loadContinueWatching();
+    void _openContinueWatching(const ContinueItem& item);
+    void _showRemoveCwDialog(const QString& label, const QString& url);
+    void _removeFromContinueWatching(const QString& url);
+    void _clearAllContinueWatching();
+
+    // Ratings and recommendations.
+    void _loadVodRatings();
+    void _toggleVodRating(const QString& title, const QString& value);
+    // Starts a scoring run; only the newest run's answer is installed.
+    void _refreshRecommendations();
+
+    // Posters.
+    void _loadTmdbCache();
+    void _saveTmdbCache();
+    // One run at a time; needs the key; looks at the first 200 entries.
+    void _enrichMissingPosters(const QList<ChannelEntry>& entries);
+    // One look-up (a 429 answer waits and tries once more).
+    QCoro::Task<PosterAnswer> _tmdbSearchPoster(bool series, QString title);
+    QString _tmdbKey() const;
+
 signals:
     void contentChanged();
+    void continueWatchingChanged();
+    void ratingsChanged();
     void selectionChanged();
     void searchTextChanged();
     void selectedEntryChanged();
@@ -258,6 +311,16 @@ private:
     void onCurrentChanged();
     PanelLayout currentLayout() const { return panelLayout(m_width, m_categoryPanelWidth, m_middleFraction); }
     QList<GroupedTitle const*> filteredUnion() const;
+    QCoro::Task<> removeCwTask(QString label, QString url);
+    QCoro::Task<> clearCwTask();
+    QCoro::Task<> recommendTask(RecommendationMessage message, quint64 generation);
+    QCoro::Task<> posterRun(QList<ChannelEntry> entries);
+    void applyPoster(const QString& title, const QString& address);
+    // The entries that want a poster after a grouping, up to the run's limit.
+    QList<ChannelEntry> entriesWantingPosters() const;
+    // A copy of the entry with the poster found for its title, if any.
+    ChannelEntry withPoster(ChannelEntry entry) const;
+    void setRecommendations(QStringList titles);
 
     Catalogue m_catalogue;
     BrowseMode m_mode;
@@ -274,10 +337,13 @@ private:
     std::optional<QList<ChannelEntry>> m_openedEntries;
     std::optional<ChannelEntry> m_selectedEntry;
     QString m_selectedSeason = QStringLiteral("1");
-    QList<QVariantMap> m_continueWatching;
-    QHash<QString, QString> m_ratings;
+    VodRatings m_ratings;
     QStringList m_recommendations;
-    QHash<QString, QString> m_posterCache;
+    quint64 m_recommendGeneration = 0;
+    Scorer m_scorer;
+    PosterCache m_posterCache;
+    bool m_posterRunning = false;
+    QHash<QString, QString> m_posters; // title -> poster found in this browser
     QTimer m_searchDebounce;
 
     QPointer<Player> m_previewPlayer;
@@ -293,6 +359,7 @@ private:
     TitleListModel* m_titleModel;
     EpisodeListModel* m_episodeModel;
     SeasonListModel* m_seasonModel;
+    ContinueWatchingModel* m_continueModel;
     NowNext* m_selectedGuide;
 };
 

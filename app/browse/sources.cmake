@@ -1,7 +1,14 @@
+target_sources(app_core PRIVATE
+  browse/continue_watching.h browse/continue_watching.cpp
+  browse/recommendations.h browse/recommendations.cpp
+  browse/poster_lookup.h browse/poster_lookup.cpp)
 target_sources(app PRIVATE
   browse/dashboard_screen.h browse/dashboard_screen.cpp
   browse/watch_history_model.h browse/watch_history_model.cpp
   browse/main_content_screen.h browse/main_content_screen.cpp
+  browse/main_content_continue.cpp
+  browse/main_content_ratings.cpp
+  browse/main_content_posters.cpp
   browse/browser_models.h browse/browser_models.cpp
   browse/global_search_screen.h browse/global_search_screen.cpp
   browse/search_models.h browse/search_models.cpp
@@ -22,4 +29,9 @@ qt_target_qml_sources(app QML_FILES
   browse/BrowserInfoPanel.qml
   browse/GlobalSearchView.qml
   browse/SearchResultRow.qml
-  browse/DownloadDialog.qml)
+  browse/DownloadDialog.qml
+
+  browse/RatingButtons.qml
+  browse/ContinueWatchingRow.qml
+  browse/ContinueCard.qml
+  browse/ContinueCell.qml)

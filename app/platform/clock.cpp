@@ -1,5 +1,7 @@
 #include "platform/clock.h"
 
+#include <qcoro/qcorosignal.h>
+
 #include <limits>
 
 namespace korvala {
@@ -99,6 +101,21 @@ void ClockTimer::fire() {
         arm(m_dueMs + std::max<qint64>(m_interval, 1));
     }
     emit timeout();
+}
+
+QCoro::Task<> sleepOnClock(const Clock& clock, qint64 ms, QObject* owner) {
+    // On the heap and deleted later: the coroutine resumes inside the
+    // timer's own signal.
+    auto* timer = new ClockTimer(clock);
+    timer->setSingleShot(true);
+    const QMetaObject::Connection gone = QObject::connect(owner, &QObject::destroyed, timer, [timer] {
+        timer->stop();
+        QTimer::singleShot(0, timer, [timer] { emit timer->timeout(); });
+    });
+    timer->start(ms);
+    co_await qCoro(timer, &ClockTimer::timeout);
+    QObject::disconnect(gone);
+    timer->deleteLater();
 }
 
 } // namespace korvala

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <qcoro/qcorotask.h>
+
 namespace korvala {
 
 class ClockTimer;
@@ -86,5 +88,10 @@ private:
     bool m_active = false;
     bool m_registered = false; // known to a clock that runs its timers
 };
+
+// Waits ms on the clock. Resumes early, on a later turn of the event loop,
+// when owner is deleted, so a coroutine never stays suspended for an object
+// that is gone (it checks its QPointer after the wait, as after any other).
+QCoro::Task<> sleepOnClock(const Clock& clock, qint64 ms, QObject* owner);
 
 } // namespace korvala

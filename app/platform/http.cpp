@@ -75,6 +75,14 @@ bool HttpClientFactory::acceptBadCertificate(const QString& host, int port) cons
     return false;
 }
 
+QByteArray HttpResult::header(QByteArrayView name) const {
+    for (const auto& [key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
 QNetworkRequest makeRequest(const QUrl& url) {
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray(kUserAgent));
@@ -145,6 +153,7 @@ QCoro::Task<HttpResult> httpGet(QNetworkAccessManager* nam, QUrl url, HttpGetOpt
 
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    result.headers = reply->rawHeaderPairs();
     if (const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader); length.isValid())
         result.declaredBytes = length.toLongLong();
     if (!result.timedOut && !result.tooLarge) {

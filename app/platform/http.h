@@ -58,12 +58,15 @@ struct HttpResult {
     QByteArray body;          // as received (no decoding); empty with keepPieces
     QList<QByteArray> pieces; // with keepPieces: the body in the pieces it arrived in
     QByteArray contentType;
-    bool timedOut = false;     // the whole-request limit ran out
-    bool tooLarge = false;     // the body passed maxBytes and the transfer was stopped
-    qint64 receivedBytes = 0;  // bytes received, also past maxBytes when tooLarge
-    qint64 declaredBytes = -1; // the answer's Content-Length, -1 when it gave none
+    QList<QPair<QByteArray, QByteArray>> headers; // the answer's headers, as received
+    bool timedOut = false;                        // the whole-request limit ran out
+    bool tooLarge = false;                        // the body passed maxBytes and the transfer was stopped
+    qint64 receivedBytes = 0;                     // bytes received, also past maxBytes when tooLarge
+    qint64 declaredBytes = -1;                    // the answer's Content-Length, -1 when it gave none
 
     bool ok() const { return error == QNetworkReply::NoError && !timedOut && !tooLarge; }
+    // The value of one answer header (name in any case); empty when absent.
+    QByteArray header(QByteArrayView name) const;
 };
 
 struct HttpGetOptions {

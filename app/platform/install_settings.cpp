@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QSettings>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -22,6 +23,8 @@ InstallSettings InstallSettings::defaults() {
     InstallSettings s;
     s.scrambleKey = QByteArray::fromHex("4b7652a13de80f59");
     s.tmdbApiKey = QString();
+    s.tmdbApiUrl = QStringLiteral("https://api.themoviedb.org");
+    s.tmdbImageUrl = QStringLiteral("https://image.tmdb.org");
     s.qrChallengeWord = QStringLiteral("korvala");
     return s;
 }
@@ -46,6 +49,19 @@ InstallSettings InstallSettings::load(const QString& programDir) {
     }
     if (ini.contains(QStringLiteral("tmdb_api_key")))
         s.tmdbApiKey = ini.value(QStringLiteral("tmdb_api_key")).toString().trimmed();
+    for (auto [name, value] :
+         {std::pair{"tmdb_api_url", &s.tmdbApiUrl}, std::pair{"tmdb_image_url", &s.tmdbImageUrl}}) {
+        const QString address = ini.value(QLatin1String(name)).toString().trimmed();
+        const QUrl url(address, QUrl::StrictMode);
+        if (url.isValid() &&
+            (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
+            !url.host().isEmpty())
+            *value = address.endsWith(QLatin1Char('/')) ? address.chopped(1) : address;
+        else if (!address.isEmpty())
+            logLine(
+                QStringLiteral("[Install]"),
+                QStringLiteral("%1 bir web adresi olmalı; varsayılan kullanılıyor").arg(QLatin1String(name)));
+    }
     const QString word = ini.value(QStringLiteral("qr_challenge_word")).toString().trimmed();
     if (isChallengeWord(word))
         s.qrChallengeWord = word;

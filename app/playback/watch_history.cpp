@@ -170,4 +170,25 @@ void clearWatchHistory(Preferences& prefs) {
     prefs.remove(QString::fromLatin1(keys::kWatchHistory));
 }
 
+void removeFromWatchHistory(Preferences& prefs, const AddressScrambler& scrambler,
+                            const QString& plainAddress) {
+    const QString hash = urlHash(plainAddress);
+    QByteArray json = "[";
+    for (const QJsonValue& v : storedArray(prefs)) {
+        if (v.isObject()) {
+            const QJsonObject record = v.toObject();
+            if (scrambler._decodeStreamUrl(record.value(kUrlField).toString()) == plainAddress ||
+                record.value(kUrlHashField).toString() == hash)
+                continue;
+        }
+        if (json.size() > 1)
+            json += ',';
+        json += v.isObject() ? recordJson(v.toObject()) : valueJson(v);
+    }
+    json += ']';
+    prefs.setString(QString::fromLatin1(keys::kWatchHistory), QString::fromUtf8(json));
+    prefs.remove(positionKey(hash));
+    prefs.remove(durationKey(hash));
+}
+
 } // namespace korvala

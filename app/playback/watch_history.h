@@ -51,4 +51,9 @@ bool _savePosition(Preferences& prefs, const AddressScrambler& scrambler, const 
 // Forgets the list; the positions stay and still resume.
 void clearWatchHistory(Preferences& prefs);
 
+// Removes the records of one plain address (by address or by its hash) and
+// its two resume keys. A stored text that is not an array becomes "[]".
+void removeFromWatchHistory(Preferences& prefs, const AddressScrambler& scrambler,
+                            const QString& plainAddress);
+
 } // namespace korvala

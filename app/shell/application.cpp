@@ -114,8 +114,14 @@ AppContext* createApplication(QQuickView* view, const AppOptions& options) {
         if (effective.dataDir.isEmpty())
             effective.dataDir = Preferences::defaultDataDir() + QStringLiteral("/demo");
         auto* demo = new DemoSource(view);
-        if (demo->start(effective.dataDir + QStringLiteral("/lab")))
+        if (demo->start(effective.dataDir + QStringLiteral("/lab"))) {
             demo->storeProfiles(effective.dataDir, AddressScrambler(effective.install.scrambleKey));
+            // Posters come from the lab's stand-in of the poster service.
+            effective.install.tmdbApiUrl = effective.install.tmdbImageUrl =
+                demo->httpBase() + QStringLiteral("/tmdb");
+            if (effective.install.tmdbApiKey.isEmpty())
+                effective.install.tmdbApiKey = QStringLiteral("demo");
+        }
     }
     auto* context = new AppContext(effective, view);
     context->setRoutes(std::make_unique<ShellRoutes>(context));

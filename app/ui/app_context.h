@@ -38,6 +38,7 @@ struct AppOptions {
     DesktopServices desktop;       // downloads folder, starting the file manager
     int downloadStallMs = 60'000;  // a download that receives nothing this long fails
     qint64 downloadDiskBytes = -1; // a disk that is full after this many bytes (-1: the real disk)
+    int posterTimeoutMs = 8000;    // the time limit of one poster look-up
 };
 
 // What every screen reaches: the services and the process-wide values

@@ -8,3 +8,4 @@ int runM3uCommand(const QStringList& args);
 int runXmltvCommand(const QStringList& args);
 int runLoadCommand(const QStringList& args);
 int runGroupCommand(const QStringList& args);
+int runRecommendCommand(const QStringList& args);

@@ -23,6 +23,10 @@ const Command kCommands[] = {
      "group PLAYLIST --mode Live|Movie|Series|Favs [--favourites FILE] [--gaps]\n"
      "                                             group a playlist as the content browser does",
      runGroupCommand},
+    {"recommend",
+     "recommend PLAYLIST --ratings FILE [--mode Movie|Series] [--gaps]\n"
+     "                                             the titles the browser recommends for the marks",
+     runRecommendCommand},
 };
 
 int usage(int status) {

@@ -371,7 +371,9 @@ class Handler(MediaRoutes, FailureRoutes, BigRoutes, http.server.BaseHTTPRequest
 
     def tmdb_search(self, params, kind):
         answer = posters.poster_search(kind, params)
-        self.send_answer(answer.status, answer.ctype, answer.body)
+        if answer.delay and self.lab.stop.wait(answer.delay):
+            return
+        self.send_answer(answer.status, answer.ctype, answer.body, getattr(answer, "headers", None))
 
     def get_php(self, params):
         answer = xtream.playlist(params, self.base())

@@ -485,6 +485,35 @@ class LabTest(unittest.TestCase):
         self.assertIsNone(search("tv", "Afişsiz Dizi")[1]["results"][0]["poster_path"])
         self.assertEqual(search("tv", "Dark", key="")[0], 401)
 
+    def test_poster_failures(self):
+        def raw(title, key="k"):
+            q = urllib.parse.urlencode({"api_key": key, "query": title})
+            return self.get("/tmdb/3/search/movie?" + q)
+
+        self.assertEqual(raw("Dark", key="wrong-key")[0], 401)
+        status, headers, _ = raw("KotaBir Film")
+        self.assertEqual((status, headers["Retry-After"]), (429, "1"))
+        self.assertEqual(raw("KotaBir Film")[0], 200)  # once only
+        self.assertEqual(raw("KotaHep Film")[0], 429)
+        self.assertEqual(raw("KotaHep Film")[0], 429)
+        self.assertEqual(raw("KotaUzun Film")[1]["Retry-After"], "60")
+        self.assertEqual(raw("Çöken Film")[0], 500)
+        status, _, body = raw("Bozuk Film")
+        self.assertEqual(status, 200)
+        self.assertRaises(ValueError, json.loads, body)
+        status, headers, _ = raw("Sayfa Film")
+        self.assertEqual((status, headers["Content-Type"].split(";")[0]), (200, "text/html"))
+        paths = {t: json.loads(raw(t)[2])["results"][0]["poster_path"]
+                 for t in ("Eğik Film", "Sayısal Film", "Boşyol Film")}
+        self.assertFalse(paths["Eğik Film"].startswith("/"))
+        self.assertIsInstance(paths["Sayısal Film"], int)
+        self.assertEqual(paths["Boşyol Film"], "")
+        started = time.time()
+        self.assertEqual(raw("Yavaş Film")[0], 200)
+        self.assertGreaterEqual(time.time() - started, 2.9)
+        seen = json.loads(self.get("/lab/requests?path=/tmdb/3/search/movie")[2])
+        self.assertGreaterEqual(len(seen), 13)
+
     # the player library
 
     def test_player_library_opens_lab_media(self):

@@ -1,0 +1,80 @@
+#include "browse/continue_watching.h"
+
+#include "platform/address_scrambler.h"
+#include "platform/preferences.h"
+#include "playback/watch_history.h"
+
+#include <QJsonValue>
+
+#include <algorithm>
+
+namespace korvala {
+
+QString ContinueItem::field(const QString& name) const {
+    const QJsonValue v = record.value(name);
+    return v.isString() || v.isDouble() || v.isBool() ? v.toVariant().toString() : QString();
+}
+
+QString ContinueItem::label() const {
+    const QString show = field(QStringLiteral("showTitle"));
+    return show.isEmpty() ? field(QStringLiteral("name")) : show;
+}
+
+double ContinueItem::progress() const {
+    return dur >= 1 ? std::clamp(double(pos) / double(dur), 0.0, 1.0) : 0.0;
+}
+
+QString ContinueItem::hash() const {
+    const QString stored = field(QStringLiteral("urlHash"));
+    if (!stored.isEmpty())
+        return stored;
+    return url.isEmpty() ? QString() : urlHash(url);
+}
+
+ChannelEntry ContinueItem::toEntry() const {
+    using F = ChannelEntry::Field;
+    return ChannelEntry{{F::Url, url},
+                        {F::Name, field(QStringLiteral("name"))},
+                        {F::ShowTitle, field(QStringLiteral("showTitle"))},
+                        {F::EpisodeInfo, field(QStringLiteral("episodeInfo"))},
+                        {F::Logo, field(QStringLiteral("logo"))},
+                        {F::Type, field(QStringLiteral("type"))},
+                        {F::TvgName, field(QStringLiteral("tvgName"))},
+                        {F::Category, field(QStringLiteral("category"))}};
+}
+
+QList<ContinueItem> readContinueWatching(const Preferences& prefs, const AddressScrambler& scrambler,
+                                         BrowseMode mode) {
+    const QString wanted = mode == BrowseMode::Series ? typeSeries() : typeMovie();
+    QList<ContinueItem> out;
+    for (const QJsonObject& record : readWatchHistory(prefs)) {
+        ContinueItem item{record, {}, 0, 0};
+        if (item.field(QStringLiteral("type")) != wanted)
+            continue;
+        item.url = scrambler._decodeStreamUrl(item.field(QStringLiteral("url")));
+        if (item.url.isEmpty())
+            continue;
+        const QString hash = item.hash();
+        item.pos = prefs.intOr(positionKey(hash), 0);
+        if (item.pos < kMinResumeSeconds)
+            continue;
+        item.dur = prefs.intOr(durationKey(hash), 0);
+        out.append(std::move(item));
+        if (out.size() == kContinueWatchingLimit)
+            break;
+    }
+    return out;
+}
+
+void clearContinueWatching(Preferences& prefs, const QList<ContinueItem>& listed) {
+    for (const ContinueItem& item : listed) {
+        const QString hash = item.hash();
+        if (hash.isEmpty())
+            continue;
+        prefs.remove(positionKey(hash));
+        prefs.remove(durationKey(hash));
+    }
+    clearWatchHistory(prefs);
+}
+
+} // namespace korvala
