@@ -30,7 +30,6 @@ qt_target_qml_sources(app QML_FILES
   browse/GlobalSearchView.qml
   browse/SearchResultRow.qml
   browse/DownloadDialog.qml
-
   browse/RatingButtons.qml
   browse/ContinueWatchingRow.qml
   browse/ContinueCard.qml

@@ -273,7 +273,6 @@ private:
     QCoro::Task<> sleepMenuTask();
     QCoro::Task<> subtitleMenuTask();
     QCoro::Task<> quickActionsTask();
-    QCoro::Task<> downloadTask(QString name, QString url);
     // Shows one of the player's own dialogs, remembered so the sleep timer can close it.
     void remember(DialogState* state);
     void dismissOwnDialogs();

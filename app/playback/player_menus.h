@@ -111,26 +111,4 @@ private:
     std::optional<Action> m_result;
 };
 
-// Stands in for the film download until it is built: says what would be
-// saved, and closes.
-class DownloadStandInState : public korvala::DialogState {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Shown through the dialog host")
-    Q_PROPERTY(QString fileName READ fileName CONSTANT)
-    Q_PROPERTY(QString address READ address CONSTANT)
-public:
-    using Result = bool;
-    DownloadStandInState(QString name, QString address)
-        : m_name(std::move(name)), m_address(std::move(address)) {}
-    QString view() const override { return QStringLiteral("playback/DownloadStandInDialog.qml"); }
-    QString fileName() const { return m_name; }
-    QString address() const { return m_address; }
-    std::optional<bool> result() const { return std::nullopt; }
-
-private:
-    QString m_name;
-    QString m_address;
-};
-
 } // namespace korvala

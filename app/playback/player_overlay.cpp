@@ -150,13 +150,8 @@ int FullscreenPlayerScreen::channelPanelCurrentRow() const {
 void FullscreenPlayerScreen::_downloadVodToDisk() {
     const ChannelEntry entry = currentEntry();
     const QString name = entry.name().isEmpty() ? QStringLiteral("video") : entry.name();
-    track(downloadTask(name, entry.url()));
-}
-
-QCoro::Task<> FullscreenPlayerScreen::downloadTask(QString name, QString url) {
-    auto* state = new DownloadStandInState(name, url);
-    remember(state);
-    co_await context()->dialogs()->show(state);
+    // The download lives with the shell, so it goes on when the player closes.
+    context()->routes().openDownload(name, entry.url());
 }
 
 } // namespace korvala

@@ -17,5 +17,4 @@ qt_target_qml_sources(app QML_FILES
   playback/PlayerOverlayButton.qml
   playback/PlayerSidePanels.qml
   playback/PlayerMenu.qml
-  playback/QuickActionsDialog.qml
-  playback/DownloadStandInDialog.qml)
+  playback/QuickActionsDialog.qml)

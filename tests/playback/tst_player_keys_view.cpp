@@ -13,7 +13,9 @@
 #include "ui/dialog_host.h"
 #include "ui/routes.h"
 
+#include <QDir>
 #include <QQuickItem>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace korvala;
@@ -50,7 +52,10 @@ private slots:
     void initTestCase() { QVERIFY2(m_lab.start(), qPrintable(m_lab.errorString())); }
 
     void filmKeysAndMenus() {
-        test::AppWindow w;
+        QTemporaryDir downloads;
+        AppOptions options;
+        options.desktop.downloadsFolder = [path = downloads.path()] { return path; };
+        test::AppWindow w({}, {}, options);
         QVERIFY(QTest::qWaitForWindowExposed(&w.view));
         w.context->routes().openPlayer(
             {entry("Lab Film MKV", "Movie", m_lab.http("/media/film.mkv").toString(), "Filmler")}, 0, 0, {});
@@ -134,13 +139,17 @@ private slots:
         w.key(Qt::Key_Return);
         QTRY_VERIFY(readFavourites(w.context->preferences()).entries.isEmpty());
 
-        // The control bar: mute, back 30, the download stand-in.
+        // The control bar: mute, back 30, the download of the film playing.
         showOverlays(w, screen);
         click(w, "barMute");
         QTRY_VERIFY(mpv->muted());
         click(w, "downloadButton");
-        QTRY_VERIFY(w.item("downloadStandInClose"));
-        click(w, "downloadStandInClose");
+        QTRY_COMPARE(w.text("downloadName"), "Lab Film MKV");
+        QTRY_VERIFY_WITH_TIMEOUT(w.context->dialogs()->currentNote(), 30000);
+        QVERIFY(!w.context->dialogs()->currentNote()->error());
+        QCOMPARE(QDir(downloads.path() + "/Korvala IPTV").entryList(QDir::Files),
+                 QStringList{"Lab Film MKV.mkv"});
+        w.context->dialogs()->currentNote()->close();
         QTRY_COMPARE(w.context->dialogs()->openCount(), 0);
 
         // Escape with the overlays shown and no categories leaves the player.
