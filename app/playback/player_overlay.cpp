@@ -122,7 +122,7 @@ void FullscreenPlayerScreen::rebuildNeighbours() {
 
 // The highlighted category and the channel panel's rows.
 void FullscreenPlayerScreen::rebuildPanels() {
-    const QString first = m_channelList.isEmpty() ? QString() : m_channelList.first().category();
+    const QString first = m_channelList.isEmpty() ? QString() : m_channelList.constFirst().category();
     m_categoryModel->setHighlighted(m_panelCategory.value_or(first));
     QList<PlayerEntryModel::Row> rows;
     if (m_panelCategory) {

@@ -144,7 +144,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(player->player()->position() >= 31, 8000);
         QVERIFY(player->player()->position() <= 36);
         QVERIFY(films->previewPlayer()->paused());
-        w.key(Qt::Key_Escape);
+        w.leavePlayer();
         QTRY_COMPARE(w.currentAs<MainContentScreen>(), films);
         QTRY_VERIFY(!films->previewPlayer()->paused());
 
@@ -156,7 +156,7 @@ private slots:
         QTRY_VERIFY(w.currentAs<FullscreenPlayerScreen>());
         player = w.currentAs<FullscreenPlayerScreen>();
         QTRY_VERIFY_WITH_TIMEOUT(player->player() && player->player()->position() >= 33.5, 15000);
-        w.key(Qt::Key_Escape);
+        w.leavePlayer();
         QTRY_COMPARE(w.currentAs<MainContentScreen>(), films);
         QCOMPARE(films->continueWatching().first().label(), "Kayıp Film");
         QVERIFY(films->continueWatching().first().pos >= 33);

@@ -88,7 +88,7 @@ private slots:
         QTRY_VERIFY(w.currentAs<FullscreenPlayerScreen>());
         const FullscreenPlayerScreen* player = w.currentAs<FullscreenPlayerScreen>();
         QCOMPARE(player->playList().at(player->startIndex()).name(), live->titleList().at(1));
-        w.key(Qt::Key_Escape);
+        w.leavePlayer();
         QTRY_COMPARE(w.browser(), live);
         QTRY_COMPARE(w.focusedName(), "channel1");
         // The info panel's guide button opens the channel's programmes of today.
@@ -145,7 +145,7 @@ private slots:
         w.screenshot("browser_episodes.png");
         w.key(Qt::Key_Return);
         QTRY_VERIFY(w.currentAs<FullscreenPlayerScreen>());
-        w.key(Qt::Key_Escape);
+        w.leavePlayer();
         QTRY_COMPARE(w.browser(), series);
         w.key(Qt::Key_Escape); // leaves the episodes
         QCOMPARE(series->middleView(), MainContentScreen::PosterGrid);

@@ -128,7 +128,7 @@ private slots:
             QTest::qWait(2500);
             w.screenshot("player_subtitles.png");
         }
-        w.key(Qt::Key_Escape);
+        w.leavePlayer();
         QTRY_VERIFY(!w.currentAs<FullscreenPlayerScreen>());
         QTRY_COMPARE(MpvPlayer::liveInstances(), 0);
         QTRY_COMPARE(KeepAwake::holds(), 0);
@@ -168,7 +168,7 @@ private slots:
             QVERIFY(stored.intOr(positionKey(urlHash(url)), 0) >= 34);
         }
         const double position = screen->player()->position();
-        w.key(Qt::Key_Escape);
+        w.leavePlayer();
         QTRY_VERIFY(!w.currentAs<FullscreenPlayerScreen>());
         w.context->preferences().flush();
         Preferences stored(w.dir.path());
@@ -202,7 +202,7 @@ private slots:
                                      w.currentAs<FullscreenPlayerScreen>()->player()->hasFrame(),
                                  15000);
         QCOMPARE(MpvPlayer::liveInstances(), 2);
-        w.key(Qt::Key_Escape);
+        w.leavePlayer();
         QTRY_COMPARE(w.currentAs<MainContentScreen>(), browser);
         QTRY_VERIFY(!browser->previewPlayer()->paused());
         QTRY_COMPARE(MpvPlayer::liveInstances(), 1);

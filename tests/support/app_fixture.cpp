@@ -1,6 +1,7 @@
 #include "support/app_fixture.h"
 
 #include "platform/preferences.h"
+#include "playback/fullscreen_player_screen.h"
 #include "shell/application.h"
 #include "shell/shell_routes.h"
 #include "ui/dialog_host.h"
@@ -101,6 +102,19 @@ void AppWindow::type(const QString& text) {
 void AppWindow::key(Qt::Key k, int times) {
     for (int i = 0; i < times; ++i)
         QTest::keyClick(&view, k);
+}
+
+void AppWindow::leavePlayer() {
+    auto* player = currentAs<FullscreenPlayerScreen>();
+    QVERIFY(player);
+    if (!player->overlaysVisible())
+        QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(view.width() / 2, view.height() / 3));
+    QTRY_VERIFY(player->overlaysVisible());
+    QQuickItem* back = nullptr;
+    QTRY_VERIFY((back = item(QStringLiteral("backButton"))) && back->isVisible() && back->opacity() == 1.0);
+    const QPointF centre = back->mapToScene(QPointF(back->width() / 2, back->height() / 2));
+    QTest::mouseClick(&view, Qt::LeftButton, {}, centre.toPoint());
+    QTRY_VERIFY(!currentAs<FullscreenPlayerScreen>());
 }
 
 void AppWindow::screenshot(const QString& name) {

@@ -69,6 +69,10 @@ public:
     void type(const QString& text);
     void key(Qt::Key key, int times = 1);
     void screenshot(const QString& name);
+    // Leaves the full-screen player as a desktop user does: a click on the
+    // picture shows the overlays, then a click on their back button. (Back
+    // with the overlays shown opens the category panel when there is one.)
+    void leavePlayer();
     Navigator* nav() const { return context->navigator(); }
     template <class T> T* currentAs() const { return nav()->currentAs<T>(); }
 
