@@ -1,5 +1,6 @@
 #include "browse/main_content_screen.h"
 
+#include "catalogue/request_headers.h"
 #include "guide/epg_service.h"
 #include "platform/clock.h"
 #include "platform/preference_keys.h"
@@ -624,7 +625,7 @@ QCoro::Task<> MainContentScreen::previewTask(ChannelEntry entry, quint64 g) {
     // A preview that stops by itself lost its stream (or a film ended): no black picture.
     connect(player, &Player::endReached, this, [this, g] { previewFailed(g); });
     connect(player, &Player::hasFrameChanged, this, &MainContentScreen::previewChanged);
-    player->open(url, {{"User-Agent", kPlayerUserAgent}});
+    player->open(url, streamRequestHeaders(entry, kPlayerUserAgent));
     if (!context()->preferences().boolOr(QString::fromLatin1(keys::kAutoPlay), true)) {
         player->pause();
     } else if (!isCurrent()) {

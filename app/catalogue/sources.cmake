@@ -11,4 +11,5 @@ target_sources(app_core PRIVATE
   catalogue/content_type.h catalogue/content_type.cpp
   catalogue/ecma_pattern.h catalogue/ecma_pattern.cpp
   catalogue/series_grouping.h catalogue/series_grouping.cpp
-  catalogue/name_index.h catalogue/name_index.cpp)
+  catalogue/name_index.h catalogue/name_index.cpp
+  catalogue/request_headers.h catalogue/request_headers.cpp)

@@ -1,6 +1,7 @@
 #include "playback/fullscreen_player_screen.h"
 
 #include "catalogue/catalogue_loader.h"
+#include "catalogue/request_headers.h"
 #include "guide/epg_service.h"
 #include "platform/log.h"
 #include "platform/preference_keys.h"
@@ -171,7 +172,7 @@ QCoro::Task<> FullscreenPlayerScreen::initTask() {
     m_openedAtMs = m_lastProgressMs = QDateTime::currentMSecsSinceEpoch();
     m_lastPosition = -1;
     m_watchdog.start();
-    player->open(url, {{"User-Agent", kPlayerUserAgent}});
+    player->open(url, streamRequestHeaders(entry, kPlayerUserAgent));
     player->setVolume(int(std::lround(m_volume * 100)));
     if (m_muted)
         player->setMuted(true);
