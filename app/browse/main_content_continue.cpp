@@ -42,14 +42,8 @@ void MainContentScreen::_showRemoveCwDialog(const QString& label, const QString&
 
 QCoro::Task<> MainContentScreen::removeCwTask(QString label, QString url) {
     QPointer<MainContentScreen> self(this);
-    ConfirmOptions options;
-    options.title = label;
-    options.text = context()->t(QStringLiteral("remove_from_history"));
-    options.yesText = context()->t(QStringLiteral("yes"));
-    options.noText = context()->t(QStringLiteral("no"));
-    options.destructive = true;
-    const DialogResult<bool> answer = co_await confirm(context()->dialogs(), std::move(options));
-    if (!self || !answer.value_or(false))
+    const bool yes = co_await askYesNo(context(), label, context()->t(QStringLiteral("remove_from_history")));
+    if (!self || !yes)
         co_return;
     _removeFromContinueWatching(url);
 }
@@ -66,14 +60,9 @@ void MainContentScreen::askClearContinueWatching() {
 
 QCoro::Task<> MainContentScreen::clearCwTask() {
     QPointer<MainContentScreen> self(this);
-    ConfirmOptions options;
-    options.title = context()->t(QStringLiteral("clear_history"));
-    options.text = context()->t(QStringLiteral("clear_history_confirm"));
-    options.yesText = context()->t(QStringLiteral("yes"));
-    options.noText = context()->t(QStringLiteral("no"));
-    options.destructive = true;
-    const DialogResult<bool> answer = co_await confirm(context()->dialogs(), std::move(options));
-    if (!self || !answer.value_or(false))
+    const bool yes = co_await askYesNo(context(), context()->t(QStringLiteral("clear_history")),
+                                       context()->t(QStringLiteral("clear_history_confirm")));
+    if (!self || !yes)
         co_return;
     _clearAllContinueWatching();
 }

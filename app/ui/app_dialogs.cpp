@@ -9,16 +9,21 @@ QCoro::Task<DialogResult<bool>> confirm(DialogHost* dialogs, ConfirmOptions opti
     co_return co_await dialogs->show(new ConfirmState(std::move(options)));
 }
 
-QCoro::Task<bool> _confirmExitApp(AppContext* context, bool yesFocused) {
+QCoro::Task<bool> askYesNo(AppContext* context, QString title, QString text, bool yesFocused) {
     ConfirmOptions options;
-    options.title = context->t(QStringLiteral("exit_app"));
-    options.text = context->t(QStringLiteral("exit_app_confirm"));
+    options.title = std::move(title);
+    options.text = std::move(text);
     options.yesText = context->t(QStringLiteral("yes"));
     options.noText = context->t(QStringLiteral("no"));
     options.destructive = true;
     options.yesFocused = yesFocused;
-    const DialogResult<bool> answer = co_await confirm(context->dialogs(), options);
+    const DialogResult<bool> answer = co_await confirm(context->dialogs(), std::move(options));
     co_return answer.value_or(false);
+}
+
+QCoro::Task<bool> _confirmExitApp(AppContext* context, bool yesFocused) {
+    return askYesNo(context, context->t(QStringLiteral("exit_app")),
+                    context->t(QStringLiteral("exit_app_confirm")), yesFocused);
 }
 
 } // namespace korvala

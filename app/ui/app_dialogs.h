@@ -57,6 +57,10 @@ private:
 // Asks the question; nothing when dismissed.
 QCoro::Task<DialogResult<bool>> confirm(DialogHost* dialogs, ConfirmOptions options);
 
+// A question with no and a red yes (no holds the focus unless `yesFocused`);
+// true only for yes.
+QCoro::Task<bool> askYesNo(AppContext* context, QString title, QString text, bool yesFocused = false);
+
 // "Exit the app?" with no and a red yes; true only for yes.
 QCoro::Task<bool> _confirmExitApp(AppContext* context, bool yesFocused = false);
 

@@ -4,6 +4,7 @@
 // benchmark can time the grouping.
 #include "busy_gauge.h"
 #include "catalogue_json.h"
+#include "command_line.h"
 #include "commands.h"
 #include "json_out.h"
 #include "playlist_file.h"
@@ -56,11 +57,6 @@ const char kUsage[] =
 int fail(const QString& text, int status) {
     std::fprintf(stderr, "korvala-tool group: %s\n", qPrintable(text));
     return status;
-}
-
-int usageError(const QString& text) {
-    std::fprintf(stderr, "korvala-tool group: %s\n%s", qPrintable(text), kUsage);
-    return 2;
 }
 
 const char* jsonKind(const QJsonValue& value) {
@@ -185,33 +181,24 @@ double milliseconds(qint64 nanoseconds) {
 } // namespace
 
 int runGroupCommand(const QStringList& args) {
-    QString path, modeText, favouritesPath;
-    bool gaps = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (arg == QLatin1String("--gaps")) {
-            gaps = true;
-        } else if (arg == QLatin1String("--mode") || arg == QLatin1String("--favourites")) {
-            if (i + 1 >= args.size())
-                return usageError(QStringLiteral("%1 needs a value").arg(arg));
-            (arg == QLatin1String("--mode") ? modeText : favouritesPath) = args[++i];
-        } else if (path.isEmpty() && !arg.startsWith(QLatin1String("--"))) {
-            path = arg;
-        } else {
-            return usageError(QStringLiteral("unexpected argument '%1'").arg(arg));
-        }
+    const CommandLine line = readCommandLine(args, {QStringLiteral("--mode"), QStringLiteral("--favourites")},
+                                             {QStringLiteral("--gaps")});
+    const auto usage = [](const QString& text) { return usageError("group", text, kUsage); };
+    if (line.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
     }
-    if (path.isEmpty())
-        return usageError(QStringLiteral("no playlist given"));
+    if (!line.error.isEmpty())
+        return usage(line.error);
+    const QString path = line.path;
+    const QString modeText = line.value(QStringLiteral("--mode"));
+    const QString favouritesPath = line.value(QStringLiteral("--favourites"));
+    const bool gaps = line.has(QStringLiteral("--gaps"));
     if (modeText.isEmpty())
-        return usageError(QStringLiteral("no --mode given"));
+        return usage(QStringLiteral("no --mode given"));
     const std::optional<BrowseMode> mode = korvala::browseModeFromText(modeText);
     if (!mode)
-        return usageError(QStringLiteral("unknown mode '%1'").arg(modeText));
+        return usage(QStringLiteral("unknown mode '%1'").arg(modeText));
 
     GroupingMessage message;
     message.mode = *mode;

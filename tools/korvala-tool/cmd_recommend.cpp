@@ -2,6 +2,7 @@
 // computes for a playlist and a set of like and dislike marks, through the
 // same grouping and scoring functions, each on a worker thread.
 #include "busy_gauge.h"
+#include "command_line.h"
 #include "commands.h"
 #include "playlist_file.h"
 
@@ -47,11 +48,6 @@ int fail(const QString& text, int status) {
     return status;
 }
 
-int usageError(const QString& text) {
-    std::fprintf(stderr, "korvala-tool recommend: %s\n%s", qPrintable(text), kUsage);
-    return 2;
-}
-
 GroupedChannelsPtr groupShared(const GroupingMessage& message) {
     return std::make_shared<const korvala::GroupedChannels>(korvala::_groupChannels(message));
 }
@@ -82,33 +78,24 @@ QCoro::Task<Timed> scoreOnWorker(RecommendationMessage message) {
 } // namespace
 
 int runRecommendCommand(const QStringList& args) {
-    QString path, ratingsPath, modeText = QStringLiteral("Movie");
-    bool gaps = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (arg == QLatin1String("--gaps")) {
-            gaps = true;
-        } else if (arg == QLatin1String("--mode") || arg == QLatin1String("--ratings")) {
-            if (i + 1 >= args.size())
-                return usageError(QStringLiteral("%1 needs a value").arg(arg));
-            (arg == QLatin1String("--mode") ? modeText : ratingsPath) = args[++i];
-        } else if (path.isEmpty() && !arg.startsWith(QLatin1String("--"))) {
-            path = arg;
-        } else {
-            return usageError(QStringLiteral("unexpected argument '%1'").arg(arg));
-        }
+    const CommandLine line = readCommandLine(args, {QStringLiteral("--mode"), QStringLiteral("--ratings")},
+                                             {QStringLiteral("--gaps")});
+    const auto usage = [](const QString& text) { return usageError("recommend", text, kUsage); };
+    if (line.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
     }
-    if (path.isEmpty())
-        return usageError(QStringLiteral("no playlist given"));
+    if (!line.error.isEmpty())
+        return usage(line.error);
+    const QString path = line.path;
+    const QString ratingsPath = line.value(QStringLiteral("--ratings"));
+    const QString modeText = line.value(QStringLiteral("--mode"), QStringLiteral("Movie"));
+    const bool gaps = line.has(QStringLiteral("--gaps"));
     if (ratingsPath.isEmpty())
-        return usageError(QStringLiteral("no --ratings given"));
+        return usage(QStringLiteral("no --ratings given"));
     const std::optional<BrowseMode> mode = korvala::browseModeFromText(modeText);
     if (mode != BrowseMode::Movie && mode != BrowseMode::Series)
-        return usageError(QStringLiteral("the mode must be Movie or Series, not '%1'").arg(modeText));
+        return usage(QStringLiteral("the mode must be Movie or Series, not '%1'").arg(modeText));
 
     QFile file(ratingsPath);
     if (!file.open(QIODevice::ReadOnly))

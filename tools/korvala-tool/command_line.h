@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+// The words a command was given: one file, options with a value ("--mode
+// Live") and flags ("--gaps"). `error` says what did not fit.
+struct CommandLine {
+    QString path;
+    QHash<QString, QString> values;
+    QSet<QString> flags;
+    bool help = false;
+    QString error;
+
+    QString value(const QString& option, const QString& fallback = {}) const {
+        return values.value(option, fallback);
+    }
+    bool has(const QString& flag) const { return flags.contains(flag); }
+};
+
+CommandLine readCommandLine(const QStringList& args, const QStringList& valueOptions,
+                            const QStringList& flagOptions);
+
+// Prints "korvala-tool COMMAND: TEXT" and the usage to standard error; returns 2.
+int usageError(const char* command, const QString& text, const char* usage);
