@@ -173,8 +173,24 @@ Start startEntry(Window& w, bool fullscreen, int limitMs) {
     return s;
 }
 
+// As a desktop user leaves: a click shows the overlays, a click on their back
+// button leaves (Back with the overlays shown opens the category panel).
 bool leaveFullscreen(Window& w) {
-    w.key(Qt::Key_Escape);
+    auto* player = w.currentAs<korvala::FullscreenPlayerScreen>();
+    if (!player)
+        return false;
+    if (!player->overlaysVisible())
+        QTest::mouseClick(&w.view, Qt::LeftButton, {}, QPoint(w.view.width() / 2, w.view.height() / 3));
+    QQuickItem* back = nullptr;
+    if (!waitUntil(
+            [&] {
+                back = w.item(QStringLiteral("backButton"));
+                return player->overlaysVisible() && back && back->isVisible() && back->opacity() == 1.0;
+            },
+            5000))
+        return false;
+    QTest::mouseClick(&w.view, Qt::LeftButton, {},
+                      back->mapToScene(QPointF(back->width() / 2, back->height() / 2)).toPoint());
     return waitUntil([&] { return w.browser() != nullptr; }, 10000);
 }
 
@@ -236,7 +252,7 @@ int playerBench(const QStringList& args) {
                              s.failed ? " (failed)" : "");
                 runFor(500);
                 if (fullscreen && !leaveFullscreen(w))
-                    return fail("Escape did not leave the player");
+                    return fail("the back button did not leave the player");
                 runFor(300);
             }
         }
@@ -325,7 +341,7 @@ int cpuBench(const QStringList& args) {
                      wall);
         emitRecord(r);
         if (v.stream && v.fullscreen && !leaveFullscreen(w))
-            return fail("Escape did not leave the player");
+            return fail("the back button did not leave the player");
         runFor(500);
     }
     return 0;

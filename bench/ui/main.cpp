@@ -5,6 +5,7 @@
 //   korvala-bench-ui player [--rounds 7] [--limit 30]  (seconds a start may take)
 //   korvala-bench-ui cpu [--seconds 15]
 //   korvala-bench-ui search --playlist FILE [--typed TEXT] [--queries a,ab,...] [--rounds 3]
+//   korvala-bench-ui posters [--titles 300]
 //
 // Each prints one JSON object per line on standard output, and readable notes
 // (and the explanation of long busy stretches) on standard error.
@@ -17,6 +18,7 @@
 #include "profiles/profile_store.h"
 #include "ui/navigator.h"
 
+#include <QDir>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -76,7 +78,14 @@ int main(int argc, char** argv) {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     // No sound card here: mpv plays to a null output, as in the tests.
     qputenv("KORVALA_TEST", "1");
-    // The image cache starts empty in every run.
+    // The image cache starts empty in every run. Mesa keeps its compiled
+    // shaders under the same folder: they stay where they are, as for a user's
+    // every start but the first (run_bench.py measures that one apart).
+    if (qEnvironmentVariableIsEmpty("MESA_SHADER_CACHE_DIR")) {
+        const QString home =
+            qEnvironmentVariable("XDG_CACHE_HOME", QDir::homePath() + QStringLiteral("/.cache"));
+        qputenv("MESA_SHADER_CACHE_DIR", (home + QStringLiteral("/mesa_shader_cache")).toUtf8());
+    }
     QTemporaryDir cache;
     qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
     bench::BenchApplication app(argc, argv);
@@ -94,6 +103,8 @@ int main(int argc, char** argv) {
         return bench::cpuBench(args);
     if (which == QLatin1String("search"))
         return bench::searchBench(args);
-    std::fprintf(stderr, "usage: korvala-bench-ui browser|scroll|player|cpu|search [options]\n");
+    if (which == QLatin1String("posters"))
+        return bench::postersBench(args);
+    std::fprintf(stderr, "usage: korvala-bench-ui browser|scroll|player|cpu|search|posters [options]\n");
     return 2;
 }

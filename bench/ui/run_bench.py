@@ -22,13 +22,17 @@ Xvfb: the script wraps each run in xvfb-run when DISPLAY is not set):
   300 ms wait to installed results for queries of 1, 2, 4 and 8 letters under
   "All" and "Movie".
 
-player and cpu run with the scene graph's basic render loop (QSG_RENDER_LOOP=basic):
-under the threaded loop the video item's update requests come from the render
-thread and are refused, so a first frame may never come; one start of each
-kind under the program's own loop is shown beside.
+- posters: the film browser on the lab's posters.m3u without poster
+  addresses, the lab as the poster service: one 200-entry look-up run, the
+  interface thread's longest busy stretch over it.
+
+Every run uses the program's own (threaded) render loop. Mesa keeps the
+shaders it compiles in bench/out/ui/shader-cache from run to run, as a user's
+cache keeps them; one browser run with that cache emptied first shows the
+first start after installing.
 
     python3 bench/ui/run_bench.py [--exe build/korvala-bench-ui]
-        [--only browser,scroll,player,cpu,search] [--rounds 3] [--player-rounds 7]
+        [--only browser,scroll,player,cpu,search,posters] [--rounds 3] [--player-rounds 7]
         [--scroll-seconds 20] [--cpu-seconds 15] [--entries 500000]
 
 Tables are printed and written to bench/out/ui/results.md; the raw records of
@@ -38,6 +42,7 @@ busy stretch over 30 ms) land in bench/out/ui/.
 import argparse
 import json
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -46,6 +51,8 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 OUT = os.path.join(ROOT, "bench", "out")
 UI_OUT = os.path.join(OUT, "ui")
+# Mesa's compiled shaders, kept from run to run as a user's cache keeps them.
+SHADER_CACHE = os.path.join(UI_OUT, "shader-cache")
 
 
 def log(text):
@@ -84,7 +91,7 @@ class Runs:
         started = time.time()
         with open(os.path.join(UI_OUT, label + ".log"), "w", encoding="utf-8") as err:
             p = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=err, text=True,
-                               env=dict(os.environ, **(env or {})))
+                               env=dict(os.environ, MESA_SHADER_CACHE_DIR=SHADER_CACHE, **(env or {})))
         after = load_average()
         self.loads += [before, after]
         with open(os.path.join(UI_OUT, label + ".jsonl"), "w", encoding="utf-8") as raw:
@@ -282,10 +289,23 @@ def search_tables(records_by_round):
     return "\n".join(out) + "\n"
 
 
+def posters_table(records_by_round):
+    runs = [r for records in records_by_round for r in records if r.get("bench") == "posters"]
+    rows = ["| searches / posters found | run (Enter → 200th answer) | longest busy stretch | its own CPU "
+            "| most own CPU in a stretch | stretches over 25 ms | frames | peak memory |",
+            "|---|---|---|---|---|---|---|---|"]
+    rows.append("| %s / %s | %s | %s | %s | %s | %s | %s | %s |" % (
+        runs[0]["searches"], runs[0]["titlesWithPoster"], med_max([r["runMs"] for r in runs]),
+        med_max([r["gap"] for r in runs]), med_max([r["gapCpuMs"] for r in runs]),
+        med_max([r["mostCpuMs"] for r in runs]), med_max([r["longGaps"] for r in runs], ""),
+        med_max([r["frames"] for r in runs], ""), med_max([r["peakMb"] for r in runs], " MB")))
+    return "\n".join(rows) + "\n"
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--exe", default=os.path.join(ROOT, "build", "korvala-bench-ui"))
-    ap.add_argument("--only", default="browser,scroll,player,cpu,search")
+    ap.add_argument("--only", default="browser,scroll,player,cpu,search,posters")
     ap.add_argument("--rounds", type=int, default=3, help="processes per benchmark (browser, scroll, cpu)")
     ap.add_argument("--player-rounds", type=int, default=7, help="starts per stream and way in the player run")
     ap.add_argument("--scroll-seconds", type=int, default=20)
@@ -299,28 +319,29 @@ def main():
 
     if "browser" in only:
         playlist = ensure_playlist(args.entries)
+        # The first start after installing: Mesa compiles every shader the
+        # views use (the runs after it find them in its cache, as a user's
+        # later starts do).
+        shutil.rmtree(SHADER_CACHE, ignore_errors=True)
+        first = runs.run("browser-first-start", ["browser", "--playlist", playlist, "--switches", "3"])
         rounds = [runs.run("browser-%d" % (i + 1), ["browser", "--playlist", playlist,
                                                     "--switches", str(args.switches)])
                   for i in range(args.rounds)]
-        sections.append("## Browser on %s entries (%d runs; medians, largest in brackets)\n\n%s" % (
-            format(args.entries, ","), args.rounds, browser_tables(rounds)))
+        sections.append("## Browser on %s entries (%d runs; medians, largest in brackets)\n\n%s\n"
+                        "The first start after installing (Mesa's shader cache empty), one run:\n\n%s" % (
+                            format(args.entries, ","), args.rounds, browser_tables(rounds),
+                            browser_tables([first])))
     if "scroll" in only:
         rounds = [runs.run("scroll-%d" % (i + 1), ["scroll", "--seconds", str(args.scroll_seconds)])
                   for i in range(args.rounds)]
         sections.append("## Poster grid (%d runs; medians, largest in brackets)\n\n%s" % (
             args.rounds, scroll_table(rounds)))
-    # The video item draws only in the scene graph's basic render loop (see
-    # BENCHMARKS.md): one start of each kind under the program's own (threaded)
-    # loop shows whether a first frame comes; the figures use the basic loop.
-    basic = {"QSG_RENDER_LOOP": "basic"}
     if "player" in only:
-        threaded = runs.run("player-threaded", ["player", "--rounds", "1", "--limit", "10"])
-        records = runs.run("player", ["player", "--rounds", str(args.player_rounds)], basic)
-        sections.append("## First frame (%d starts per stream and way, basic render loop)\n\n%s\n"
-                        "Under the program's own (threaded) render loop, one start each, 10 s limit:\n\n%s" % (
-                            args.player_rounds, player_table(records), player_table(threaded)))
+        records = runs.run("player", ["player", "--rounds", str(args.player_rounds)])
+        sections.append("## First frame (%d starts per stream and way)\n\n%s" % (
+            args.player_rounds, player_table(records)))
     if "cpu" in only:
-        rounds = [runs.run("cpu-%d" % (i + 1), ["cpu", "--seconds", str(args.cpu_seconds)], basic)
+        rounds = [runs.run("cpu-%d" % (i + 1), ["cpu", "--seconds", str(args.cpu_seconds)])
                   for i in range(args.rounds)]
         sections.append("## CPU while playing (%d runs of %d s each)\n\n%s" % (
             args.rounds, args.cpu_seconds, cpu_table(rounds)))
@@ -331,6 +352,10 @@ def main():
                   for i in range(args.rounds)]
         sections.append("## Global search on %s entries (%d runs)\n\n%s" % (
             format(args.entries, ","), args.rounds, search_tables(rounds)))
+
+    if "posters" in only:
+        rounds = [runs.run("posters-%d" % (i + 1), ["posters"]) for i in range(args.rounds)]
+        sections.append("## A 200-entry poster run (%d runs)\n\n%s" % (args.rounds, posters_table(rounds)))
 
     text = "Machine: %d cores, %s.\n\n" % (os.cpu_count(), runs.load_text()) + "\n".join(sections)
     print(text, end="")

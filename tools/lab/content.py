@@ -133,18 +133,19 @@ POSTER_CATEGORY = "Afişli Filmler"
 FIRST_POSTER_FILM = 400000
 
 
-def posters_m3u(base, titles):
+def posters_m3u(base, titles, with_posters=True):
     """One film category of distinct titles, each with its own poster address
-    (a small PNG the lab draws from the name), for scrolling a poster grid."""
-    return chunked(_posters_m3u_lines(base, titles))
+    (a small PNG the lab draws from the name), for scrolling a poster grid;
+    without posters, for the poster look-up to find them."""
+    return chunked(_posters_m3u_lines(base, titles, with_posters))
 
 
-def _posters_m3u_lines(base, titles):
+def _posters_m3u_lines(base, titles, with_posters):
     yield "#EXTM3U\n"
     for i in range(titles):
         sid = FIRST_POSTER_FILM + i
         yield _extinf(cat.gen_film_name(i), POSTER_CATEGORY,
-                      "%s/tmdb/t/p/w185/poster-%d.png" % (base, sid))
+                      "%s/tmdb/t/p/w185/poster-%d.png" % (base, sid) if with_posters else "")
         yield "%s/vod/%d.mp4\n" % (base, sid)
 
 

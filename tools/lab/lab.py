@@ -276,7 +276,8 @@ class Handler(MediaRoutes, FailureRoutes, BigRoutes, http.server.BaseHTTPRequest
                 base, live, movies, series, episodes, guide))
         if name == "posters":
             titles = _int_param(params, "titles", 20000, 2_000_000)
-            return self.send_chunks(200, M3U_TYPE, content.posters_m3u(base, titles))
+            return self.send_chunks(200, M3U_TYPE, content.posters_m3u(
+                base, titles, params.get("posters", "1") != "0"))
         if name == "empty":
             return self.send_body(200, M3U_TYPE, b"#EXTM3U\n")
         if name == "blank":
