@@ -239,7 +239,7 @@ FocusScope {
                     visible: tile.player !== null && tile.player.duration >= 0.001
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: MultiViewScreen._formatDuration(tile.player ? tile.player.position : 0)
+                        text: tile.screen._formatDuration(tile.player ? tile.player.position : 0)
                         color: Theme.text
                         font.pixelSize: 12
                     }
@@ -256,7 +256,7 @@ FocusScope {
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: MultiViewScreen._formatDuration(tile.player ? tile.player.duration : 0)
+                        text: tile.screen._formatDuration(tile.player ? tile.player.duration : 0)
                         color: Theme.text
                         font.pixelSize: 12
                     }

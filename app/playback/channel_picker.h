@@ -62,7 +62,7 @@ public:
     ChannelPickerPanel(int slot, CategoryMap live, CategoryMap movies, CategoryMap series,
                        QString headerTemplate);
 
-    QString view() const override { return QStringLiteral("playback/ChannelPickerPanel.qml"); }
+    QString view() const override { return QStringLiteral("playback/ChannelPickerDialog.qml"); }
 
     // The panel's width on a screen this wide: 0.38 of it, within 320 to 480.
     Q_INVOKABLE static double panelWidth(double screenWidth);

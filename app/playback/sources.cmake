@@ -22,4 +22,4 @@ qt_target_qml_sources(app QML_FILES
   playback/MultiViewView.qml
   playback/MultiViewSlotView.qml
   playback/MultiViewDivider.qml
-  playback/ChannelPickerPanel.qml)
+  playback/ChannelPickerDialog.qml)

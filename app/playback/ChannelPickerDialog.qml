@@ -20,7 +20,7 @@ Popup {
     dim: true
     focus: true
     padding: 0
-    width: ChannelPickerPanel.panelWidth(windowWidth)
+    width: panel.state.panelWidth(windowWidth)
     height: parent ? parent.height : 720
     x: windowWidth - width
     y: 0
