@@ -69,7 +69,8 @@ bool MultiViewSlot::isLive() const {
 }
 
 QString MultiViewSlot::reconnectText() const {
-    return m_screen->context()->t(QStringLiteral("reconnecting")) + QStringLiteral(" (%1/3)...").arg(m_attempts);
+    return m_screen->context()->t(QStringLiteral("reconnecting")) +
+           QStringLiteral(" (%1/3)...").arg(m_attempts);
 }
 
 bool MultiViewSlot::loading() const {
@@ -290,7 +291,8 @@ void MultiViewScreen::_handleSlotError(int slot, const ChannelEntry& entry) {
     s->m_reconnecting = true;
     s->m_error = false;
     emit s->stateChanged();
-    slotLog(slot, QStringLiteral("Bağlantı koptu. 4sn sonra yeniden bağlanılıyor (%1/3)...").arg(s->m_attempts));
+    slotLog(slot,
+            QStringLiteral("Bağlantı koptu. 4sn sonra yeniden bağlanılıyor (%1/3)...").arg(s->m_attempts));
     s->m_reconnectUrl = entry.url();
     s->m_reconnectTimer.start();
 }

@@ -43,15 +43,16 @@ private slots:
     void filter_data() {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("kept");
-        QTest::newRow("empty query keeps all, nameless too")
-            << "" << names(live());
+        QTest::newRow("empty query keeps all, nameless too") << "" << names(live());
         QTest::newRow("small letters find capitals, İ as i")
             << "istanbul" << QStringList{"Ulusal: İSTANBUL TV", "Yerel: Kanal İstanbul"};
         QTest::newRow("capitals find small letters") << "SHOW" << QStringList{"Ulusal: show tv"};
         QTest::newRow("İ typed") << "İSTANBUL" << QStringList{"Ulusal: İSTANBUL TV", "Yerel: Kanal İstanbul"};
         QTest::newRow("nothing") << "zzz" << QStringList{};
-        QTest::newRow("a blank") << " " << QStringList{"Ulusal: TRT 1, İSTANBUL TV, show tv",
-                                                       "Haber: Haber Global, CNN Türk", "Yerel: Kanal İstanbul, Ege TV"};
+        QTest::newRow("a blank") << " "
+                                 << QStringList{"Ulusal: TRT 1, İSTANBUL TV, show tv",
+                                                "Haber: Haber Global, CNN Türk",
+                                                "Yerel: Kanal İstanbul, Ege TV"};
     }
     void filter() {
         QFETCH(QString, query);

@@ -20,14 +20,15 @@ using Field = ChannelEntry::Field;
 namespace {
 
 ChannelEntry entry(const QString& name, const QString& type, const QString& url, const QString& category) {
-    return ChannelEntry{{Field::Name, name}, {Field::Url, url}, {Field::Category, category}, {Field::Type, type}};
+    return ChannelEntry{
+        {Field::Name, name}, {Field::Url, url}, {Field::Category, category}, {Field::Type, type}};
 }
 
 Catalogue catalogue() {
     Catalogue c;
     for (int i = 0; i < 3; ++i)
-        c.channels << entry(QStringLiteral("Haber %1").arg(i), "Live", QStringLiteral("http://lab/haber/%1").arg(i),
-                            "Haber");
+        c.channels << entry(QStringLiteral("Haber %1").arg(i), "Live",
+                            QStringLiteral("http://lab/haber/%1").arg(i), "Haber");
     c.channels << entry("Spor 0", "Live", "http://lab/spor/0", "Spor");
     c.channels << entry("Film 0", "Movie", "http://lab/film/0.mp4", "Aksiyon");
     c.channels << entry("Bölüm 1", "Series", "http://lab/series/1.mp4", "Dram");

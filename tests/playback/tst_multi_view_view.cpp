@@ -24,7 +24,8 @@ using Field = ChannelEntry::Field;
 namespace {
 
 ChannelEntry entry(const QString& name, const QString& type, const QString& url, const QString& category) {
-    return ChannelEntry{{Field::Name, name}, {Field::Url, url}, {Field::Category, category}, {Field::Type, type}};
+    return ChannelEntry{
+        {Field::Name, name}, {Field::Url, url}, {Field::Category, category}, {Field::Type, type}};
 }
 
 QPoint centreOf(QQuickItem* item) {
@@ -157,8 +158,10 @@ void TestMultiViewView::failingStreamsReconnectWhileTheOthersPlay() {
     s->setSlotEntry(1, entry("Broken", "Live", m_lab.http(path).toString(), "Lab"));
     QVERIFY(plays(s, 0));
     QVERIFY(plays(s, 1));
-    const double before = s->slotAt(0)->player()->position();
+    // The live clip loops, so its position may start over: count its moves.
     Player* healthy = s->slotAt(0)->player();
+    int moves = 0;
+    connect(healthy, &Player::positionChanged, this, [&moves] { ++moves; });
     QTRY_VERIFY_WITH_TIMEOUT(s->slotAt(1)->reconnecting(), 40000);
     QCOMPARE(s->slotAt(1)->attempts(), 1);
     if (QTest::currentDataTag() == QByteArray("stalled"))
@@ -167,7 +170,8 @@ void TestMultiViewView::failingStreamsReconnectWhileTheOthersPlay() {
     QTRY_VERIFY_WITH_TIMEOUT(!s->slotAt(1)->reconnecting(), 10000);
     QVERIFY(plays(s, 1));
     QCOMPARE(s->slotAt(0)->player(), healthy);
-    QVERIFY(s->slotAt(0)->player()->position() > before + 3);
+    QVERIFY2(moves > 50, qPrintable(QString::number(moves)));
+    QVERIFY(healthy->hasFrame());
     QVERIFY(!s->slotAt(0)->reconnecting());
     QCOMPARE(s->slotAt(0)->attempts(), 0);
 }
