@@ -393,6 +393,10 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
         if (m_pendingCommands.remove(event.reply_userdata))
             emit commandDone(event.reply_userdata, event.error < 0 ? failureText(event.error) : QString());
         break;
+    case MPV_EVENT_FILE_LOADED:
+        if (m_loaded)
+            emit loaded();
+        break;
     case MPV_EVENT_END_FILE: {
         const auto* end = static_cast<const mpv_event_end_file*>(event.data);
         if (!m_loaded)

@@ -4,7 +4,8 @@ target_sources(app_core PRIVATE
 target_sources(app PRIVATE
   playback/mpv_player.h playback/mpv_player.cpp
   playback/video_view.h playback/video_view.cpp
-  playback/multi_view_screen.h
+  playback/multi_view_screen.h playback/multi_view_screen.cpp
+  playback/channel_picker.h playback/channel_picker.cpp
   playback/fullscreen_player_screen.h playback/fullscreen_player_screen.cpp
   playback/player_input.cpp playback/player_playback.cpp playback/player_overlay.cpp
   playback/player_models.h playback/player_models.cpp
@@ -17,4 +18,8 @@ qt_target_qml_sources(app QML_FILES
   playback/PlayerOverlayButton.qml
   playback/PlayerSidePanels.qml
   playback/PlayerMenu.qml
-  playback/QuickActionsDialog.qml)
+  playback/QuickActionsDialog.qml
+  playback/MultiViewView.qml
+  playback/MultiViewSlotView.qml
+  playback/MultiViewDivider.qml
+  playback/ChannelPickerDialog.qml)

@@ -98,6 +98,8 @@ signals:
     void speedChanged();
     // The subtitle tracks or the one shown changed.
     void tracksChanged();
+    // The library has opened the stream and reads it: the opening is complete.
+    void loaded();
     // A failure while opening or playing, as the library says it.
     void errorOccurred(const QString& text);
     // The stream ended by itself (not by an error, not by stop()).

@@ -7,7 +7,6 @@ target_sources(app PRIVATE
   ui/dialog_host.h ui/dialog_host.cpp
   ui/pin_prompt.h ui/pin_prompt.cpp
   ui/app_dialogs.h ui/app_dialogs.cpp
-  ui/stand_in_screen.h
   ui/key_navigation.h ui/key_navigation.cpp
   ui/list_keys.h ui/list_keys.cpp
   ui/tv_input.h ui/tv_input.cpp
@@ -24,7 +23,6 @@ qt_target_qml_sources(app QML_FILES
   ui/ConfirmDialog.qml
   ui/PinPromptDialog.qml
   ui/PadKey.qml
-  ui/StandInView.qml
   ui/AppBar.qml
   ui/TvScrollableFocus.qml
   ui/CircleIconButton.qml

@@ -37,6 +37,8 @@ public:
         setVideoHeight(height);
         setHasFrame(true);
     }
+    void load() { emit loaded(); }
+    void buffer(bool on) { setBuffering(on); }
     void failWith(const QString& text) { emit errorOccurred(text); }
     // The stream's subtitle tracks; the library shows `shown` ("no": none).
     void offerSubtitles(const QList<SubtitleTrack>& tracks, const QString& shown = QStringLiteral("no")) {
@@ -46,7 +48,8 @@ public:
 
     QString url;
     Headers headers;
-    QList<double> seeks; // every seek asked for; a successful one moves the position
+    int volumeAtOpen = -1; // the volume the stream started with
+    QList<double> seeks;   // every seek asked for; a successful one moves the position
 
     QStringList seekFailures; // answers of the next seeks ("" succeeds)
     bool stopped = false;

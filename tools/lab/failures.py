@@ -81,6 +81,43 @@ class FailureRoutes:
         self.close_connection = True
         shut(self.connection)
 
+    def stall(self, params, seconds, rest):
+        """Serves rest (a live stream) for the given seconds, then holds the
+        connection open sending nothing, as a server that hangs mid-stream."""
+        if self._serve_for(float(seconds), rest, params):
+            self.wait_for_client_close()
+
+    def filler(self, params, seconds, rest):
+        """Serves rest (an MPEG-TS live stream) for the given seconds, then
+        keeps sending null packets: bytes arrive, so no time limit ends the
+        transfer, but no picture ever comes again."""
+        if not self._serve_for(float(seconds), rest, params):
+            return
+        self.close_connection = True
+        null_packet = b"\x47\x1f\xff\x10" + b"\xff" * 184
+        piece = null_packet * 87  # about 16 KiB
+        try:
+            while not self.lab.stop.wait(0.1):
+                self.wfile.write(piece)
+                self.wfile.flush()
+        except OSError:
+            return
+
+    def _serve_for(self, seconds, rest, params):
+        """Runs the route for rest until it has written for the given seconds;
+        True when it was cut there (the client is still listening)."""
+        real = self.wfile
+        self.wfile = _Until(real, time.time() + min(seconds, MAX_DELAY))
+        try:
+            self.route(rest, params)
+        except _TimeUp:
+            return True
+        except OSError:
+            return False
+        finally:
+            self.wfile = real
+        return False
+
     def capture(self, rest, params):
         """Runs the route for rest into memory; returns (head, body)."""
         real = self.wfile
@@ -103,6 +140,27 @@ class FailureRoutes:
         self.send_header("Location", target)
         self.send_header("Content-Length", "0")
         self.end_headers()
+
+
+class _TimeUp(Exception):
+    pass
+
+
+class _Until:
+    """Passes writes through until a moment, then stops the route."""
+
+    def __init__(self, real, deadline):
+        self.real = real
+        self.deadline = deadline
+
+    def write(self, b):
+        if time.time() >= self.deadline:
+            self.real.flush()
+            raise _TimeUp()
+        return self.real.write(b)
+
+    def flush(self):
+        self.real.flush()
 
 
 class _Capture:

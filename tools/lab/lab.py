@@ -437,6 +437,8 @@ ROUTES = [(re.compile(p), m) for p, m in [
     (r"/trickle/(\d+(?:\.\d+)?)(/.*)", Handler.trickle),
     (r"/hang(/headers)?", Handler.hang),
     (r"/cut(/.*)", Handler.cut),
+    (r"/stall/(\d+(?:\.\d+)?)(/.*)", Handler.stall),
+    (r"/filler/(\d+(?:\.\d+)?)(/.*)", Handler.filler),
     (r"/html(/.*)?", Handler.html),
     (r"/redirect(/.*)", Handler.redirect),
 ]]

@@ -216,6 +216,23 @@ class LabTest(unittest.TestCase):
                 self.assertTrue(chunk)
                 got += len(chunk)
 
+    def test_stalled_and_filler_streams(self):
+        # Both play the live stream for a second, then: the stall sends
+        # nothing while it keeps the connection; the filler keeps sending
+        # MPEG-TS null packets.
+        for route, silent in (("/stall/1", True), ("/filler/1", False)):
+            with urllib.request.urlopen(self.http + route + "/stream/live/1.ts", timeout=3) as r:
+                self.assertEqual(r.headers["Content-Type"], "video/mp2t")
+                self.assertTrue(r.read1(65536))
+                if silent:
+                    with self.assertRaises(OSError):  # a read time-out
+                        while True:
+                            self.assertTrue(r.read1(65536))
+                else:
+                    nulls = 0
+                    while nulls < 500:
+                        nulls += r.read1(65536).count(b"\x47\x1f\xff\x10")
+
     # playlists
 
     def test_playlists(self):

@@ -1,0 +1,601 @@
+#include "playback/multi_view_screen.h"
+
+#include "catalogue/catalogue_loader.h"
+#include "catalogue/request_headers.h"
+#include "platform/log.h"
+#include "playback/channel_picker.h"
+#include "ui/app_context.h"
+#include "ui/dialog_host.h"
+
+#include <QHash>
+
+#include <cmath>
+
+namespace korvala {
+
+namespace {
+
+constexpr double kZoomStep = 0.1;
+constexpr double kZoomMax = 10;
+// A film that stops this much before its duration lost its connection.
+constexpr double kEndTolerance = 30;
+
+QString entryType(const ChannelEntry& entry) {
+    const QString type = entry.type();
+    return type.isEmpty() ? typeLive() : type;
+}
+
+QString entryCategory(const ChannelEntry& entry) {
+    const QString category = entry.category();
+    return category.isEmpty() ? QStringLiteral("Diğer") : category;
+}
+
+void slotLog(int slot, const QString& text) {
+    logLine(QStringLiteral("[Multi-View Slot %1]").arg(slot), text);
+}
+
+// Category name to entries of one type, categories in the order of their first entry.
+struct CategoryBuilder {
+    CategoryMap map;
+    QHash<QString, qsizetype> index;
+    void add(const ChannelEntry& entry) {
+        const QString category = entryCategory(entry);
+        auto it = index.constFind(category);
+        if (it == index.cend()) {
+            it = index.insert(category, map.size());
+            map.append({category, {}});
+        }
+        map[*it].entries.append(entry);
+    }
+};
+
+} // namespace
+
+MultiViewSlot::MultiViewSlot(MultiViewScreen* screen, int index)
+    : QObject(screen), m_screen(screen), m_index(index), m_reconnectTimer(screen->context()->clock()) {
+    m_reconnectTimer.setSingleShot(true);
+    m_reconnectTimer.setInterval(MultiViewScreen::kReconnectDelayMs);
+}
+
+bool MultiViewSlot::isOnDemand() const {
+    if (!m_entry)
+        return false;
+    const QString type = entryType(*m_entry);
+    return type == typeMovie() || type == typeSeries();
+}
+
+bool MultiViewSlot::isLive() const {
+    return m_entry && entryType(*m_entry) == typeLive();
+}
+
+QString MultiViewSlot::reconnectText() const {
+    return m_screen->context()->t(QStringLiteral("reconnecting")) +
+           QStringLiteral(" (%1/3)...").arg(m_attempts);
+}
+
+bool MultiViewSlot::loading() const {
+    return m_entry && !m_error && !m_reconnecting && (!m_player || !m_player->hasFrame());
+}
+
+bool MultiViewSlot::active() const {
+    return m_screen->activeSlot() == m_index;
+}
+
+bool MultiViewSlot::audible() const {
+    return active() && !m_screen->muted();
+}
+
+MultiViewScreen::MultiViewScreen(AppContext* context, Catalogue channels)
+    : Screen(context), m_catalogue(std::move(channels)), m_controlsTimer(context->clock()),
+      m_freezeTimer(context->clock()) {
+    // Opening the screen: the category maps, the controls, the freeze check.
+    CategoryBuilder live, movies, series;
+    for (const ChannelEntry& entry : m_catalogue.channels) {
+        const QString type = entryType(entry);
+        if (type == typeLive())
+            live.add(entry);
+        else if (type == typeMovie())
+            movies.add(entry);
+        else if (type == typeSeries())
+            series.add(entry);
+    }
+    m_liveCats = std::move(live.map);
+    m_movieCats = std::move(movies.map);
+    m_seriesCats = std::move(series.map);
+
+    for (int i = 0; i < kSlots; ++i) {
+        auto* s = new MultiViewSlot(this, i);
+        m_slots[i] = s;
+        connect(&s->m_reconnectTimer, &ClockTimer::timeout, this, [this, i] {
+            MultiViewSlot* s = m_slots[i];
+            // Only if the slot still shows that address and still waits to reconnect.
+            if (!m_closed && s->m_entry && s->m_entry->url() == s->m_reconnectUrl && s->m_reconnecting)
+                _initPlayer(i, s->m_reconnectUrl);
+        });
+        connect(this, &MultiViewScreen::activeSlotChanged, s, &MultiViewSlot::activeChanged);
+    }
+    m_controlsTimer.setSingleShot(true);
+    m_controlsTimer.setInterval(kControlsHideMs);
+    connect(&m_controlsTimer, &ClockTimer::timeout, this, [this] {
+        if (m_closed)
+            return;
+        m_controlsVisible = false;
+        emit controlsVisibleChanged();
+    });
+    _showControls();
+    m_freezeTimer.setInterval(kFreezeCheckMs);
+    connect(&m_freezeTimer, &ClockTimer::timeout, this, &MultiViewScreen::_checkFreezes);
+    m_freezeTimer.start();
+    connect(this, &Screen::isCurrentChanged, this, &MultiViewScreen::onCurrentChanged);
+}
+
+MultiViewScreen::~MultiViewScreen() {
+    closeAll();
+}
+
+MultiViewSlot* MultiViewScreen::slotAt(int slot) const {
+    return validSlot(slot) ? m_slots[slot] : nullptr;
+}
+
+int MultiViewScreen::volumeFor(int slot) const {
+    return slot == m_activeSlot && !m_muted ? 100 : 0;
+}
+
+void MultiViewScreen::setSlotCount(int count) {
+    if (count != 2 && count != 4)
+        return;
+    if (count == 2) {
+        _clearSlot(2);
+        _clearSlot(3);
+        // The active slot must stay one that is shown.
+        if (m_activeSlot >= 2)
+            _selectActiveSlot(0);
+    }
+    if (count == m_slotCount)
+        return;
+    m_slotCount = count;
+    emit layoutChanged();
+}
+
+void MultiViewScreen::_initPlayer(int slot, const QString& url) {
+    if (!validSlot(slot) || m_closed)
+        return;
+    MultiViewSlot* s = m_slots[slot];
+    // A newer opening makes every event of the older ones stale.
+    const quint64 g = ++s->m_generation;
+    _disposePlayer(slot);
+    s->m_opened = s->m_failed = s->m_ended = false;
+    s->m_reconnectTimer.stop();
+    s->m_lastPosition = 0;
+    s->m_lastProgressMs = context()->clock().nowMs();
+
+    PlayerOptions options = context()->playerOptions();
+    options.networkTimeoutSeconds = kNetworkTimeoutSeconds;
+    Player* player = context()->players().create(options, this);
+    s->m_player = player;
+    s->m_error = false;
+    s->m_reconnecting = false;
+    s->m_zoom = 1.0;
+    s->m_alignment = QPointF();
+    connect(player, &Player::loaded, this, [this, slot, g] { onPlayerLoaded(slot, g); });
+    connect(player, &Player::errorOccurred, this,
+            [this, slot, g](const QString& text) { onPlayerError(slot, g, text); });
+    connect(player, &Player::endReached, this, [this, slot, g] { onPlayerEnd(slot, g); });
+    connect(player, &Player::pausedChanged, s, &MultiViewSlot::stateChanged);
+    connect(player, &Player::hasFrameChanged, s, &MultiViewSlot::stateChanged);
+    emit s->playerChanged();
+    emit s->stateChanged();
+    emit s->zoomChanged();
+
+    // The volume first, so an inactive slot never makes a sound.
+    player->setVolume(volumeFor(slot));
+    const ChannelEntry entry = s->m_entry ? *s->m_entry : ChannelEntry{{ChannelEntry::Field::Url, url}};
+    const QString address = url.trimmed();
+    if (address.isEmpty()) {
+        slotLog(slot, QStringLiteral("Init failed: adres yok"));
+        failOpening(slot, g);
+        return;
+    }
+    player->open(address, streamRequestHeaders(entry, kPlayerUserAgent));
+}
+
+void MultiViewScreen::releasePlayer(Player* player) {
+    if (!player)
+        return;
+    player->disconnect(this);
+    for (MultiViewSlot* s : m_slots)
+        player->disconnect(s);
+    player->stop();
+    // Later rather than now: the view may still be bound to it in this turn.
+    player->deleteLater();
+}
+
+void MultiViewScreen::_disposePlayer(int slot) {
+    if (!validSlot(slot))
+        return;
+    MultiViewSlot* s = m_slots[slot];
+    Player* player = s->m_player;
+    if (!player)
+        return;
+    s->m_player = nullptr;
+    emit s->playerChanged();
+    emit s->stateChanged();
+    releasePlayer(player);
+}
+
+void MultiViewScreen::onPlayerLoaded(int slot, quint64 generation) {
+    MultiViewSlot* s = m_slots[slot];
+    if (m_closed || generation != s->m_generation || s->m_failed)
+        return;
+    // A completed opening: the failures in a row start again from nothing.
+    s->m_opened = true;
+    s->m_attempts = 0;
+    s->m_reconnecting = false;
+    emit s->stateChanged();
+}
+
+void MultiViewScreen::onPlayerError(int slot, quint64 generation, const QString& text) {
+    MultiViewSlot* s = m_slots[slot];
+    if (generation != s->m_generation)
+        return;
+    const QString sanitized = sanitizeUrlForLog(text);
+    if (!s->m_opened) {
+        // The opening itself failed (the address was never loaded).
+        slotLog(slot, QStringLiteral("Init failed: ") + sanitized);
+        failOpening(slot, generation);
+        return;
+    }
+    slotLog(slot, QStringLiteral("Error: ") + sanitized);
+    if (text.contains(QLatin1String("seek")) || text.contains(QLatin1String("Seek")) ||
+        text.contains(QLatin1String("ffmpeg")))
+        return;
+    failOpening(slot, generation);
+}
+
+void MultiViewScreen::onPlayerEnd(int slot, quint64 generation) {
+    MultiViewSlot* s = m_slots[slot];
+    if (m_closed || generation != s->m_generation || !s->m_player || s->m_failed)
+        return;
+    // A live stream never ends by itself: its server went away, or went
+    // silent until the network time-out. A film ends at its end and stays.
+    const double position = s->m_player->position();
+    const double duration = s->m_player->duration();
+    if (!s->isLive() && duration > 0 && position >= duration - kEndTolerance) {
+        s->m_ended = true;
+        return;
+    }
+    slotLog(slot, QStringLiteral("Yayın sona erdi (%1 sn)").arg(qRound(position)));
+    failOpening(slot, generation);
+}
+
+void MultiViewScreen::failOpening(int slot, quint64 generation) {
+    MultiViewSlot* s = m_slots[slot];
+    if (m_closed || generation != s->m_generation || s->m_failed || !s->m_entry)
+        return;
+    s->m_failed = true;
+    _disposePlayer(slot);
+    _handleSlotError(slot, *s->m_entry);
+}
+
+void MultiViewScreen::_handleSlotError(int slot, const ChannelEntry& entry) {
+    if (m_closed || !validSlot(slot))
+        return;
+    MultiViewSlot* s = m_slots[slot];
+    if (s->m_attempts >= kMaxAttempts) {
+        s->m_reconnecting = false;
+        s->m_error = true;
+        emit s->stateChanged();
+        return;
+    }
+    ++s->m_attempts;
+    s->m_reconnecting = true;
+    s->m_error = false;
+    emit s->stateChanged();
+    slotLog(slot,
+            QStringLiteral("Bağlantı koptu. 4sn sonra yeniden bağlanılıyor (%1/3)...").arg(s->m_attempts));
+    s->m_reconnectUrl = entry.url();
+    s->m_reconnectTimer.start();
+}
+
+void MultiViewScreen::_checkFreezes() {
+    if (m_closed)
+        return;
+    const qint64 now = context()->clock().nowMs();
+    for (int i = 0; i < kSlots; ++i) {
+        MultiViewSlot* s = m_slots[i];
+        Player* player = s->m_player;
+        if (!player || !s->m_entry || s->m_error || s->m_reconnecting || s->m_failed || s->m_ended)
+            continue;
+        const double position = player->position();
+        // A paused slot, or one without a picture yet, is never a freeze.
+        if (player->paused() || player->videoHeight() <= 0) {
+            s->m_lastProgressMs = now;
+        } else if (!player->buffering() && position != s->m_lastPosition) {
+            s->m_lastPosition = position;
+            s->m_lastProgressMs = now;
+        } else if ((now - s->m_lastProgressMs) / 1000 > kFreezeSeconds - 1) {
+            slotLog(i, QStringLiteral("Yayın donması veya uzun süreli yükleme kilitlenmesi algılandı (12sn). "
+                                      "Yeniden başlatılıyor..."));
+            s->m_lastProgressMs = now;
+            failOpening(i, s->m_generation);
+        }
+    }
+}
+
+void MultiViewScreen::newEntry(int slot, const std::optional<ChannelEntry>& entry) {
+    MultiViewSlot* s = m_slots[slot];
+    // A new entry never inherits the failures of the one before.
+    s->m_entry = entry;
+    s->m_attempts = 0;
+    s->m_reconnecting = false;
+    s->m_error = false;
+    s->m_ended = false;
+    s->m_reconnectTimer.stop();
+    emit s->stateChanged();
+}
+
+void MultiViewScreen::setSlotEntry(int slot, const ChannelEntry& entry) {
+    if (!validSlot(slot) || m_closed)
+        return;
+    newEntry(slot, entry);
+    _initPlayer(slot, entry.url());
+}
+
+void MultiViewScreen::refreshSlot(int slot) {
+    if (!validSlot(slot) || !m_slots[slot]->m_entry)
+        return;
+    _initPlayer(slot, m_slots[slot]->m_entry->url());
+}
+
+void MultiViewScreen::_clearSlot(int slot) {
+    if (!validSlot(slot))
+        return;
+    MultiViewSlot* s = m_slots[slot];
+    ++s->m_generation;
+    _disposePlayer(slot);
+    newEntry(slot, std::nullopt);
+    s->m_zoom = 1.0;
+    s->m_alignment = QPointF();
+    emit s->zoomChanged();
+}
+
+void MultiViewScreen::_changeChannel(int slot, int delta) {
+    _showControls();
+    if (!validSlot(slot) || !m_slots[slot]->m_entry)
+        return;
+    const ChannelEntry current = *m_slots[slot]->m_entry;
+    const QString type = entryType(current);
+    const CategoryMap& map = type == typeLive()    ? m_liveCats
+                             : type == typeMovie() ? m_movieCats
+                                                   : m_seriesCats;
+    const QString category = entryCategory(current);
+    for (const CategoryEntries& c : map) {
+        if (c.name != category)
+            continue;
+        const QList<ChannelEntry>& list = c.entries;
+        const QString url = current.url();
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (list.at(i).url() != url)
+                continue;
+            const qsizetype n = list.size();
+            const qsizetype next = ((i + delta) % n + n) % n;
+            setSlotEntry(slot, list.at(next));
+            return;
+        }
+        return;
+    }
+}
+
+void MultiViewScreen::_selectActiveSlot(int slot) {
+    if (!validSlot(slot))
+        return;
+    if (slot == m_activeSlot) {
+        _showControls();
+        return;
+    }
+    m_activeSlot = slot;
+    emit activeSlotChanged();
+    _showControls();
+    applyVolumes();
+}
+
+void MultiViewScreen::_toggleMute() {
+    m_muted = !m_muted;
+    emit activeSlotChanged();
+    applyVolumes();
+}
+
+void MultiViewScreen::applyVolumes() {
+    for (int i = 0; i < kSlots; ++i) {
+        if (Player* player = m_slots[i]->m_player)
+            player->setVolume(volumeFor(i));
+    }
+}
+
+void MultiViewScreen::speakerTapped(int slot) {
+    if (slot == m_activeSlot)
+        _toggleMute();
+    else
+        _selectActiveSlot(slot);
+}
+
+void MultiViewScreen::_showControls() {
+    if (!m_controlsVisible) {
+        m_controlsVisible = true;
+        emit controlsVisibleChanged();
+    }
+    m_controlsTimer.start();
+}
+
+void MultiViewScreen::_seekRelative(int slot, double seconds) {
+    _showControls();
+    if (!validSlot(slot) || !m_slots[slot]->m_player)
+        return;
+    Player* player = m_slots[slot]->m_player;
+    player->seekTo(std::max(0.0, player->position() + seconds));
+}
+
+void MultiViewScreen::seekSlotTo(int slot, double milliseconds) {
+    _showControls();
+    if (!validSlot(slot) || !m_slots[slot]->m_player)
+        return;
+    m_slots[slot]->m_player->seekTo(std::max(0.0, milliseconds / 1000));
+}
+
+void MultiViewScreen::_togglePlayPause(int slot) {
+    _showControls();
+    if (!validSlot(slot) || !m_slots[slot]->m_player)
+        return;
+    m_slots[slot]->m_player->togglePause();
+}
+
+QString MultiViewScreen::_formatDuration(double seconds) {
+    const qint64 total = qint64(std::max(0.0, seconds));
+    const qint64 hours = total / 3600;
+    const QString minSec = QStringLiteral("%1:%2")
+                               .arg((total / 60) % 60, 2, 10, QLatin1Char('0'))
+                               .arg(total % 60, 2, 10, QLatin1Char('0'));
+    return hours > 0 ? QString::number(hours) + QLatin1Char(':') + minSec : minSec;
+}
+
+void MultiViewScreen::moveDivider(Divider divider, double pixels, double extent) {
+    if (extent <= 0)
+        return;
+    double& split = m_splits[size_t(divider)];
+    const double moved = std::clamp(split + pixels / extent, kSplitMin, kSplitMax);
+    if (moved == split)
+        return;
+    split = moved;
+    emit layoutChanged();
+}
+
+void MultiViewScreen::wheel(int slot, double dy, double x, double y, double w, double h) {
+    if (!validSlot(slot) || slot != m_activeSlot)
+        return;
+    MultiViewSlot* s = m_slots[slot];
+    if (dy < 0) {
+        if (s->m_zoom <= 1.01 && w > 0 && h > 0)
+            s->m_alignment = QPointF(2 * x / w - 1, 2 * y / h - 1);
+        s->m_zoom = std::min(std::round((s->m_zoom + kZoomStep) * 10) / 10, kZoomMax);
+    } else if (dy > 0) {
+        s->m_zoom = std::max(std::round((s->m_zoom - kZoomStep) * 10) / 10, 1.0);
+        if (s->m_zoom <= 1)
+            s->m_alignment = QPointF();
+    } else {
+        return;
+    }
+    emit s->zoomChanged();
+}
+
+bool MultiViewScreen::handleSlotKey(int slot, int key) {
+    if (!validSlot(slot))
+        return false;
+    const bool zaps = slot == m_activeSlot && m_slots[slot]->m_entry.has_value();
+    switch (key) {
+    case Qt::Key_Select:
+    case Qt::Key_Enter:
+    case Qt::Key_Return:
+        _selectActiveSlot(slot);
+        return true;
+    case Qt::Key_ChannelUp:
+    case Qt::Key_PageUp:
+        if (!zaps)
+            return false;
+        _changeChannel(slot, -1);
+        return true;
+    case Qt::Key_ChannelDown:
+    case Qt::Key_PageDown:
+        if (!zaps)
+            return false;
+        _changeChannel(slot, 1);
+        return true;
+    default:
+        return false;
+    }
+}
+
+int MultiViewScreen::neighbourSlot(int slot, int key) const {
+    if (!validSlot(slot) || slot >= m_slotCount)
+        return -1;
+    // Slots 0 1 in the top row, 2 3 in the bottom row.
+    const int row = slot / 2;
+    const int column = slot % 2;
+    int to = -1;
+    switch (key) {
+    case Qt::Key_Left:
+        to = column == 1 ? slot - 1 : -1;
+        break;
+    case Qt::Key_Right:
+        to = column == 0 ? slot + 1 : -1;
+        break;
+    case Qt::Key_Up:
+        to = row == 1 ? slot - 2 : -1;
+        break;
+    case Qt::Key_Down:
+        to = row == 0 ? slot + 2 : -1;
+        break;
+    default:
+        break;
+    }
+    return to >= 0 && to < m_slotCount ? to : -1;
+}
+
+void MultiViewScreen::_openChannelPicker(int slot) {
+    if (!validSlot(slot) || m_closed)
+        return;
+    track(pickerTask(slot));
+}
+
+QCoro::Task<> MultiViewScreen::pickerTask(int slot) {
+    QPointer<MultiViewScreen> self(this);
+    auto* panel = new ChannelPickerPanel(slot, m_liveCats, m_movieCats, m_seriesCats,
+                                         context()->t(QStringLiteral("select_channel_for_slot")));
+    const DialogResult<ChannelEntry> chosen = co_await context()->dialogs()->show(panel);
+    if (!self || m_closed)
+        co_return;
+    if (chosen.has_value())
+        setSlotEntry(slot, *chosen);
+}
+
+void MultiViewScreen::_openFullscreen(int slot) {
+    if (!validSlot(slot) || !m_slots[slot]->m_entry || m_closed)
+        return;
+    MultiViewSlot* s = m_slots[slot];
+    ++s->m_generation;
+    s->m_reconnectTimer.stop();
+    _disposePlayer(slot);
+    m_fullscreenSlot = slot;
+    context()->routes().openPlayer({*s->m_entry}, 0, 0, {});
+}
+
+void MultiViewScreen::onCurrentChanged() {
+    if (!isCurrent() || m_fullscreenSlot < 0 || m_closed)
+        return;
+    // Back from the full-screen player: the slot starts its stream again from
+    // the beginning (no resume seek).
+    const int slot = std::exchange(m_fullscreenSlot, -1);
+    if (m_slots[slot]->m_entry)
+        _initPlayer(slot, m_slots[slot]->m_entry->url());
+}
+
+void MultiViewScreen::closeAll() {
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_freezeTimer.stop();
+    m_controlsTimer.stop();
+    for (MultiViewSlot* s : m_slots) {
+        ++s->m_generation;
+        s->m_reconnectTimer.stop();
+        Player* player = s->m_player;
+        s->m_player = nullptr;
+        if (player) {
+            player->disconnect(this);
+            player->disconnect(s);
+            player->stop();
+            delete player;
+        }
+    }
+}
+
+} // namespace korvala
