@@ -20,6 +20,7 @@ int playerBench(const QStringList& args);
 int cpuBench(const QStringList& args);
 int searchBench(const QStringList& args);
 int postersBench(const QStringList& args);
+int multiViewBench(const QStringList& args);
 
 // The value after `name` on the command line, or the fallback.
 QString option(const QStringList& args, const QString& name, const QString& fallback = {});

@@ -6,6 +6,7 @@
 //   korvala-bench-ui cpu [--seconds 15]
 //   korvala-bench-ui search --playlist FILE [--typed TEXT] [--queries a,ab,...] [--rounds 3]
 //   korvala-bench-ui posters [--titles 300]
+//   korvala-bench-ui multiview [--seconds 15]
 //
 // Each prints one JSON object per line on standard output, and readable notes
 // (and the explanation of long busy stretches) on standard error.
@@ -105,6 +106,9 @@ int main(int argc, char** argv) {
         return bench::searchBench(args);
     if (which == QLatin1String("posters"))
         return bench::postersBench(args);
-    std::fprintf(stderr, "usage: korvala-bench-ui browser|scroll|player|cpu|search|posters [options]\n");
+    if (which == QLatin1String("multiview"))
+        return bench::multiViewBench(args);
+    std::fprintf(stderr,
+                 "usage: korvala-bench-ui browser|scroll|player|cpu|search|posters|multiview [options]\n");
     return 2;
 }
