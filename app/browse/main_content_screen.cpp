@@ -719,7 +719,7 @@ void MainContentScreen::downloadSelected() {
     if (!canDownload())
         return;
     const QString name = m_selectedEntry->name();
-    context()->routes().openDownload(name.isEmpty() ? QStringLiteral("video") : name, m_selectedEntry->url());
+    context()->routes().openDownload(name.isEmpty() ? QStringLiteral("video") : name, *m_selectedEntry);
 }
 
 } // namespace korvala

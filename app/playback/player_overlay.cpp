@@ -151,7 +151,7 @@ void FullscreenPlayerScreen::_downloadVodToDisk() {
     const ChannelEntry entry = currentEntry();
     const QString name = entry.name().isEmpty() ? QStringLiteral("video") : entry.name();
     // The download lives with the shell, so it goes on when the player closes.
-    context()->routes().openDownload(name, entry.url());
+    context()->routes().openDownload(name, entry);
 }
 
 } // namespace korvala

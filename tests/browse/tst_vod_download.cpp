@@ -55,6 +55,10 @@ struct SmallDisk {
     }
 };
 
+ChannelEntry film(const QUrl& url) {
+    return ChannelEntry{{ChannelEntry::Field::Url, url.toString()}};
+}
+
 struct Launch {
     QString program;
     QStringList arguments;
@@ -105,7 +109,7 @@ struct Fixture : test::AppFixture {
     QString folder() const { return downloads + "/Korvala IPTV"; }
     QStringList files() const { return QDir(folder()).entryList(QDir::Files | QDir::Hidden); }
     bool download(const QString& name, const QUrl& url, int timeoutMs = 60000) {
-        context->routes().openDownload(name, url.toString());
+        context->routes().openDownload(name, film(url));
         return QTest::qWaitFor([this] { return downloader()->running() == 0; }, timeoutMs);
     }
     QString redNote() const { return snacks.isEmpty() ? QString() : snacks.last(); }
@@ -312,8 +316,8 @@ void TestVodDownload::sameFilmTwice() {
     QCOMPARE(fileDigest(f.folder() + "/Film.mkv"), first); // untouched
     QCOMPARE(fileDigest(f.folder() + "/Film (2).mkv"), sourceDigest(1000000));
     // Two at once: the second counts the first one's file while it arrives.
-    f.context->routes().openDownload("Film", m_lab.http("/big/2000000.mkv?rate=4000000").toString());
-    f.context->routes().openDownload("Film", m_lab.http("/big/1000000.mkv").toString());
+    f.context->routes().openDownload("Film", film(m_lab.http("/big/2000000.mkv?rate=4000000")));
+    f.context->routes().openDownload("Film", film(m_lab.http("/big/1000000.mkv")));
     QTRY_COMPARE_WITH_TIMEOUT(f.downloader()->running(), 0, 30000);
     QCOMPARE(f.files(), (QStringList{"Film (2).mkv", "Film (3).mkv", "Film (4).mkv", "Film.mkv"}));
     QCOMPARE(fileDigest(f.folder() + "/Film (3).mkv"), sourceDigest(2000000));
@@ -325,7 +329,7 @@ void TestVodDownload::openFolderAndCallerGone() {
     Fixture f;
     f.context->routes().openSettings();
     f.context->routes().openLanguage();
-    f.context->routes().openDownload("Film", m_lab.http("/big/3000000.mkv?rate=6000000").toString());
+    f.context->routes().openDownload("Film", film(m_lab.http("/big/3000000.mkv?rate=6000000")));
     f.nav()->pop();
     QTRY_COMPARE_WITH_TIMEOUT(f.downloader()->running(), 0, 30000);
     SnackNote* note = f.greenNote();
