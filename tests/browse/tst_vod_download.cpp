@@ -3,6 +3,7 @@
 #include "browse/vod_download.h"
 #include "shell/shell_routes.h"
 #include "support/app_fixture.h"
+#include "support/http_client.h"
 #include "support/labserver.h"
 #include "ui/app_context.h"
 #include "ui/dialog_host.h"
@@ -129,6 +130,7 @@ private slots:
     void openFolderAndCallerGone();
     void namesAndExtensions_data();
     void namesAndExtensions();
+    void guardedFilmSendsTheEntrysHeaders();
 
 private:
     QByteArray sourceDigest(qint64 size) {
@@ -399,6 +401,27 @@ void TestVodDownload::namesAndExtensions() {
     QVERIFY(QDir::toNativeSeparators(f.folder() + "/" + saved).size() < kDownloadPathLimit);
     QCOMPARE(fileDigest(f.folder() + "/" + saved), sourceDigest(1000));
     QVERIFY(f.greenNote());
+}
+
+// A film whose server answers only the playlist's User-Agent and Referer: the
+// download sends the entry's headers; the same address without them fails.
+void TestVodDownload::guardedFilmSendsTheEntrysHeaders() {
+    const QUrl address = m_lab.http("/guarded/agent/media/film.mp4");
+    Fixture f;
+    ChannelEntry guarded = film(address);
+    guarded.setValue(QStringLiteral("userAgent"), QStringLiteral("KorvalaLab-Guard/1.0 (SmartTV)"));
+    guarded.setValue(QStringLiteral("referrer"), QStringLiteral("http://portal.lab.example/player/"));
+    f.context->routes().openDownload("Korumalı Film", guarded);
+    QVERIFY(QTest::qWaitFor([&] { return f.downloader()->running() == 0; }, 60000));
+    QVERIFY2(f.greenNote(), qPrintable(f.redNote()));
+    const test::HttpAnswer source = test::httpRequest("GET", m_lab.http("/media/film.mp4"));
+    QFile saved(f.folder() + "/Korumalı Film.mp4");
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(saved.readAll() == source.body);
+
+    QVERIFY(f.download("Başlıksız", address));
+    QVERIFY2(f.redNote().contains("403"), qPrintable(f.redNote()));
+    QCOMPARE(f.files(), QStringList{"Korumalı Film.mp4"});
 }
 
 QTEST_MAIN(TestVodDownload)
