@@ -5,6 +5,7 @@
 #include "browse/dashboard_screen.h"
 #include "browse/main_content_screen.h"
 #include "catalogue/m3u_parser.h"
+#include "guide/epg_service.h"
 #include "playback/fullscreen_player_screen.h"
 #include "playback/mpv_player.h"
 #include "profiles/profile_store.h"
