@@ -141,7 +141,11 @@ QVariant TitleListModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> TitleListModel::roleNames() const {
-    return {{TitleRole, "title"}, {LogoRole, "logo"}, {OpenedRole, "opened"}, {TvgIdRole, "tvgId"}, {GuideNameRole, "guideName"}};
+    return {{TitleRole, "title"},
+            {LogoRole, "logo"},
+            {OpenedRole, "opened"},
+            {TvgIdRole, "tvgId"},
+            {GuideNameRole, "guideName"}};
 }
 
 // --- continue watching -------------------------------------------------------

@@ -573,7 +573,8 @@ void MainContentScreen::setSelectedEntry(std::optional<ChannelEntry> entry) {
     m_selectedEntry = std::move(entry);
     m_episodeModel->setSelectedUrl(m_selectedEntry ? m_selectedEntry->url() : QString());
     m_selectedGuide->setChannelId(isLive() && m_selectedEntry ? m_selectedEntry->tvgId() : QString());
-    m_selectedGuide->setChannelName(isLive() && m_selectedEntry ? entryGuideName(*m_selectedEntry) : QString());
+    m_selectedGuide->setChannelName(isLive() && m_selectedEntry ? entryGuideName(*m_selectedEntry)
+                                                                : QString());
     emit selectedEntryChanged();
     emit selectedGuideChanged();
 }
@@ -702,7 +703,8 @@ bool MainContentScreen::selectedIsFavourite() const {
 }
 
 bool MainContentScreen::canOpenGuide() const {
-    return isLive() && m_selectedEntry && context()->epg().hasData(context()->epg().channelFor(*m_selectedEntry));
+    return isLive() && m_selectedEntry &&
+           context()->epg().hasData(context()->epg().channelFor(*m_selectedEntry));
 }
 
 void MainContentScreen::openSelectedGuide() {

@@ -107,7 +107,8 @@ public:
 
     // Starts one download; returns at once. headers replace the program's
     // own (see streamRequestHeaders).
-    void _downloadVodToDisk(const QString& displayName, const QString& address, const RequestHeaders& headers = {});
+    void _downloadVodToDisk(const QString& displayName, const QString& address,
+                            const RequestHeaders& headers = {});
 
     int running() const { return m_running; }
     // The target paths of the running downloads.

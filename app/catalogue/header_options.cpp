@@ -21,14 +21,13 @@ char asciiLower(char c) {
 }
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return asciiLower(x) == asciiLower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return asciiLower(x) == asciiLower(y); });
 }
 
 bool startsWithNoCase(QByteArrayView s, QByteArrayView prefix) {
-    return s.size() >= prefix.size() &&
-           equalsNoCase(std::string_view(s.data(), size_t(prefix.size())),
-                        std::string_view(prefix.data(), size_t(prefix.size())));
+    return s.size() >= prefix.size() && equalsNoCase(std::string_view(s.data(), size_t(prefix.size())),
+                                                     std::string_view(prefix.data(), size_t(prefix.size())));
 }
 
 QByteArrayView trimmedAscii(QByteArrayView s) {
@@ -87,7 +86,8 @@ Kind kindOf(std::string_view name) {
 bool isSendableHeaderValue(QByteArrayView value) {
     if (value.size() > kMaxHeaderValue)
         return false;
-    return std::none_of(value.begin(), value.end(), [](char c) { return uchar(c) < 0x20 || uchar(c) == 0x7F; });
+    return std::none_of(value.begin(), value.end(),
+                        [](char c) { return uchar(c) < 0x20 || uchar(c) == 0x7F; });
 }
 
 bool isHeaderName(QByteArrayView name) {
@@ -123,7 +123,8 @@ void HeaderOptions::readOptionLine(QByteArrayView line) {
         add(name, trimmedAscii(option.sliced(eq + 1)));
     } else if (startsWithNoCase(line, kHttpOption)) {
         QJsonParseError error;
-        const QJsonDocument json = QJsonDocument::fromJson(line.sliced(kHttpOption.size()).toByteArray(), &error);
+        const QJsonDocument json =
+            QJsonDocument::fromJson(line.sliced(kHttpOption.size()).toByteArray(), &error);
         if (error.error != QJsonParseError::NoError || !json.isObject())
             return ignored("#EXTHTTP", "not a JSON object");
         const QJsonObject object = json.object();
@@ -135,8 +136,9 @@ void HeaderOptions::readOptionLine(QByteArrayView line) {
         const QByteArrayView option = trimmedAscii(line.sliced(kKodiOption.size()));
         const qsizetype eq = option.indexOf('=');
         const QByteArrayView key = trimmedAscii(eq < 0 ? option : option.first(eq));
-        const bool headers = (startsWithNoCase(key, "inputstream.adaptive.stream_headers") && key.size() == 35) ||
-                             (startsWithNoCase(key, "inputstream.adaptive.manifest_headers") && key.size() == 37);
+        const bool headers =
+            (startsWithNoCase(key, "inputstream.adaptive.stream_headers") && key.size() == 35) ||
+            (startsWithNoCase(key, "inputstream.adaptive.manifest_headers") && key.size() == 37);
         if (!headers)
             return;
         if (eq < 0)
@@ -150,8 +152,7 @@ void HeaderOptions::readAddressOptions(QByteArrayView text) {
 }
 
 bool HeaderOptions::readPairs(QByteArrayView text, const char* form) {
-    m_pairs.clear();
-    std::string name, value;
+    m_pairCount = 0;
     while (!text.isEmpty()) {
         const qsizetype amp = text.indexOf('&');
         const QByteArrayView pair = amp < 0 ? text : text.first(amp);
@@ -163,15 +164,19 @@ bool HeaderOptions::readPairs(QByteArrayView text, const char* form) {
             ignored(form, "no \"=\"");
             return false;
         }
-        if (!percentDecode(pair.first(eq), name) || !percentDecode(pair.sliced(eq + 1), value)) {
+        if (m_pairCount == m_pairs.size())
+            m_pairs.emplace_back();
+        Header& h = m_pairs[m_pairCount++];
+        if (!percentDecode(pair.first(eq), h.first) || !percentDecode(pair.sliced(eq + 1), h.second)) {
             ignored(form, "a lone \"%\"");
             return false;
         }
-        m_pairs.emplace_back(name, value);
     }
-    for (const Header& h : m_pairs)
+    for (size_t i = 0; i < m_pairCount; ++i) {
+        const Header& h = m_pairs[i];
         add(QByteArrayView(h.first.data(), qsizetype(h.first.size())),
             QByteArrayView(h.second.data(), qsizetype(h.second.size())));
+    }
     return true;
 }
 
@@ -194,7 +199,8 @@ void HeaderOptions::add(QByteArrayView name, QByteArrayView value) {
     const std::string_view n(name.data(), size_t(name.size()));
     const std::string_view v(value.data(), size_t(value.size()));
     const Kind kind = kindOf(n);
-    for (Header& h : m_headers) {
+    for (size_t i = 0; i < m_count; ++i) {
+        Header& h = m_headers[i];
         // Both spellings of the Referer are one header.
         if (kind == Kind::Other ? equalsNoCase(h.first, n) : kindOf(h.first) == kind) {
             h.first.assign(n);
@@ -202,16 +208,22 @@ void HeaderOptions::add(QByteArrayView name, QByteArrayView value) {
             return;
         }
     }
-    m_headers.emplace_back(n, v);
+    if (m_count == m_headers.size())
+        m_headers.emplace_back();
+    m_headers[m_count].first.assign(n);
+    m_headers[m_count].second.assign(v);
+    ++m_count;
 }
 
 QList<std::pair<QString, QString>> HeaderOptions::fields() {
-    if (m_headers.empty())
+    if (m_count == 0)
         return {};
-    if (m_headers == m_lastHeaders)
+    if (m_count == m_lastHeaders.size() &&
+        std::equal(m_lastHeaders.begin(), m_lastHeaders.end(), m_headers.begin()))
         return m_lastFields;
     QString userAgent, referrer, others;
-    for (const auto& [name, value] : m_headers) {
+    for (size_t i = 0; i < m_count; ++i) {
+        const auto& [name, value] = m_headers[i];
         const QString text = QString::fromUtf8(value.data(), qsizetype(value.size()));
         switch (kindOf(name)) {
         case Kind::UserAgent:
@@ -235,7 +247,7 @@ QList<std::pair<QString, QString>> HeaderOptions::fields() {
         fields.append({QLatin1String(kReferrerField), referrer});
     if (!userAgent.isEmpty())
         fields.append({QLatin1String(kUserAgentField), userAgent});
-    m_lastHeaders = m_headers;
+    m_lastHeaders.assign(m_headers.begin(), m_headers.begin() + qsizetype(m_count));
     m_lastFields = fields;
     return fields;
 }

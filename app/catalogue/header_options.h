@@ -37,8 +37,8 @@ bool isHeaderName(QByteArrayView name);
 // line; a header whose value cannot be sent is dropped.
 class HeaderOptions {
 public:
-    void clear() { m_headers.clear(); }
-    bool isEmpty() const { return m_headers.empty(); }
+    void clear() { m_count = 0; }
+    bool isEmpty() const { return m_count == 0; }
 
     // True for the option lines read here (whether or not they are well-formed).
     static bool isHeaderOptionLine(QByteArrayView line);
@@ -57,8 +57,12 @@ private:
     void add(QByteArrayView name, QByteArrayView value);
     bool readPairs(QByteArrayView text, const char* form);
 
+    // The first m_count are the item's; the strings stay allocated from item
+    // to item, so a playlist that names headers on every line allocates none.
     std::vector<Header> m_headers;
-    std::vector<Header> m_pairs; // scratch of readPairs
+    size_t m_count = 0;
+    std::vector<Header> m_pairs; // scratch of readPairs, the first m_pairCount
+    size_t m_pairCount = 0;
     std::vector<Header> m_lastHeaders;
     QList<std::pair<QString, QString>> m_lastFields;
 };

@@ -295,9 +295,9 @@ struct M3uParser::Impl {
         const bool longerGuideName =
             tvgName.size() > 0 && tvgName != title && utf8::utf16Length(title) < utf8::utf16Length(tvgName);
         const QByteArrayView typeTitle = longerGuideName ? tvgName : title;
-        result.channels.append(ChannelEntry::fromUtf8(
-            {title, tvgName, tvgId, address, logo, cat.text, typeOf(cat, address, typeTitle), std::move(others)},
-            &arena));
+        result.channels.append(ChannelEntry::fromUtf8({title, tvgName, tvgId, address, logo, cat.text,
+                                                       typeOf(cat, address, typeTitle), std::move(others)},
+                                                      &arena));
     }
 
     // Header: the first #EXTM3U line among the first ten decides the guide address.

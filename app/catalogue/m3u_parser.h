@@ -84,8 +84,8 @@ private:
 // Addresses with other schemes than http(s), rtsp, rtmp, mms(h), udp and rtp
 // are dropped. The request headers an item names (option lines between
 // #EXTINF and the address, "|Name=value" after the address; see
-// HeaderOptions) become its userAgent, referrer and httpHeaders fields. Bytes are read as UTF-8 with replacement; readPlaylist
-// (catalogue/playlist_charset.h) is the reading that chooses a character set.
+// HeaderOptions) become its userAgent, referrer and httpHeaders fields. Bytes are read as UTF-8 with
+// replacement; readPlaylist (catalogue/playlist_charset.h) is the reading that chooses a character set.
 Catalogue _parseM3U(const QByteArray& bytes);
 Catalogue _parseM3U(const QString& text);
 

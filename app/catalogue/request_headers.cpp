@@ -46,8 +46,8 @@ RequestHeaders streamRequestHeaders(const ChannelEntry& entry, QByteArrayView de
             continue;
         const QByteArray name = line.first(colon).trimmed();
         const QByteArray value = line.sliced(colon + 1).trimmed();
-        if (!isHeaderName(name) || value.isEmpty() || !isSendableHeaderValue(value) || isFramingHeader(name) ||
-            isNamed(name, {"User-Agent", "Referer", "Referrer"}))
+        if (!isHeaderName(name) || value.isEmpty() || !isSendableHeaderValue(value) ||
+            isFramingHeader(name) || isNamed(name, {"User-Agent", "Referer", "Referrer"}))
             continue;
         headers.append({name, value});
     }

@@ -100,9 +100,9 @@ private:
     const Localisation* m_texts = nullptr;
     QNetworkAccessManager* m_nam;
     QHash<QString, QList<EpgProgram>> m_programs;
-    GuideNameIndexPtr m_names;   // of the loaded guide
+    GuideNameIndexPtr m_names; // of the loaded guide
     QList<ChannelEntry> m_catalogue;
-    GuideNameMatch m_byName;     // of m_catalogue against m_names
+    GuideNameMatch m_byName;       // of m_catalogue against m_names
     quint64 m_matchGeneration = 0; // bumped when either side changes
     QString m_loadedUrl;
     QString m_error;

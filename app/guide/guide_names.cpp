@@ -7,8 +7,8 @@ namespace korvala {
 namespace {
 
 bool isQualityWord(QStringView word) {
-    static constexpr const char16_t* kWords[] = {u"sd",  u"hd",   u"fhd",  u"uhd",  u"qhd",   u"hq",
-                                                 u"4k",  u"8k",   u"hevc", u"h264", u"h265",  u"480p",
+    static constexpr const char16_t* kWords[] = {u"sd",   u"hd",   u"fhd",   u"uhd",   u"qhd",  u"hq",
+                                                 u"4k",   u"8k",   u"hevc",  u"h264",  u"h265", u"480p",
                                                  u"576p", u"720p", u"1080p", u"1080i", u"2160p"};
     if (word.size() > 5)
         return false;
@@ -55,7 +55,7 @@ QString foldChannelName(QStringView name) {
     // a quality word is taken out again as soon as it ends.
     QString out;
     out.reserve(name.size());
-    qsizetype wordStart = -1;     // of the word being read
+    qsizetype wordStart = -1; // of the word being read
     qsizetype lastWord = -1;  // start of the last word kept
     const auto endWord = [&] {
         if (wordStart < 0)
@@ -100,7 +100,8 @@ QString entryGuideName(const ChannelEntry& entry) {
     return tvgName.isEmpty() ? entry.name() : tvgName.toString();
 }
 
-GuideNameIndex GuideNameIndex::build(const QHash<QString, QStringList>& displayNames, QSet<QString> channelIds) {
+GuideNameIndex GuideNameIndex::build(const QHash<QString, QStringList>& displayNames,
+                                     QSet<QString> channelIds) {
     GuideNameIndex index;
     index.m_ids = std::move(channelIds);
     for (auto it = displayNames.begin(); it != displayNames.end(); ++it) {

@@ -5,6 +5,7 @@
 #include "browse/main_content_screen.h"
 #include "browse/vod_download.h"
 #include "catalogue/request_headers.h"
+#include "platform/http.h"
 #include "playback/fullscreen_player_screen.h"
 #include "playback/multi_view_screen.h"
 #include "profiles/account_screen.h"
@@ -17,7 +18,6 @@
 #include "settings/player_settings_screen.h"
 #include "settings/settings_screen.h"
 #include "ui/app_context.h"
-#include "platform/http.h"
 #include "ui/navigator.h"
 
 namespace korvala {

@@ -31,7 +31,8 @@ qint64 residentKiB() {
     return -1;
 }
 
-const char* const kWords[] = {"Kanal", "Türk", "Haber", "Spor", "Müzik", "Çocuk", "Belgesel", "Şehir", "Dünya", "Ekran"};
+const char* const kWords[] = {"Kanal", "Türk",     "Haber", "Spor",  "Müzik",
+                              "Çocuk", "Belgesel", "Şehir", "Dünya", "Ekran"};
 
 QByteArray channelName(int i) {
     return QByteArray(kWords[i % 10]) + ' ' + kWords[(i / 10) % 10] + ' ' + QByteArray::number(i);
@@ -66,11 +67,11 @@ int main(int argc, char** argv) {
     QList<ChannelEntry> entries;
     entries.reserve(entryCount);
     for (int n = 0; n < entryCount; ++n) {
-        const QByteArray name = n % 100 == 0 ? "TR: " + channelName(n / 100 % channelCount).toLower() + " FHD"
+        const QByteArray name = n % 100 == 0 ? channelName(n / 100 % channelCount).toLower() + " FHD"
                                              : "Yerel Yayın " + QByteArray::number(n) + " HD";
         const QByteArray url = "http://iptv.example.net:8080/live/user/pass/" + QByteArray::number(n) + ".ts";
-        entries.append(ChannelEntry::fromUtf8({name, name, {}, url, {}, QStringLiteral("ULUSAL"), QStringLiteral("Live")},
-                                              &arena));
+        entries.append(ChannelEntry::fromUtf8(
+            {name, name, {}, url, {}, QStringLiteral("ULUSAL"), QStringLiteral("Live")}, &arena));
     }
 
     std::vector<double> buildMs, matchMs;
@@ -95,7 +96,7 @@ int main(int argc, char** argv) {
     std::printf("index build: median %.1f ms (min %.1f)\n", buildMs[buildMs.size() / 2], buildMs.front());
     std::printf("match: median %.1f ms (min %.1f), %lld names matched\n", matchMs[matchMs.size() / 2],
                 matchMs.front(), static_cast<long long>(matched));
-    std::printf("resident memory added by a match: %lld KiB; process: %lld KiB\n", static_cast<long long>(added),
-                static_cast<long long>(residentKiB()));
+    std::printf("resident memory added by a match: %lld KiB; process: %lld KiB\n",
+                static_cast<long long>(added), static_cast<long long>(residentKiB()));
     return 0;
 }

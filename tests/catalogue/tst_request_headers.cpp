@@ -58,42 +58,42 @@ void TestRequestHeaders::parsedHeaders_data() {
     QTest::addColumn<int>("logLines"); // "[M3U]" lines about ignored options
 
     const QByteArray item = "#EXTINF:-1,A\n";
-    QTest::newRow("#EXTVLCOPT user agent") << item + "#EXTVLCOPT:http-user-agent=VLC/3.0 (Linux)\nhttp://h/1\n"
-                                           << u"A: VLC/3.0 (Linux)|-|-"_qs << 0;
+    QTest::newRow("#EXTVLCOPT user agent")
+        << item + "#EXTVLCOPT:http-user-agent=VLC/3.0 (Linux)\nhttp://h/1\n"
+        << u"A: VLC/3.0 (Linux)|-|-"_qs << 0;
     QTest::newRow("#EXTVLCOPT referrer, both spellings, the later wins")
         << item + "#EXTVLCOPT:http-referrer=http://a/\n#EXTVLCOPT:http-referer=http://b/\nhttp://h/1\n"
         << u"A: -|http://b/|-"_qs << 0;
     QTest::newRow("#EXTVLCOPT origin, and an option that is no header")
         << item + "#EXTVLCOPT:http-origin=http://o\n#EXTVLCOPT:network-caching=1000\nhttp://h/1\n"
         << u"A: -|-|Origin: http://o"_qs << 0;
-    QTest::newRow("#EXTHTTP object") << item + "#EXTHTTP:{\"cookie\":\"s=1; t=2\",\"User-Agent\":\"Box\"}\nhttp://h/1\n"
-                                     << u"A: Box|-|cookie: s=1; t=2"_qs << 0;
+    QTest::newRow("#EXTHTTP object")
+        << item + "#EXTHTTP:{\"cookie\":\"s=1; t=2\",\"User-Agent\":\"Box\"}\nhttp://h/1\n"
+        << u"A: Box|-|cookie: s=1; t=2"_qs << 0;
     QTest::newRow("#KODIPROP stream and manifest headers, percent-encoded")
-        << item +
-               "#KODIPROP:inputstream.adaptive.manifest_headers=Referer=http%3A%2F%2Fr%2F&X-Key=a%26b\n"
-               "#KODIPROP:inputstream.adaptive.stream_headers=User-Agent=K%20P\n"
-               "#KODIPROP:inputstream.adaptive.license_type=clearkey\nhttp://h/1\n"
+        << item + "#KODIPROP:inputstream.adaptive.manifest_headers=Referer=http%3A%2F%2Fr%2F&X-Key=a%26b\n"
+                  "#KODIPROP:inputstream.adaptive.stream_headers=User-Agent=K%20P\n"
+                  "#KODIPROP:inputstream.adaptive.license_type=clearkey\nhttp://h/1\n"
         << u"A: K P|http://r/|X-Key: a&b"_qs << 0;
     QTest::newRow("address options, percent-decoded; the address ends at the bar")
         << item + "http://h/1.mp4|User-Agent=Mozilla%2F5.0&Referer=http://r/&Cookie=a%3Db\n"
         << u"A: Mozilla/5.0|http://r/|Cookie: a=b"_qs << 0;
     QTest::newRow("a bar without values") << item + "http://h/1|\n" << u"A: -|-|-"_qs << 0;
     QTest::newRow("every form on one entry: the later wins, names without case")
-        << item +
-               "#EXTVLCOPT:http-user-agent=vlc\n"
-               "#EXTHTTP:{\"user-agent\":\"json\",\"X-Token\":\"1\"}\n"
-               "#KODIPROP:inputstream.adaptive.stream_headers=x-token=2&USER-AGENT=kodi\n"
-               "http://h/1|user-agent=bar&Referer=r\n"
+        << item + "#EXTVLCOPT:http-user-agent=vlc\n"
+                  "#EXTHTTP:{\"user-agent\":\"json\",\"X-Token\":\"1\"}\n"
+                  "#KODIPROP:inputstream.adaptive.stream_headers=x-token=2&USER-AGENT=kodi\n"
+                  "http://h/1|user-agent=bar&Referer=r\n"
         << u"A: bar|r|x-token: 2"_qs << 0;
     QTest::newRow("malformed options are ignored, the entry stays")
-        << item +
-               "#EXTVLCOPT:http-user-agent\n"
-               "#EXTHTTP:{\"cookie\": \n"
-               "#KODIPROP:inputstream.adaptive.stream_headers=A=1&B\n"
-               "http://h/1|Referer=50%\n"
+        << item + "#EXTVLCOPT:http-user-agent\n"
+                  "#EXTHTTP:{\"cookie\": \n"
+                  "#KODIPROP:inputstream.adaptive.stream_headers=A=1&B\n"
+                  "http://h/1|Referer=50%\n"
         << u"A: -|-|-"_qs << 4;
     QTest::newRow("a malformed option leaves the others")
-        << item + "#EXTVLCOPT:http-referrer=http://r/\n#EXTHTTP:[1]\nhttp://h/1\n" << u"A: -|http://r/|-"_qs << 1;
+        << item + "#EXTVLCOPT:http-referrer=http://r/\n#EXTHTTP:[1]\nhttp://h/1\n"
+        << u"A: -|http://r/|-"_qs << 1;
     QTest::newRow("options belong to their own item")
         << QByteArray("#EXTINF:-1,A\n#EXTVLCOPT:http-user-agent=a\nhttp://h/1\n#EXTINF:-1,B\nhttp://h/2\n")
         << u"A: a|-|-\nB: -|-|-"_qs << 0;
@@ -102,7 +102,8 @@ void TestRequestHeaders::parsedHeaders_data() {
                       "#EXTHTTP:{}\nhttp://h/1\n")
         << QString() << 0;
     QTest::newRow("the address ends at the bar, also for the type")
-        << QByteArray("#EXTINF:-1 group-title=\"Filmler\",F\nhttp://h/f.mkv|User-Agent=u\n") << u"F: u|-|-"_qs << 0;
+        << QByteArray("#EXTINF:-1 group-title=\"Filmler\",F\nhttp://h/f.mkv|User-Agent=u\n") << u"F: u|-|-"_qs
+        << 0;
 }
 
 void TestRequestHeaders::parsedHeaders() {
@@ -176,14 +177,17 @@ void TestRequestHeaders::sentHeaders_data() {
                                << u"User-Agent: Box/2\nReferer: http://r/\nOrigin: http://o\ncookie: a=b"_qs;
     // A stored record may have been edited by hand.
     QTest::newRow("values with line breaks or control characters are dropped")
-        << QVariantMap{{"userAgent", "a\r\nX-Evil: 1"}, {"referrer", "r\u0001"}, {"httpHeaders", "A: 1\rB: 2\nC: 3"}}
+        << QVariantMap{{"userAgent", "a\r\nX-Evil: 1"},
+                       {"referrer", "r\u0001"},
+                       {"httpHeaders", "A: 1\rB: 2\nC: 3"}}
         << base + u"\nC: 3"_qs;
     QTest::newRow("lines that are not headers, framing headers, and duplicates of the first two")
         << QVariantMap{{"httpHeaders", "no colon\n: empty\nBad Name: 1\nHost: h\nContent-Length: 5\n"
                                        "user-agent: x\nReferer: y\nX-Ok:  v \nX-Empty:"}}
         << base + u"\nX-Ok: v"_qs;
     QTest::newRow("a value over the limit is dropped")
-        << QVariantMap{{"userAgent", QString(kMaxHeaderValue + 1, u'u')}, {"referrer", QString(kMaxHeaderValue, u'r')}}
+        << QVariantMap{{"userAgent", QString(kMaxHeaderValue + 1, u'u')},
+                       {"referrer", QString(kMaxHeaderValue, u'r')}}
         << base + u"\nReferer: "_qs + QString(kMaxHeaderValue, u'r');
 }
 
@@ -194,8 +198,9 @@ void TestRequestHeaders::sentHeaders() {
     entry.setValue(ChannelEntry::Field::Url, u"http://h/1"_qs);
     QCOMPARE(headerText(streamRequestHeaders(entry, "Default/1")), expected);
     // Through a stored record and back (favourites, history).
-    QCOMPARE(headerText(streamRequestHeaders(ChannelEntry::fromJsonObject(entry.toJsonObject()), "Default/1")),
-             expected);
+    QCOMPARE(
+        headerText(streamRequestHeaders(ChannelEntry::fromJsonObject(entry.toJsonObject()), "Default/1")),
+        expected);
 }
 
 QTEST_GUILESS_MAIN(TestRequestHeaders)

@@ -157,8 +157,8 @@ void TestGuideNames::serviceMatchesOnceItHasBoth() {
     EpgService service{&factory, &clock};
     QSignalSpy matched(&service, &EpgService::channelsMatched);
 
-    const QList<ChannelEntry> catalogue = {live(u"TRT 1 HD"_qs), live(u"trt çocuk"_qs), live(u"Spor Smart"_qs),
-                                           live(u"Kanal"_qs, {}, u"cocuk.tr"_qs)};
+    const QList<ChannelEntry> catalogue = {live(u"TRT 1 HD"_qs), live(u"trt çocuk"_qs),
+                                           live(u"Spor Smart"_qs), live(u"Kanal"_qs, {}, u"cocuk.tr"_qs)};
     service.setCatalogue(catalogue);
     QCOMPARE(matched.size(), 0); // no guide yet
     QCoro::waitFor(service.loadEpg(server.url(u"/guide.xml"_qs).toString()));

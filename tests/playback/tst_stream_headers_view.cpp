@@ -98,7 +98,8 @@ private slots:
     // the full screen opened from it.
     void guardedPreview() {
         const QString profile = m_lab.http("/m3u/headers.m3u").toString();
-        test::AppWindow w({ProfileRecord{"Lab", profile, "58163", "FFC107", "", {}}}, profile, quickTimeout());
+        test::AppWindow w({ProfileRecord{"Lab", profile, "58163", "FFC107", "", {}}}, profile,
+                          quickTimeout());
         QVERIFY(QTest::qWaitForWindowExposed(&w.view));
         QTRY_VERIFY(w.currentAs<DashboardScreen>() && w.item("dashboardMain"));
         w.item("movieTile")->forceActiveFocus();
@@ -124,7 +125,8 @@ private slots:
     // A guide that knows the playlist's channels only by their names.
     void nameOnlyGuide() {
         const QString profile = m_lab.http("/m3u/names.m3u").toString();
-        test::AppWindow w({ProfileRecord{"Lab", profile, "58163", "FFC107", "", {}}}, profile, quickTimeout());
+        test::AppWindow w({ProfileRecord{"Lab", profile, "58163", "FFC107", "", {}}}, profile,
+                          quickTimeout());
         QVERIFY(QTest::qWaitForWindowExposed(&w.view));
         QTRY_VERIFY(w.currentAs<DashboardScreen>() && w.item("dashboardMain"));
         w.item("liveTile")->forceActiveFocus();
