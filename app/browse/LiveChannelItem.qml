@@ -12,6 +12,7 @@ AbstractButton {
     required property string logo
     required property bool opened
     required property string tvgId
+    required property string guideName
     readonly property bool hasNow: guide.hasNow
     readonly property string nowTitle: guide.title
     readonly property string nowRange: guide.timeRange
@@ -26,6 +27,7 @@ AbstractButton {
     NowNext {
         id: guide
         channelId: item.tvgId
+        channelName: item.guideName
     }
 
     activeFocusOnTab: true

@@ -1,5 +1,7 @@
 #include "browse/browser_models.h"
 
+#include "guide/guide_names.h"
+
 namespace korvala {
 
 namespace {
@@ -130,6 +132,8 @@ QVariant TitleListModel::data(const QModelIndex& index, int role) const {
         return !m_opened.isEmpty() && row.title == m_opened;
     case TvgIdRole:
         return first.tvgId();
+    case GuideNameRole:
+        return entryGuideName(first);
     default:
         break;
     }
@@ -137,7 +141,11 @@ QVariant TitleListModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> TitleListModel::roleNames() const {
-    return {{TitleRole, "title"}, {LogoRole, "logo"}, {OpenedRole, "opened"}, {TvgIdRole, "tvgId"}};
+    return {{TitleRole, "title"},
+            {LogoRole, "logo"},
+            {OpenedRole, "opened"},
+            {TvgIdRole, "tvgId"},
+            {GuideNameRole, "guideName"}};
 }
 
 // --- continue watching -------------------------------------------------------

@@ -54,9 +54,10 @@ class TitleListModel : public QAbstractListModel {
 public:
     enum Role {
         TitleRole = Qt::UserRole + 1,
-        LogoRole,   // the first entry's logo when it is a web address, else empty
-        OpenedRole, // the title is the opened one
-        TvgIdRole,  // the first entry's guide id; the row's NowNext reads the guide
+        LogoRole,      // the first entry's logo when it is a web address, else empty
+        OpenedRole,    // the title is the opened one
+        TvgIdRole,     // the first entry's guide id; the row's NowNext reads the guide
+        GuideNameRole, // the first entry's name for the guide (entryGuideName)
     };
 
     struct Row {

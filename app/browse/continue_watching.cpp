@@ -1,5 +1,6 @@
 #include "browse/continue_watching.h"
 
+#include "catalogue/header_options.h"
 #include "platform/address_scrambler.h"
 #include "platform/preferences.h"
 #include "playback/watch_history.h"
@@ -33,14 +34,20 @@ QString ContinueItem::hash() const {
 
 ChannelEntry ContinueItem::toEntry() const {
     using F = ChannelEntry::Field;
-    return ChannelEntry{{F::Url, url},
-                        {F::Name, field(QStringLiteral("name"))},
-                        {F::ShowTitle, field(QStringLiteral("showTitle"))},
-                        {F::EpisodeInfo, field(QStringLiteral("episodeInfo"))},
-                        {F::Logo, field(QStringLiteral("logo"))},
-                        {F::Type, field(QStringLiteral("type"))},
-                        {F::TvgName, field(QStringLiteral("tvgName"))},
-                        {F::Category, field(QStringLiteral("category"))}};
+    ChannelEntry entry{{F::Url, url},
+                       {F::Name, field(QStringLiteral("name"))},
+                       {F::ShowTitle, field(QStringLiteral("showTitle"))},
+                       {F::EpisodeInfo, field(QStringLiteral("episodeInfo"))},
+                       {F::Logo, field(QStringLiteral("logo"))},
+                       {F::Type, field(QStringLiteral("type"))},
+                       {F::TvgName, field(QStringLiteral("tvgName"))},
+                       {F::Category, field(QStringLiteral("category"))}};
+    for (const char* key : {kUserAgentField, kReferrerField, kHttpHeadersField}) {
+        const QString name = QString::fromLatin1(key);
+        if (record.contains(name))
+            entry.setValue(name, field(name));
+    }
+    return entry;
 }
 
 QList<ContinueItem> readContinueWatching(const Preferences& prefs, const AddressScrambler& scrambler,

@@ -79,6 +79,7 @@ MainContentScreen::MainContentScreen(AppContext* context, Catalogue allChannels,
 
     // Whether the selected channel's guide can open follows the guide's loading.
     connect(&context->epg(), &EpgService::isLoadedChanged, this, &MainContentScreen::selectedGuideChanged);
+    connect(&context->epg(), &EpgService::channelsMatched, this, &MainContentScreen::selectedGuideChanged);
 
     connect(this, &Screen::isCurrentChanged, this, &MainContentScreen::onCurrentChanged);
 
@@ -572,6 +573,8 @@ void MainContentScreen::setSelectedEntry(std::optional<ChannelEntry> entry) {
     m_selectedEntry = std::move(entry);
     m_episodeModel->setSelectedUrl(m_selectedEntry ? m_selectedEntry->url() : QString());
     m_selectedGuide->setChannelId(isLive() && m_selectedEntry ? m_selectedEntry->tvgId() : QString());
+    m_selectedGuide->setChannelName(isLive() && m_selectedEntry ? entryGuideName(*m_selectedEntry)
+                                                                : QString());
     emit selectedEntryChanged();
     emit selectedGuideChanged();
 }
@@ -700,13 +703,13 @@ bool MainContentScreen::selectedIsFavourite() const {
 }
 
 bool MainContentScreen::canOpenGuide() const {
-    return isLive() && m_selectedEntry && !m_selectedEntry->tvgId().isEmpty() &&
-           context()->epg().hasData(m_selectedEntry->tvgId());
+    return isLive() && m_selectedEntry &&
+           context()->epg().hasData(context()->epg().channelFor(*m_selectedEntry));
 }
 
 void MainContentScreen::openSelectedGuide() {
     if (canOpenGuide())
-        context()->routes().openGuide(m_selectedEntry->tvgId(), m_selectedEntry->name(),
+        context()->routes().openGuide(context()->epg().channelFor(*m_selectedEntry), m_selectedEntry->name(),
                                       m_selectedEntry->logo());
 }
 
@@ -719,7 +722,7 @@ void MainContentScreen::downloadSelected() {
     if (!canDownload())
         return;
     const QString name = m_selectedEntry->name();
-    context()->routes().openDownload(name.isEmpty() ? QStringLiteral("video") : name, m_selectedEntry->url());
+    context()->routes().openDownload(name.isEmpty() ? QStringLiteral("video") : name, *m_selectedEntry);
 }
 
 } // namespace korvala

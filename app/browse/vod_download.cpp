@@ -119,12 +119,14 @@ void DownloadState::setReceived(qint64 received, qint64 declared) {
 
 VodDownloader::VodDownloader(AppContext* context, QObject* parent) : QObject(parent), m_context(context) {}
 
-void VodDownloader::_downloadVodToDisk(const QString& displayName, const QString& address) {
-    QCoro::Task<> task = download(displayName.isEmpty() ? QStringLiteral("video") : displayName, address);
+void VodDownloader::_downloadVodToDisk(const QString& displayName, const QString& address,
+                                       const RequestHeaders& headers) {
+    QCoro::Task<> task =
+        download(displayName.isEmpty() ? QStringLiteral("video") : displayName, address, headers);
     Q_UNUSED(task); // it shows its own outcome
 }
 
-QCoro::Task<> VodDownloader::download(QString displayName, QString address) {
+QCoro::Task<> VodDownloader::download(QString displayName, QString address, RequestHeaders headers) {
     QPointer<VodDownloader> self(this);
     AppContext* context = m_context;
     ++m_running;
@@ -178,6 +180,8 @@ QCoro::Task<> VodDownloader::download(QString displayName, QString address) {
     if (failure.isEmpty() && !cancelled) {
         network.reset(context->http().create(nullptr));
         QNetworkRequest request = makeRequest(url);
+        for (const auto& [name, value] : headers)
+            request.setRawHeader(name, value);
         // Redirects are followed as the player follows them, to any address.
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              QNetworkRequest::UserVerifiedRedirectPolicy);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/request_headers.h"
 #include "ui/dialog_state.h"
 
 #include <QObject>
@@ -104,8 +105,10 @@ public:
 
     explicit VodDownloader(AppContext* context, QObject* parent = nullptr);
 
-    // Starts one download; returns at once.
-    void _downloadVodToDisk(const QString& displayName, const QString& address);
+    // Starts one download; returns at once. headers replace the program's
+    // own (see streamRequestHeaders).
+    void _downloadVodToDisk(const QString& displayName, const QString& address,
+                            const RequestHeaders& headers = {});
 
     int running() const { return m_running; }
     // The target paths of the running downloads.
@@ -116,7 +119,7 @@ signals:
     void finished();
 
 private:
-    QCoro::Task<> download(QString displayName, QString address);
+    QCoro::Task<> download(QString displayName, QString address, RequestHeaders headers);
     void showSuccess(const QString& fileName, const QString& folder);
     void showFailure(const QString& text);
 

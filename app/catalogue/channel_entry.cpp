@@ -338,6 +338,10 @@ QStringList ChannelEntry::keys() const {
     return out;
 }
 
+bool ChannelEntry::hasOtherFields() const {
+    return d && d->extras && !d->extras->isEmpty();
+}
+
 QJsonObject ChannelEntry::toJsonObject() const {
     QJsonObject o;
     if (!d)
@@ -449,6 +453,8 @@ ChannelEntry ChannelEntry::fromUtf8(const Utf8Fields& f, EntryArena* arena) {
                         : (f.category.isEmpty() ? nullptr : detail::SharedCategory::create(f.category));
     for (Field field : kBaseFields)
         d->present |= bit(field);
+    if (!f.others.isEmpty())
+        d->extras = new detail::Extras(f.others);
     return ChannelEntry(d);
 }
 

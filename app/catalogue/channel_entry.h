@@ -140,6 +140,8 @@ public:
 
     // Present field names: the known ones in Field order, then the others sorted.
     QStringList keys() const;
+    // Any field beyond the ten (a parsed entry's request headers, say).
+    bool hasOtherFields() const;
 
     // Exactly the present fields, all values strings.
     QJsonObject toJsonObject() const;
@@ -164,11 +166,13 @@ public:
     friend bool operator!=(const ChannelEntry& a, const ChannelEntry& b) { return !(a == b); }
 
     // For the parser: builds an entry from UTF-8 views (valid UTF-8) of the
-    // five text fields plus an already shared category and a type.
+    // five text fields plus an already shared category and a type, and any
+    // other fields (sorted by name; entries of one playlist share the list).
     struct Utf8Fields {
         QByteArrayView name, tvgName, tvgId, url, logo;
         QString category;
         QString type;
+        QList<std::pair<QString, QString>> others = {};
     };
     static ChannelEntry fromUtf8(const Utf8Fields& fields, EntryArena* arena = nullptr);
 

@@ -1,6 +1,7 @@
 #include "catalogue/m3u_parser.h"
 
 #include "catalogue/ecma_pattern.h"
+#include "catalogue/header_options.h"
 #include "catalogue/text_clean.h"
 #include "catalogue/utf8_text.h"
 #include "platform/charset.h"
@@ -225,7 +226,8 @@ struct M3uParser::Impl {
     std::unordered_map<std::string, CategoryInfo, StringHash, std::equal_to<>> categories;
     const CategoryInfo* lastCategory = nullptr;
     std::string lastCategoryKey;
-    QByteArray lineScratch, addressScratch, logoScratch;
+    QByteArray lineScratch, addressScratch, logoScratch, optionScratch;
+    HeaderOptions headers; // of the item being added
     EntryArena arena;
     PlaylistBytes seen;                       // of the lines finished with
     std::optional<Utf8Transcoder> transcoder; // bytes that are not UTF-8
@@ -273,7 +275,7 @@ struct M3uParser::Impl {
         return typeMovie();
     }
 
-    void addEntry(QByteArrayView line, QByteArrayView address) {
+    void addEntry(QByteArrayView line, QByteArrayView address, QList<std::pair<QString, QString>> others) {
         QByteArrayView value[kAttributeCount];
         bool found[kAttributeCount] = {};
         attributes(line, value, found);
@@ -293,8 +295,9 @@ struct M3uParser::Impl {
         const bool longerGuideName =
             tvgName.size() > 0 && tvgName != title && utf8::utf16Length(title) < utf8::utf16Length(tvgName);
         const QByteArrayView typeTitle = longerGuideName ? tvgName : title;
-        result.channels.append(ChannelEntry::fromUtf8(
-            {title, tvgName, tvgId, address, logo, cat.text, typeOf(cat, address, typeTitle)}, &arena));
+        result.channels.append(ChannelEntry::fromUtf8({title, tvgName, tvgId, address, logo, cat.text,
+                                                       typeOf(cat, address, typeTitle), std::move(others)},
+                                                      &arena));
     }
 
     // Header: the first #EXTM3U line among the first ten decides the guide address.
@@ -348,6 +351,10 @@ struct M3uParser::Impl {
             qsizetype look = line.next;
             QByteArrayView address;
             bool found = false, nextItem = false;
+            // Option lines are read once the item is complete, so that an
+            // item looked at again (more text to come) is read only once.
+            QByteArrayView options[kAddressWindow];
+            int optionCount = 0;
             for (int k = 0; k < kAddressWindow && look < text.size(); ++k) {
                 const Line next = lineAt(text, look, atEnd);
                 if (!next.complete)
@@ -362,6 +369,8 @@ struct M3uParser::Impl {
                     found = true;
                     break;
                 }
+                if (HeaderOptions::isHeaderOptionLine(address))
+                    options[optionCount++] = next.text;
             }
             if (!found && !nextItem && !atEnd && look >= text.size())
                 return pos; // the window runs past the text received so far
@@ -373,10 +382,22 @@ struct M3uParser::Impl {
                 continue;
             }
             seen.census += windowSeen;
-            if (isAccepted(address))
-                addEntry(clean, address);
-            else
+            // Players read "ADDRESS|Name=value&..." as the address and the
+            // headers of its requests.
+            const qsizetype bar = address.indexOf('|');
+            const QByteArrayView target = bar < 0 ? address : utf8::trimmed(address.first(bar));
+            if (target.isEmpty()) {
+                ++stats.withoutAddress;
+            } else if (isAccepted(target)) {
+                headers.clear();
+                for (int k = 0; k < optionCount; ++k)
+                    headers.readOptionLine(cleanLine(options[k], optionScratch));
+                if (bar >= 0)
+                    headers.readAddressOptions(address.sliced(bar + 1));
+                addEntry(clean, target, headers.fields());
+            } else {
                 ++stats.unsupportedScheme;
+            }
             pos = look;
         }
         return pos;

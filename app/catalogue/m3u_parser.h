@@ -29,7 +29,8 @@ QString _determineType(const QString& typeTitle, const QString& foldedCategory, 
 // What a parse skipped, for the playlist doctor.
 struct M3uParseStats {
     qint64 extinfLines = 0;       // #EXTINF lines the scan looked at
-    qint64 withoutAddress = 0;    // no address line in the four after #EXTINF, or another #EXTINF first
+    qint64 withoutAddress = 0;    // no address line in the four after #EXTINF, another #EXTINF first,
+                                  // or nothing before the "|" of the address line
     qint64 unsupportedScheme = 0; // address with a scheme the player does not open
 };
 
@@ -81,8 +82,10 @@ private:
 // is neither empty nor a # line; another #EXTINF line ends that search, so an
 // item without an address is dropped and never takes the next item's address.
 // Addresses with other schemes than http(s), rtsp, rtmp, mms(h), udp and rtp
-// are dropped. Bytes are read as UTF-8 with replacement; readPlaylist
-// (catalogue/playlist_charset.h) is the reading that chooses a character set.
+// are dropped. The request headers an item names (option lines between
+// #EXTINF and the address, "|Name=value" after the address; see
+// HeaderOptions) become its userAgent, referrer and httpHeaders fields. Bytes are read as UTF-8 with
+// replacement; readPlaylist (catalogue/playlist_charset.h) is the reading that chooses a character set.
 Catalogue _parseM3U(const QByteArray& bytes);
 Catalogue _parseM3U(const QString& text);
 

@@ -27,11 +27,22 @@ QString withoutAddresses(QString text) {
 
 using Programs = QHash<QString, QList<EpgProgram>>;
 
+struct ParsedGuide {
+    Programs programs;
+    GuideNameIndexPtr names;
+};
+
 // Runs on the worker: the parse and the conversion to the shape the queries
 // read, so the interface thread only swaps the result in.
-Programs parseGuide(const QList<QByteArray>& body, const QDateTime& now) {
+ParsedGuide parseGuide(const QList<QByteArray>& body, const QDateTime& now) {
     const XmlTvGuide parsed = _parseXmlTv(body, now);
-    Programs programs;
+    ParsedGuide guide;
+    QSet<QString> ids;
+    ids.reserve(parsed.size());
+    for (auto it = parsed.channels().begin(); it != parsed.channels().end(); ++it)
+        ids.insert(it.key());
+    guide.names = std::make_shared<const GuideNameIndex>(GuideNameIndex::build(parsed.displayNames(), ids));
+    Programs& programs = guide.programs;
     programs.reserve(parsed.size());
     for (auto it = parsed.channels().begin(); it != parsed.channels().end(); ++it) {
         QList<EpgProgram> list;
@@ -42,7 +53,11 @@ Programs parseGuide(const QList<QByteArray>& body, const QDateTime& now) {
         }
         programs.insert(it.key(), std::move(list));
     }
-    return programs;
+    return guide;
+}
+
+GuideNameMatch matchOnWorker(const QList<ChannelEntry>& entries, const GuideNameIndexPtr& names) {
+    return matchGuideNames(entries, *names);
 }
 
 } // namespace
@@ -63,6 +78,9 @@ QCoro::Task<> EpgService::loadEpg(QString url) {
     setLoaded(false);
     setError(QString());
     m_programs.clear();
+    m_names.reset();
+    m_byName.clear();
+    ++m_matchGeneration;
     // The old guide is gone from here on; keeping its address would make a
     // later load of that address a silent no-op.
     m_loadedUrl.clear();
@@ -118,9 +136,9 @@ QCoro::Task<> EpgService::loadEpg(QString url) {
         co_return;
     }
 
-    Programs programs;
+    ParsedGuide parsed;
     try {
-        programs = co_await QtConcurrent::run(parseGuide, std::move(result.pieces), m_clock->now());
+        parsed = co_await QtConcurrent::run(parseGuide, std::move(result.pieces), m_clock->now());
     } catch (const std::exception& e) {
         if (!self || generation != m_generation)
             co_return;
@@ -132,19 +150,64 @@ QCoro::Task<> EpgService::loadEpg(QString url) {
     if (!self || generation != m_generation)
         co_return;
 
-    if (programs.isEmpty()) {
+    if (parsed.programs.isEmpty()) {
         fail(text(QStringLiteral("epg_parse_failed")));
         co_return;
     }
-    m_programs = std::move(programs);
+    m_programs = std::move(parsed.programs);
+    m_names = std::move(parsed.names);
     m_loadedUrl = url;
     setLoaded(true);
     setLoading(false);
+    QCoro::Task<> match = matchNames();
+    Q_UNUSED(match);
+}
+
+void EpgService::setCatalogue(const QList<ChannelEntry>& entries) {
+    if (entries.constData() == m_catalogue.constData() && entries.size() == m_catalogue.size())
+        return;
+    m_catalogue = entries;
+    m_byName.clear();
+    ++m_matchGeneration;
+    if (m_isLoaded) {
+        QCoro::Task<> match = matchNames();
+        Q_UNUSED(match);
+    }
+}
+
+QCoro::Task<> EpgService::matchNames() {
+    const quint64 generation = ++m_matchGeneration;
+    m_byName.clear();
+    if (!m_names || m_catalogue.isEmpty())
+        co_return;
+    QPointer<EpgService> self(this);
+    QFuture<GuideNameMatch> future = QtConcurrent::run(matchOnWorker, m_catalogue, m_names);
+    GuideNameMatch match = co_await future;
+    if (!self || generation != m_matchGeneration)
+        co_return;
+    m_byName = std::move(match);
+    emit channelsMatched();
+}
+
+QString EpgService::channelFor(const QString& tvgId, const QString& name) const {
+    if (!tvgId.isEmpty() && m_programs.contains(tvgId))
+        return tvgId;
+    const auto it = m_byName.constFind(name);
+    return it == m_byName.constEnd() ? tvgId : *it;
+}
+
+QString EpgService::channelFor(const ChannelEntry& entry) const {
+    if (m_byName.isEmpty())
+        return entry.tvgId();
+    return channelFor(entry.tvgId(), entryGuideName(entry));
 }
 
 void EpgService::reset() {
     ++m_generation;
+    ++m_matchGeneration;
     m_programs.clear();
+    m_names.reset();
+    m_byName.clear();
     m_loadedUrl.clear();
     setLoaded(false);
     setLoading(false);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "catalogue/channel_entry.h"
 #include "guide/epg_program.h"
+#include "guide/guide_names.h"
 
 #include <QHash>
 #include <QList>
@@ -22,6 +24,10 @@ class Localisation;
 // The programme guide of the current catalogue, one per process. Loads an
 // XMLTV document, parses it on a worker and answers which programme runs
 // now, next and today on a channel.
+//
+// Entries find their channel through channelFor(): by `tvgId` when the guide
+// knows it, else by name (see guide_names.h). The name match is made on a
+// worker once per catalogue and guide; channelsMatched() tells when it is in.
 class EpgService : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isLoaded READ isLoaded NOTIFY isLoadedChanged)
@@ -45,6 +51,17 @@ public:
 
     bool hasData(const QString& channelId) const;
 
+    // The catalogue whose entries are matched by name; kept across reset()
+    // (a new guide address matches the same catalogue).
+    void setCatalogue(const QList<ChannelEntry>& entries);
+    // The guide channel of an entry: its `tvgId` when the guide has it, else
+    // the channel its name matched, else its `tvgId` (which has no data).
+    // name is the entry's guide name (entryGuideName()).
+    QString channelFor(const QString& tvgId, const QString& name) const;
+    QString channelFor(const ChannelEntry& entry) const;
+    // How many names the current match holds.
+    qsizetype matchedNames() const { return m_byName.size(); }
+
     bool isLoaded() const { return m_isLoaded; }
     bool isLoading() const { return m_isLoading; }
     QString error() const { return m_error; }
@@ -66,12 +83,15 @@ signals:
     void isLoadedChanged();
     void isLoadingChanged();
     void errorChanged();
+    // A name match for the current catalogue and guide is in place.
+    void channelsMatched();
 
 private:
     void setLoaded(bool value);
     void setLoading(bool value);
     void setError(const QString& value);
     void fail(const QString& message);
+    QCoro::Task<> matchNames();
     const QList<EpgProgram>* listFor(const QString& channelId) const;
     QString text(const QString& key) const;
 
@@ -80,6 +100,10 @@ private:
     const Localisation* m_texts = nullptr;
     QNetworkAccessManager* m_nam;
     QHash<QString, QList<EpgProgram>> m_programs;
+    GuideNameIndexPtr m_names; // of the loaded guide
+    QList<ChannelEntry> m_catalogue;
+    GuideNameMatch m_byName;       // of m_catalogue against m_names
+    quint64 m_matchGeneration = 0; // bumped when either side changes
     QString m_loadedUrl;
     QString m_error;
     bool m_isLoaded = false;

@@ -7,4 +7,5 @@ target_sources(app_core PRIVATE
   guide/utf8_sanitizer.h guide/utf8_sanitizer.cpp
   guide/gzip_reader.h guide/gzip_reader.cpp
   guide/xmltv_parser.h guide/xmltv_parser.cpp
+  guide/guide_names.h guide/guide_names.cpp
   guide/epg_service.h guide/epg_service.cpp)

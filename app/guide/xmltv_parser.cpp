@@ -140,7 +140,14 @@ public:
             channels.insert(QString::fromUtf8(c.id), std::move(list));
         }
         m_channels.clear();
-        return XmlTvGuide(std::move(m_text), std::move(channels));
+        QHash<QString, QStringList> names;
+        for (const auto& [id, name] : m_displayNames) {
+            QString key = QString::fromUtf8(id.data(), qsizetype(id.size()));
+            if (channels.contains(key))
+                names[key].append(QString::fromUtf8(name.data(), qsizetype(name.size())).trimmed());
+        }
+        m_displayNames.clear();
+        return XmlTvGuide(std::move(m_text), std::move(channels), std::move(names));
     }
 
 private:
@@ -179,6 +186,8 @@ private:
     static void XMLCALL onText(void* self, const XML_Char* s, int len) {
         auto* collector = static_cast<Collector*>(self);
         ++collector->m_events;
+        if (collector->m_nameDepth >= 0)
+            collector->m_name.append(s, size_t(len));
         for (OpenProgramme& p : collector->m_open) {
             if (p.capture == OpenProgramme::Capture::Title)
                 p.title.append(s, size_t(len));
@@ -204,6 +213,37 @@ private:
         }
         if (std::strcmp(name, "programme") == 0)
             openProgramme(atts);
+        else if (m_channelDepth < 0 && m_open.empty() && std::strcmp(name, "channel") == 0)
+            openChannel(atts);
+        else if (m_channelDepth >= 0 && m_depth == m_channelDepth + 1 && m_nameDepth < 0 &&
+                 std::strcmp(name, "display-name") == 0)
+            beginName();
+    }
+
+    // A channel's display names, for matching playlist entries that carry
+    // no guide id. A guide has a few thousand channels: plain strings do.
+    void openChannel(const char** atts) {
+        for (const char** a = atts; a[0]; a += 2) {
+            if (std::strcmp(a[0], "id") == 0 && *a[1]) {
+                m_channelId = a[1];
+                m_channelDepth = m_depth;
+            }
+        }
+    }
+
+    void beginName() {
+        m_nameDepth = m_depth;
+        m_name.clear();
+        ++m_capturing;
+        XML_SetCharacterDataHandler(m_parser, &Collector::onText);
+    }
+
+    void endName() {
+        m_nameDepth = -1;
+        if (m_name.size() <= kLongestName)
+            m_displayNames.emplace_back(m_channelId, m_name);
+        if (--m_capturing == 0)
+            XML_SetCharacterDataHandler(m_parser, nullptr);
     }
 
     void beginCapture(OpenProgramme& p, OpenProgramme::Capture what) {
@@ -225,6 +265,10 @@ private:
         }
         if (!m_open.empty() && m_open.back().depth == m_depth && std::strcmp(name, "programme") == 0)
             closeProgramme();
+        if (m_nameDepth == m_depth)
+            endName();
+        if (m_channelDepth == m_depth)
+            m_channelDepth = -1;
         --m_depth;
     }
 
@@ -305,6 +349,12 @@ private:
     QHash<QByteArray, int> m_index;
     int m_lastChannel = -1;
     std::string m_lastId;
+    static constexpr size_t kLongestName = 1024;
+    int m_channelDepth = -1; // of the open <channel>
+    int m_nameDepth = -1;    // of the open <display-name>
+    std::string m_channelId;
+    std::string m_name;
+    std::vector<std::pair<std::string, std::string>> m_displayNames; // channel id, name
 };
 
 // The longest XML declaration looked for at the start of a document.

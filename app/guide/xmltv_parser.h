@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -40,14 +41,19 @@ private:
 };
 
 // Channel id -> programmes, each list sorted by start (equal starts keep
-// document order). Copies share the text store, so their views stay valid.
+// document order), and the display names of those channels. Copies share the
+// text store, so their views stay valid.
 class XmlTvGuide {
 public:
     XmlTvGuide() = default;
-    XmlTvGuide(std::shared_ptr<const XmlTvTextStore> text, QHash<QString, QList<XmlTvProgramme>> channels)
-        : m_text(std::move(text)), m_channels(std::move(channels)) {}
+    XmlTvGuide(std::shared_ptr<const XmlTvTextStore> text, QHash<QString, QList<XmlTvProgramme>> channels,
+               QHash<QString, QStringList> displayNames = {})
+        : m_text(std::move(text)), m_channels(std::move(channels)), m_displayNames(std::move(displayNames)) {}
 
     const QHash<QString, QList<XmlTvProgramme>>& channels() const { return m_channels; }
+    // The trimmed <display-name> texts of each <channel> that has programmes,
+    // in document order.
+    const QHash<QString, QStringList>& displayNames() const { return m_displayNames; }
     QList<XmlTvProgramme> programmes(const QString& channelId) const { return m_channels.value(channelId); }
     qsizetype size() const { return m_channels.size(); }
     bool isEmpty() const { return m_channels.isEmpty(); }
@@ -56,6 +62,7 @@ public:
 private:
     std::shared_ptr<const XmlTvTextStore> m_text;
     QHash<QString, QList<XmlTvProgramme>> m_channels;
+    QHash<QString, QStringList> m_displayNames;
 };
 
 // Programmes are kept when they end no earlier than now - 3 h and start no

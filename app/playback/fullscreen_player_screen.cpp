@@ -67,6 +67,7 @@ FullscreenPlayerScreen::FullscreenPlayerScreen(AppContext* context, QList<Channe
     connect(&m_sleepTimer, &ClockTimer::timeout, this, &FullscreenPlayerScreen::sleepTick);
     // The guide box follows the guide as it loads.
     connect(&context->epg(), &EpgService::isLoadedChanged, this, &FullscreenPlayerScreen::guideChanged);
+    connect(&context->epg(), &EpgService::channelsMatched, this, &FullscreenPlayerScreen::guideChanged);
     connect(this, &FullscreenPlayerScreen::stateChanged, this, &FullscreenPlayerScreen::guideChanged);
 
     m_saveTimer.setInterval(5000);

@@ -205,15 +205,21 @@ void MpvPlayer::frameDrawn() {
 void MpvPlayer::startOpen() {
     m_openPending = false;
     mpv_handle* h = m_handle.get();
+    // Set on every open, so that a handle reused for another entry never
+    // keeps the previous entry's headers.
     QByteArray userAgent = m_userAgent;
+    QByteArray referrer;
     QList<QByteArray> fields;
     for (const auto& [name, value] : m_pendingHeaders) {
         if (name.compare("User-Agent", Qt::CaseInsensitive) == 0)
             userAgent = value;
+        else if (name.compare("Referer", Qt::CaseInsensitive) == 0)
+            referrer = value;
         else
             fields.append(name + ": " + value);
     }
     mpv_set_property_string(h, "user-agent", userAgent.constData());
+    mpv_set_property_string(h, "referrer", referrer.constData());
     // The header list as a node: a value may hold commas.
     QList<mpv_node> items(fields.size());
     for (qsizetype i = 0; i < fields.size(); ++i) {

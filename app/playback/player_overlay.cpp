@@ -69,7 +69,7 @@ bool FullscreenPlayerScreen::guideVisible() const {
 }
 
 QString FullscreenPlayerScreen::guideNowTitle() const {
-    const QString id = currentEntry().tvgId();
+    const QString id = context()->epg().channelFor(currentEntry());
     if (id.isEmpty() || !context()->epg().isLoaded())
         return {};
     const std::optional<EpgProgram> now = context()->epg().getCurrentProgram(id);
@@ -77,7 +77,7 @@ QString FullscreenPlayerScreen::guideNowTitle() const {
 }
 
 QString FullscreenPlayerScreen::guideNowRange() const {
-    const QString id = currentEntry().tvgId();
+    const QString id = context()->epg().channelFor(currentEntry());
     if (id.isEmpty() || !context()->epg().isLoaded())
         return {};
     const std::optional<EpgProgram> now = context()->epg().getCurrentProgram(id);
@@ -85,7 +85,7 @@ QString FullscreenPlayerScreen::guideNowRange() const {
 }
 
 double FullscreenPlayerScreen::guideNowProgress() const {
-    const QString id = currentEntry().tvgId();
+    const QString id = context()->epg().channelFor(currentEntry());
     if (id.isEmpty() || !context()->epg().isLoaded())
         return 0;
     const std::optional<EpgProgram> now = context()->epg().getCurrentProgram(id);
@@ -93,7 +93,7 @@ double FullscreenPlayerScreen::guideNowProgress() const {
 }
 
 QString FullscreenPlayerScreen::guideNextTitle() const {
-    const QString id = currentEntry().tvgId();
+    const QString id = context()->epg().channelFor(currentEntry());
     if (id.isEmpty() || !context()->epg().isLoaded())
         return {};
     const std::optional<EpgProgram> next = context()->epg().getNextProgram(id);
@@ -101,7 +101,7 @@ QString FullscreenPlayerScreen::guideNextTitle() const {
 }
 
 QString FullscreenPlayerScreen::guideNextStart() const {
-    const QString id = currentEntry().tvgId();
+    const QString id = context()->epg().channelFor(currentEntry());
     if (id.isEmpty() || !context()->epg().isLoaded())
         return {};
     const std::optional<EpgProgram> next = context()->epg().getNextProgram(id);
@@ -151,7 +151,7 @@ void FullscreenPlayerScreen::_downloadVodToDisk() {
     const ChannelEntry entry = currentEntry();
     const QString name = entry.name().isEmpty() ? QStringLiteral("video") : entry.name();
     // The download lives with the shell, so it goes on when the player closes.
-    context()->routes().openDownload(name, entry.url());
+    context()->routes().openDownload(name, entry);
 }
 
 } // namespace korvala

@@ -1,6 +1,7 @@
 #include "playback/watch_history.h"
 
 #include "catalogue/channel_entry.h"
+#include "catalogue/header_options.h"
 #include "platform/address_scrambler.h"
 #include "platform/preference_keys.h"
 #include "platform/preferences.h"
@@ -155,6 +156,13 @@ bool _savePosition(Preferences& prefs, const AddressScrambler& scrambler, const 
     record.insert(QStringLiteral("type"), type);
     record.insert(QStringLiteral("tvgName"), entry.tvgName());
     record.insert(QStringLiteral("category"), entry.category());
+    // The stream's request headers, so that the entry opened again from the
+    // history is requested as before.
+    for (const char* key : {kUserAgentField, kReferrerField, kHttpHeadersField}) {
+        const QString name = QString::fromLatin1(key);
+        if (entry.contains(name))
+            record.insert(name, entry.value(name));
+    }
 
     QByteArray json = "[" + recordJson(record);
     for (const QJsonValue& v : std::as_const(kept)) {

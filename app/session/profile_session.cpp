@@ -24,6 +24,7 @@ void ProfileSession::begin(const QString& url) {
 
 void ProfileSession::close() {
     m_guide->reset();
+    m_guide->setCatalogue({});
     m_catalogue = Catalogue();
     m_nameIndex = {};
     if (!m_profileUrl.isEmpty()) {
@@ -42,6 +43,8 @@ void ProfileSession::loaded(const QString& url, const Catalogue& catalogue, cons
     begin(url);
     m_catalogue = catalogue;
     m_nameIndex = {};
+    // Entries without a guide id find their channel by name once both are in.
+    m_guide->setCatalogue(catalogue.channels);
     const QString address = guideAddressFor(announcedGuide);
     if (address.isEmpty()) {
         // A source without a guide: whatever was loaded before does not

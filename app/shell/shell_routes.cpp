@@ -4,6 +4,8 @@
 #include "browse/global_search_screen.h"
 #include "browse/main_content_screen.h"
 #include "browse/vod_download.h"
+#include "catalogue/request_headers.h"
+#include "platform/http.h"
 #include "playback/fullscreen_player_screen.h"
 #include "playback/multi_view_screen.h"
 #include "profiles/account_screen.h"
@@ -102,8 +104,8 @@ VodDownloader* ShellRoutes::downloader() {
     return m_downloader;
 }
 
-void ShellRoutes::openDownload(const QString& name, const QString& url) {
-    downloader()->_downloadVodToDisk(name, url);
+void ShellRoutes::openDownload(const QString& name, const ChannelEntry& entry) {
+    downloader()->_downloadVodToDisk(name, entry.url(), streamRequestHeaders(entry, kUserAgent));
 }
 
 } // namespace korvala

@@ -29,6 +29,7 @@ void NowNext::attach(const EpgService* guide, const Clock& clock) {
     if (guide) {
         connect(guide, &EpgService::isLoadedChanged, this, &NowNext::refresh);
         connect(guide, &EpgService::isLoadingChanged, this, &NowNext::refresh);
+        connect(guide, &EpgService::channelsMatched, this, &NowNext::refresh);
     }
     refresh();
 }
@@ -38,6 +39,15 @@ void NowNext::setChannelId(const QString& id) {
         return;
     m_channelId = id;
     emit channelIdChanged();
+    if (m_clock)
+        refresh();
+}
+
+void NowNext::setChannelName(const QString& name) {
+    if (name == m_channelName)
+        return;
+    m_channelName = name;
+    emit channelNameChanged();
     if (m_clock)
         refresh();
 }
@@ -57,9 +67,11 @@ void NowNext::update(bool tick) {
         return;
     std::optional<EpgProgram> now;
     std::optional<EpgProgram> next;
-    if (m_guide && !m_channelId.isEmpty()) {
-        now = m_guide->getCurrentProgram(m_channelId);
-        next = m_guide->getNextProgram(m_channelId);
+    const bool named = !m_channelId.isEmpty() || !m_channelName.isEmpty();
+    if (m_guide && named) {
+        const QString channel = m_guide->channelFor(m_channelId, m_channelName);
+        now = m_guide->getCurrentProgram(channel);
+        next = m_guide->getNextProgram(channel);
     }
     m_hasNow = now.has_value();
     m_title = now ? now->title : QString();
@@ -68,7 +80,7 @@ void NowNext::update(bool tick) {
     m_progress = now ? now->progress(m_clock->now()) : 0.0;
     m_nextTitle = next ? next->title : QString();
     m_nextStart = next ? next->start.toLocalTime().toString(QStringLiteral("HH:mm")) : QString();
-    m_loading = !now && m_guide && !m_channelId.isEmpty() && m_guide->isLoading();
+    m_loading = !now && m_guide && named && m_guide->isLoading();
 
     // A programme that ended must not stay "now": look again just after it
     // ends (a programme runs strictly between its start and end), or when
@@ -82,7 +94,7 @@ void NowNext::update(bool tick) {
         m_change->startAt(due);
     else if (!keep)
         m_change->stop();
-    if (m_guide && !m_channelId.isEmpty())
+    if (m_guide && named)
         m_tick->start();
     else
         m_tick->stop();

@@ -16,12 +16,17 @@ class EpgService;
 // info panel. It follows the guide's loading, moves on when the current
 // programme ends and refreshes its bar each minute, all on the context's
 // clock. In QML it finds the open profile's guide by itself:
-//     NowNext { channelId: model.tvgId }
+//     NowNext { channelId: model.tvgId; channelName: model.guideName }
+// The channel is the guide's for that id, else the one the name matched
+// (EpgService::channelFor).
 class NowNext : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(QString channelId READ channelId WRITE setChannelId NOTIFY channelIdChanged)
+    // The entry's guide name (its tvg-name, else its title), for a channel
+    // the guide does not know by id.
+    Q_PROPERTY(QString channelName READ channelName WRITE setChannelName NOTIFY channelNameChanged)
     Q_PROPERTY(bool hasNow READ hasNow NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString timeRange READ timeRange NOTIFY changed)
@@ -41,6 +46,8 @@ public:
 
     QString channelId() const { return m_channelId; }
     void setChannelId(const QString& id);
+    QString channelName() const { return m_channelName; }
+    void setChannelName(const QString& name);
 
     bool hasNow() const { return m_hasNow; }
     QString title() const { return m_title; }
@@ -60,6 +67,7 @@ public:
 
 signals:
     void channelIdChanged();
+    void channelNameChanged();
     void changed();
 
 private:
@@ -71,6 +79,7 @@ private:
     ClockTimer* m_tick = nullptr;   // each minute: the bar moves on
     ClockTimer* m_change = nullptr; // the current programme ends or the next begins
     QString m_channelId;
+    QString m_channelName;
     bool m_hasNow = false;
     QString m_title;
     QString m_timeRange;

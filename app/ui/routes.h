@@ -51,8 +51,9 @@ public:
     virtual void openGuide(const QString& tvgId, const QString& name, const QString& logo) = 0;
     // Saves a film or an episode to the downloads folder: its own progress
     // dialog, then a note on whichever screen is in front. name is the entry's
-    // `name` ("video" when it has none), url its stream address.
-    virtual void openDownload(const QString& name, const QString& url) = 0;
+    // `name` ("video" when it has none); the request goes to the entry's
+    // address with the entry's request headers.
+    virtual void openDownload(const QString& name, const ChannelEntry& entry) = 0;
 };
 
 } // namespace korvala

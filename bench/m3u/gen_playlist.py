@@ -91,6 +91,8 @@ def main():
     ap.add_argument("--crlf", action="store_true")
     ap.add_argument("--bom", action="store_true")
     ap.add_argument("--seed", type=int, default=7)
+    ap.add_argument("--headers", action="store_true",
+                    help="request headers on every entry: two #EXTVLCOPT lines and |Name=value")
     args = ap.parse_args()
 
     rng = random.Random(args.seed)
@@ -112,6 +114,11 @@ def main():
             lines.append("#EXTVLCOPT:http-user-agent=Mozilla/5.0 (Windows NT 10.0; Win64; x64)")
         elif option < 0.08:
             lines.append("#EXTGRP:%s" % attrs.rsplit('group-title="', 1)[1].rstrip('"'))
+        if args.headers:
+            # The same entries as without --headers: no draw from rng here.
+            lines.append("#EXTVLCOPT:http-user-agent=Mozilla/5.0 (SMART-TV; Linux; Tizen 6.0)")
+            lines.append("#EXTVLCOPT:http-referrer=http://portal.example.net/")
+            url += "|X-Device=stb%201"
         lines.append(url)
     text = eol.join(lines) + eol
     with open(args.output, "wb") as f:

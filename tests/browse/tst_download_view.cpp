@@ -46,7 +46,9 @@ void TestDownloadView::downloadByKeys() {
     auto* downloader = static_cast<ShellRoutes&>(w.context->routes()).downloader();
 
     // A slow film: the dialog, its percentage, cancel reached by keys.
-    w.context->routes().openDownload("Yavaş Film", m_lab.http("/big/40000000.mkv?rate=4000000").toString());
+    w.context->routes().openDownload(
+        "Yavaş Film",
+        ChannelEntry{{ChannelEntry::Field::Url, m_lab.http("/big/40000000.mkv?rate=4000000").toString()}});
     QTRY_VERIFY(w.item("downloadCancel") && w.item("downloadCancel")->isVisible());
     QCOMPARE(w.text("downloadName"), "Yavaş Film");
     QTRY_VERIFY(w.text("downloadPercent").startsWith('%') && w.text("downloadPercent") != "%0");

@@ -3,6 +3,7 @@
 #include "browse/vod_download.h"
 #include "shell/shell_routes.h"
 #include "support/app_fixture.h"
+#include "support/http_client.h"
 #include "support/labserver.h"
 #include "ui/app_context.h"
 #include "ui/dialog_host.h"
@@ -55,6 +56,10 @@ struct SmallDisk {
     }
 };
 
+ChannelEntry film(const QUrl& url) {
+    return ChannelEntry{{ChannelEntry::Field::Url, url.toString()}};
+}
+
 struct Launch {
     QString program;
     QStringList arguments;
@@ -105,7 +110,7 @@ struct Fixture : test::AppFixture {
     QString folder() const { return downloads + "/Korvala IPTV"; }
     QStringList files() const { return QDir(folder()).entryList(QDir::Files | QDir::Hidden); }
     bool download(const QString& name, const QUrl& url, int timeoutMs = 60000) {
-        context->routes().openDownload(name, url.toString());
+        context->routes().openDownload(name, film(url));
         return QTest::qWaitFor([this] { return downloader()->running() == 0; }, timeoutMs);
     }
     QString redNote() const { return snacks.isEmpty() ? QString() : snacks.last(); }
@@ -125,6 +130,7 @@ private slots:
     void openFolderAndCallerGone();
     void namesAndExtensions_data();
     void namesAndExtensions();
+    void guardedFilmSendsTheEntrysHeaders();
 
 private:
     QByteArray sourceDigest(qint64 size) {
@@ -312,8 +318,8 @@ void TestVodDownload::sameFilmTwice() {
     QCOMPARE(fileDigest(f.folder() + "/Film.mkv"), first); // untouched
     QCOMPARE(fileDigest(f.folder() + "/Film (2).mkv"), sourceDigest(1000000));
     // Two at once: the second counts the first one's file while it arrives.
-    f.context->routes().openDownload("Film", m_lab.http("/big/2000000.mkv?rate=4000000").toString());
-    f.context->routes().openDownload("Film", m_lab.http("/big/1000000.mkv").toString());
+    f.context->routes().openDownload("Film", film(m_lab.http("/big/2000000.mkv?rate=4000000")));
+    f.context->routes().openDownload("Film", film(m_lab.http("/big/1000000.mkv")));
     QTRY_COMPARE_WITH_TIMEOUT(f.downloader()->running(), 0, 30000);
     QCOMPARE(f.files(), (QStringList{"Film (2).mkv", "Film (3).mkv", "Film (4).mkv", "Film.mkv"}));
     QCOMPARE(fileDigest(f.folder() + "/Film (3).mkv"), sourceDigest(2000000));
@@ -325,7 +331,7 @@ void TestVodDownload::openFolderAndCallerGone() {
     Fixture f;
     f.context->routes().openSettings();
     f.context->routes().openLanguage();
-    f.context->routes().openDownload("Film", m_lab.http("/big/3000000.mkv?rate=6000000").toString());
+    f.context->routes().openDownload("Film", film(m_lab.http("/big/3000000.mkv?rate=6000000")));
     f.nav()->pop();
     QTRY_COMPARE_WITH_TIMEOUT(f.downloader()->running(), 0, 30000);
     SnackNote* note = f.greenNote();
@@ -395,6 +401,27 @@ void TestVodDownload::namesAndExtensions() {
     QVERIFY(QDir::toNativeSeparators(f.folder() + "/" + saved).size() < kDownloadPathLimit);
     QCOMPARE(fileDigest(f.folder() + "/" + saved), sourceDigest(1000));
     QVERIFY(f.greenNote());
+}
+
+// A film whose server answers only the playlist's User-Agent and Referer: the
+// download sends the entry's headers; the same address without them fails.
+void TestVodDownload::guardedFilmSendsTheEntrysHeaders() {
+    const QUrl address = m_lab.http("/guarded/agent/media/film.mp4");
+    Fixture f;
+    ChannelEntry guarded = film(address);
+    guarded.setValue(QStringLiteral("userAgent"), QStringLiteral("KorvalaLab-Guard/1.0 (SmartTV)"));
+    guarded.setValue(QStringLiteral("referrer"), QStringLiteral("http://portal.lab.example/player/"));
+    f.context->routes().openDownload("Korumalı Film", guarded);
+    QVERIFY(QTest::qWaitFor([&] { return f.downloader()->running() == 0; }, 60000));
+    QVERIFY2(f.greenNote(), qPrintable(f.redNote()));
+    const test::HttpAnswer source = test::httpRequest("GET", m_lab.http("/media/film.mp4"));
+    QFile saved(f.folder() + "/Korumalı Film.mp4");
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(saved.readAll() == source.body);
+
+    QVERIFY(f.download("Başlıksız", address));
+    QVERIFY2(f.redNote().contains("403"), qPrintable(f.redNote()));
+    QCOMPARE(f.files(), QStringList{"Korumalı Film.mp4"});
 }
 
 QTEST_MAIN(TestVodDownload)

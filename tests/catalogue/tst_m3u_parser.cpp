@@ -218,6 +218,16 @@ QByteArray randomPlaylist(QRandomGenerator& rng) {
     return out;
 }
 
+// The entries without the request headers their option lines name (the
+// reference reading knows none; tst_request_headers covers them).
+QList<ChannelEntry> withoutHeaders(QList<ChannelEntry> entries) {
+    for (ChannelEntry& e : entries) {
+        for (const char* key : {"userAgent", "referrer", "httpHeaders"})
+            e.remove(QString::fromLatin1(key));
+    }
+    return entries;
+}
+
 Catalogue parseInPieces(const QByteArray& bytes, QRandomGenerator& rng) {
     M3uParser parser;
     qsizetype pos = 0;
@@ -471,8 +481,8 @@ void TestM3uParser::agreesWithTheRulesOnRandomPlaylists() {
         const Catalogue expected = referenceParse(playlist);
         const Catalogue whole = _parseM3U(playlist);
         const Catalogue pieces = parseInPieces(playlist, rng);
-        if (whole.channels != expected.channels || whole.epgUrl != expected.epgUrl ||
-            pieces.channels != expected.channels || pieces.epgUrl != expected.epgUrl) {
+        if (withoutHeaders(whole.channels) != expected.channels || whole.epgUrl != expected.epgUrl ||
+            withoutHeaders(pieces.channels) != expected.channels || pieces.epgUrl != expected.epgUrl) {
             qWarning() << "playlist:" << playlist;
             QCOMPARE(whole.epgUrl, expected.epgUrl);
             QCOMPARE(describe(whole), describe(expected));
@@ -521,7 +531,7 @@ void TestM3uParser::realWorldFixture() {
     const QByteArray bytes = file.readAll();
     const Catalogue c = _parseM3U(bytes);
     QCOMPARE(c.epgUrl, u"http://epg.example.net/guide.xml.gz"_qs);
-    QCOMPARE(c.channels, referenceParse(bytes).channels);
+    QCOMPARE(withoutHeaders(c.channels), referenceParse(bytes).channels);
     QCOMPARE(c.channels.size(), 8);
     int live = 0, movie = 0, series = 0;
     for (const ChannelEntry& e : c.channels) {

@@ -77,8 +77,11 @@ void TestM3uTool::printsEveryField() {
     const QJsonArray channels = root.value(u"channels").toArray();
     QCOMPARE(channels.size(), 3);
     const QJsonObject entry = channels.at(index).toObject();
-    // Exactly the seven fields, every one a string.
-    QCOMPARE(entry.size(), 7);
+    // Exactly the seven fields, every one a string; the second entry's
+    // #EXTVLCOPT line adds its user agent.
+    QCOMPARE(entry.size(), index == 1 ? 8 : 7);
+    if (index == 1)
+        QVERIFY(entry.value(u"userAgent").isString());
     QVERIFY(entry.value(field).isString());
     QCOMPARE(entry.value(field).toString(), value);
 }

@@ -9,3 +9,5 @@ korvala_test(tst_channel_picker SOURCES playback/tst_channel_picker.cpp LABELS p
 korvala_test(tst_multi_view SOURCES playback/tst_multi_view.cpp LABELS playback)
 korvala_test(tst_multi_view_view SOURCES playback/tst_multi_view_view.cpp LABELS playback lab DISPLAY TIMEOUT 900)
 set_tests_properties(tst_multi_view_view PROPERTIES FIXTURES_REQUIRED korvala_lab)
+korvala_test(tst_stream_headers_view SOURCES playback/tst_stream_headers_view.cpp LABELS playback lab DISPLAY TIMEOUT 600)
+set_tests_properties(tst_stream_headers_view PROPERTIES FIXTURES_REQUIRED korvala_lab)

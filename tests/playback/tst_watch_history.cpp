@@ -1,5 +1,7 @@
 // Resume positions and the watch-history list in a real preferences file.
+#include "browse/continue_watching.h"
 #include "catalogue/channel_entry.h"
+#include "catalogue/request_headers.h"
 #include "platform/preference_keys.h"
 #include "platform/preferences.h"
 #include "playback/watch_history.h"
@@ -80,6 +82,7 @@ private slots:
     void reading_data();
     void reading();
     void clearKeepsPositions();
+    void requestHeadersGoWithTheRecord();
 };
 
 void TestWatchHistory::urlHash_data() {
@@ -275,6 +278,26 @@ void TestWatchHistory::clearKeepsPositions() {
     QVERIFY(!prefs.contains(keys::kWatchHistory));
     QVERIFY(readWatchHistory(prefs).isEmpty());
     QCOMPARE(resumePosition(prefs, korvala::urlHash(film(1))), 75);
+}
+
+// An entry opened again from the history (continue watching, when the
+// catalogue no longer has it) is requested with the headers it had.
+void TestWatchHistory::requestHeadersGoWithTheRecord() {
+    test::TempDataDir dir;
+    Preferences prefs(dir.path());
+    ChannelEntry e = entry(film(1));
+    e.setValue(QStringLiteral("userAgent"), QStringLiteral("Box/1"));
+    e.setValue(QStringLiteral("referrer"), QStringLiteral("http://portal/"));
+    e.setValue(QStringLiteral("httpHeaders"), QStringLiteral("Cookie: s=1"));
+    QVERIFY(_savePosition(prefs, test::defaultScrambler(), e, 300, 600));
+    QVERIFY(_savePosition(prefs, test::defaultScrambler(), entry(film(2)), 300, 600));
+    const QList<ContinueItem> items =
+        readContinueWatching(prefs, test::defaultScrambler(), BrowseMode::Movie);
+    QCOMPARE(items.size(), 2);
+    QCOMPARE(streamRequestHeaders(items[1].toEntry(), "Default"), streamRequestHeaders(e, "Default"));
+    QCOMPARE(streamRequestHeaders(items[0].toEntry(), "Default"),
+             RequestHeaders({{QByteArrayLiteral("User-Agent"), QByteArrayLiteral("Default")}}));
+    QVERIFY(!items[0].record.contains("userAgent"));
 }
 
 QTEST_GUILESS_MAIN(TestWatchHistory)

@@ -30,7 +30,7 @@ void EntryJson::write(korvala::tool::JsonWriter& out, const ChannelEntry& entry,
             out.string(text.head, text.tail);
         }
     }
-    if (withOtherFields) {
+    if (withOtherFields && entry.hasOtherFields()) {
         // keys() lists the known fields first, then the others sorted.
         for (const QString& key : entry.keys()) {
             if (ChannelEntry::fieldForName(key, nullptr))
@@ -52,7 +52,7 @@ void printCatalogueJson(const Catalogue& catalogue) {
     EntryJson entries;
     for (const ChannelEntry& entry : catalogue.channels) {
         out.newline();
-        entries.write(out, entry);
+        entries.write(out, entry, true);
     }
     if (!catalogue.channels.isEmpty())
         out.newline();

@@ -9,7 +9,8 @@ class JsonWriter;
 }
 
 // Prints {"epgUrl": ..., "channels": [...]} to standard output, one entry per
-// line with exactly its present fields (the output of `m3u` and `load`).
+// line with exactly its present fields, request headers included (the output
+// of `m3u` and `load`).
 void printCatalogueJson(const korvala::Catalogue& catalogue);
 
 // Writes entries as JSON objects with exactly their present fields, all values
@@ -18,8 +19,8 @@ void printCatalogueJson(const korvala::Catalogue& catalogue);
 class EntryJson {
 public:
     EntryJson();
-    // withOtherFields: also the fields beyond the ten the program knows, which
-    // an entry read back from a stored record may carry (parsed ones never do).
+    // withOtherFields: also the fields beyond the ten the program knows: the
+    // request headers a playlist names, and what a stored record carries.
     void write(korvala::tool::JsonWriter& out, const korvala::ChannelEntry& entry,
                bool withOtherFields = false);
 

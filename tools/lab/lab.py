@@ -34,6 +34,8 @@ sys.path.insert(0, HERE)
 import content  # noqa: E402
 from big import BigRoutes  # noqa: E402
 from failures import FailureRoutes  # noqa: E402
+import guarded  # noqa: E402
+from guarded import GuardedRoutes  # noqa: E402
 import media  # noqa: E402
 import posters  # noqa: E402
 from streams import MediaRoutes  # noqa: E402
@@ -120,7 +122,8 @@ def _int_param(params, key, default, limit):
         return default
 
 
-class Handler(MediaRoutes, FailureRoutes, BigRoutes, http.server.BaseHTTPRequestHandler):
+class Handler(MediaRoutes, FailureRoutes, BigRoutes, GuardedRoutes,
+              http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "KorvalaLab/1.0"
     timeout = 60
@@ -295,6 +298,10 @@ class Handler(MediaRoutes, FailureRoutes, BigRoutes, http.server.BaseHTTPRequest
                                   _crlf_bom(content.small_m3u(base)).encode("utf-8"))
         if name == "html":
             return self.send_body(200, "text/html; charset=utf-8", xtream.HTML_PAGE)
+        if name == "headers":
+            return self.send_body(200, M3U_TYPE, guarded.headers_m3u(base).encode("utf-8"))
+        if name == "names":
+            return self.send_body(200, M3U_TYPE, guarded.names_m3u(base).encode("utf-8"))
         self.send_text(404, "no such playlist\n")
 
     # guides
@@ -316,6 +323,8 @@ class Handler(MediaRoutes, FailureRoutes, BigRoutes, http.server.BaseHTTPRequest
             chunks = content.xmltv(content.small_guide_channels(), now - 10 * 86400, 6, 24)
         elif name == "sized":
             return self.sized_guide(params, gz)
+        elif name == "names":
+            chunks = guarded.names_guide(now)
         elif name == "broken":
             chunks = [b'<?xml version="1.0"?>\n<tv><programme start="2024" channel="x">'
                       b"<title>Kapanmayan etiket</tv>\n"]
@@ -441,6 +450,7 @@ ROUTES = [(re.compile(p), m) for p, m in [
     (r"/filler/(\d+(?:\.\d+)?)(/.*)", Handler.filler),
     (r"/html(/.*)?", Handler.html),
     (r"/redirect(/.*)", Handler.redirect),
+    (r"/guarded/(agent|cookie)/(.+)", Handler.guarded),
 ]]
 
 
