@@ -7,6 +7,7 @@ FakePlayer::~FakePlayer() = default;
 void FakePlayer::open(const QString& address, const Headers& requestHeaders) {
     url = address;
     headers = requestHeaders;
+    setPath(address);
 }
 
 QCoro::Task<QString> FakePlayer::seek(double seconds) {
