@@ -19,6 +19,7 @@ int scrollBench(const QStringList& args);
 int playerBench(const QStringList& args);
 int cpuBench(const QStringList& args);
 int searchBench(const QStringList& args);
+int zapBench(const QStringList& args);
 
 // The value after `name` on the command line, or the fallback.
 QString option(const QStringList& args, const QString& name, const QString& fallback = {});

@@ -5,6 +5,7 @@
 //   korvala-bench-ui player [--rounds 7] [--limit 30]  (seconds a start may take)
 //   korvala-bench-ui cpu [--seconds 15]
 //   korvala-bench-ui search --playlist FILE [--typed TEXT] [--queries a,ab,...] [--rounds 3]
+//   korvala-bench-ui zap [--rounds 7] [--limit 30]  (zapping and key reactions in the full-screen player)
 //
 // Each prints one JSON object per line on standard output, and readable notes
 // (and the explanation of long busy stretches) on standard error.
@@ -94,6 +95,8 @@ int main(int argc, char** argv) {
         return bench::cpuBench(args);
     if (which == QLatin1String("search"))
         return bench::searchBench(args);
-    std::fprintf(stderr, "usage: korvala-bench-ui browser|scroll|player|cpu|search [options]\n");
+    if (which == QLatin1String("zap"))
+        return bench::zapBench(args);
+    std::fprintf(stderr, "usage: korvala-bench-ui browser|scroll|player|cpu|search|zap [options]\n");
     return 2;
 }
