@@ -26,7 +26,9 @@ using korvala::Player;
 using Field = ChannelEntry::Field;
 
 ChannelEntry liveEntry(const QString& name, const QString& type, const QString& url) {
-    return ChannelEntry{{Field::Name, name}, {Field::Url, url}, {Field::Category, QStringLiteral("Ölçüm")},
+    return ChannelEntry{{Field::Name, name},
+                        {Field::Url, url},
+                        {Field::Category, QStringLiteral("Ölçüm")},
                         {Field::Type, type}};
 }
 
@@ -75,12 +77,12 @@ int zapBench(const QStringList& args) {
     if (!lab.start())
         return fail(lab.errorString());
 
-    std::fprintf(stderr, "| stream | Channel Down → mpv plays the next address, median | range | → first frame drawn, "
+    std::fprintf(
+        stderr, "| stream | Channel Down → mpv plays the next address, median | range | → first frame drawn, "
                 "median | range | longest busy stretch, median (largest) |\n|---|---|---|---|---|---|\n");
-    const QList<QPair<QString, QString>> kinds = {{QStringLiteral("live 320×180 `/stream/live/N.ts`"),
-                                                   QStringLiteral("/stream/live/%1.ts")},
-                                                  {QStringLiteral("live 1280×720 `/stream/hd/N.ts`"),
-                                                   QStringLiteral("/stream/hd/%1.ts")}};
+    const QList<QPair<QString, QString>> kinds = {
+        {QStringLiteral("live 320×180 `/stream/live/N.ts`"), QStringLiteral("/stream/live/%1.ts")},
+        {QStringLiteral("live 1280×720 `/stream/hd/N.ts`"), QStringLiteral("/stream/hd/%1.ts")}};
     for (const auto& [name, path] : kinds) {
         PlayerWindow pw;
         if (!QTest::qWaitForWindowExposed(&pw.w->view))
@@ -118,12 +120,16 @@ int zapBench(const QStringList& args) {
             taken.append(tPath);
             drawn.append(tFrame);
             gaps.append(gauge.longest());
-            emitRecord({{"bench", "zap"}, {"stream", name}, {"round", i}, {"path_ms", tPath}, {"frame_ms", tFrame},
+            emitRecord({{"bench", "zap"},
+                        {"stream", name},
+                        {"round", i},
+                        {"path_ms", tPath},
+                        {"frame_ms", tFrame},
                         {"gap_ms", gauge.longest()}});
         }
-        std::fprintf(stderr, "| %s | %.0f ms | %s | %.0f ms | %s | %.0f ms (%.0f) |\n", qPrintable(name), median(taken),
-                    qPrintable(range(taken)), median(drawn), qPrintable(range(drawn)), median(gaps),
-                    *std::max_element(gaps.begin(), gaps.end()));
+        std::fprintf(stderr, "| %s | %.0f ms | %s | %.0f ms | %s | %.0f ms (%.0f) |\n", qPrintable(name),
+                     median(taken), qPrintable(range(taken)), median(drawn), qPrintable(range(drawn)),
+                     median(gaps), *std::max_element(gaps.begin(), gaps.end()));
         std::fflush(stderr);
     }
 
@@ -132,8 +138,8 @@ int zapBench(const QStringList& args) {
     if (!QTest::qWaitForWindowExposed(&pw.w->view))
         return fail(QStringLiteral("no window"));
     pw.w->context->routes().openPlayer(
-        {liveEntry(QStringLiteral("Film"), QStringLiteral("Movie"), lab.http("/media/film.mp4").toString())}, 0, 0,
-        {});
+        {liveEntry(QStringLiteral("Film"), QStringLiteral("Movie"), lab.http("/media/film.mp4").toString())},
+        0, 0, {});
     if (!pw.waitFrame(limitMs))
         return fail(QStringLiteral("film: no first frame"));
     QList<double> pauseMs, speedMs, seekMs;
@@ -165,11 +171,15 @@ int zapBench(const QStringList& args) {
         pw.clock.advanceMs(1000); // the next Arrow Right is a first press again
     }
     std::fprintf(stderr, "\n| key on the 320×180 film | mpv reports, median | range |\n|---|---|---|\n");
-    std::fprintf(stderr, "| Enter → `pause` yes | %.1f ms | %s |\n", median(pauseMs), qPrintable(range(pauseMs, 1)));
-    std::fprintf(stderr, "| L → `speed` 2 | %.1f ms | %s |\n", median(speedMs), qPrintable(range(speedMs, 1)));
+    std::fprintf(stderr, "| Enter → `pause` yes | %.1f ms | %s |\n", median(pauseMs),
+                 qPrintable(range(pauseMs, 1)));
+    std::fprintf(stderr, "| L → `speed` 2 | %.1f ms | %s |\n", median(speedMs),
+                 qPrintable(range(speedMs, 1)));
     std::fprintf(stderr, "| Arrow Right → `time-pos` 30 s on (paused) | %.1f ms | %s |\n", median(seekMs),
-                qPrintable(range(seekMs, 1)));
-    emitRecord({{"bench", "keys"}, {"pause_ms", median(pauseMs)}, {"speed_ms", median(speedMs)},
+                 qPrintable(range(seekMs, 1)));
+    emitRecord({{"bench", "keys"},
+                {"pause_ms", median(pauseMs)},
+                {"speed_ms", median(speedMs)},
                 {"seek_ms", median(seekMs)}});
     return 0;
 }

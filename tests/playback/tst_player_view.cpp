@@ -186,13 +186,15 @@ private slots:
     void seeksInQuickSuccession() {
         test::AppWindow w({}, {}, quickTimeout());
         QVERIFY(QTest::qWaitForWindowExposed(&w.view));
-        w.context->routes().openPlayer({entry("Lab Film", "Movie", m_lab.http("/media/film.mp4").toString())}, 0, 0,
-                                       {});
+        w.context->routes().openPlayer({entry("Lab Film", "Movie", m_lab.http("/media/film.mp4").toString())},
+                                       0, 0, {});
         auto* screen = w.currentAs<FullscreenPlayerScreen>();
         QTRY_VERIFY_WITH_TIMEOUT(screen->player() && screen->player()->hasFrame(), 15000);
         Player* player = screen->player();
         QStringList answers;
-        auto seek = [](Player* p, double s, QStringList* out) -> QCoro::Task<> { out->append(co_await p->seek(s)); };
+        auto seek = [](Player* p, double s, QStringList* out) -> QCoro::Task<> {
+            out->append(co_await p->seek(s));
+        };
         for (int i = 0; i < 12; ++i) {
             auto task = seek(player, 20 - i, &answers);
             Q_UNUSED(task)

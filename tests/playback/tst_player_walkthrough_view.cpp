@@ -42,14 +42,14 @@ enum class Stage { Film, Live, TvFilm };
 
 // The state a case starts from.
 enum Setup : unsigned {
-    Hidden = 0,          // overlays hidden (the default)
-    Shown = 1 << 0,      // overlays shown
-    Paused = 1 << 1,     // the player paused
+    Hidden = 0,           // overlays hidden (the default)
+    Shown = 1 << 0,       // overlays shown
+    Paused = 1 << 1,      // the player paused
     FastForward = 1 << 2, // L pressed once: 2x
-    Rewinding = 1 << 3,  // J pressed once
+    Rewinding = 1 << 3,   // J pressed once
     CategoryPanel = 1 << 4,
-    ChannelPanel = 1 << 5, // the category panel with a category's channels
-    SpeedMenu = 1 << 6,    // the speed menu open (through its button)
+    ChannelPanel = 1 << 5,   // the category panel with a category's channels
+    SpeedMenu = 1 << 6,      // the speed menu open (through its button)
     FocusFavourite = 1 << 7, // the favourite button holds the focus
     SleepRunning = 1 << 8,   // the sleep timer runs (15 minutes)
     Opening = 1 << 9,        // a zap just started: no player yet
@@ -60,8 +60,8 @@ enum Setup : unsigned {
 struct Input {
     enum Type { Key, Click, Press, Drag, Wheel, DoubleTap } type = Key;
     Qt::Key key = Qt::Key_unknown;
-    QString item;      // Click: the item's object name
-    double x = 0.5;    // Press, Drag, Wheel, DoubleTap: fractions of the window
+    QString item;   // Click: the item's object name
+    double x = 0.5; // Press, Drag, Wheel, DoubleTap: fractions of the window
     double y = 0.5;
     double amount = 0; // Drag: vertical movement as a fraction of the height; Wheel: notches (+ away)
 };
@@ -106,7 +106,7 @@ struct Expect {
     std::optional<int> volume;
     std::optional<bool> muted;
     Seek seek = Seek::Any;
-    double seconds = 0; // Back, Forward: by about this much
+    double seconds = 0;         // Back, Forward: by about this much
     std::optional<int> playing; // the play-list index whose address mpv plays
     std::optional<QString> sid; // "no", or a track's title
     std::optional<double> zoom;
@@ -140,8 +140,10 @@ Expect paused(bool p) {
 
 QList<Case> cases() {
     QList<Case> out;
-    auto add = [&out](const char* name, Stage stage, unsigned setup, Input input, Expect expect, double start = 20,
-                      int index = 0) { out.append(Case{name, stage, setup, input, expect, start, index}); };
+    auto add = [&out](const char* name, Stage stage, unsigned setup, Input input, Expect expect,
+                      double start = 20, int index = 0) {
+        out.append(Case{name, stage, setup, input, expect, start, index});
+    };
     Expect e;
 
     // --- Select, Enter, play/pause keys ---
@@ -177,7 +179,8 @@ QList<Case> cases() {
     add("Media Pause, live: pauses", Stage::Live, Hidden, key(Qt::Key_MediaPause), e, 0, 1);
     e = paused(false);
     e.playing = 2;
-    add("Enter with no player yet: nothing, the next plays", Stage::Live, Opening, key(Qt::Key_Return), e, 0, 1);
+    add("Enter with no player yet: nothing, the next plays", Stage::Live, Opening, key(Qt::Key_Return), e, 0,
+        1);
 
     // --- S, L, J ---
     e = Expect{};
@@ -215,9 +218,12 @@ QList<Case> cases() {
     e.focusMoved = true;
     e.volume = 50;
     e.playing = 0;
-    add("Left, shown: focus moves, no seek", Stage::Film, Shown | Paused | FocusFavourite, key(Qt::Key_Left), e);
-    add("Right, shown: focus moves, no seek", Stage::Film, Shown | Paused | FocusFavourite, key(Qt::Key_Right), e);
-    add("Down, shown: focus moves, same volume", Stage::Film, Shown | Paused | FocusFavourite, key(Qt::Key_Down), e);
+    add("Left, shown: focus moves, no seek", Stage::Film, Shown | Paused | FocusFavourite, key(Qt::Key_Left),
+        e);
+    add("Right, shown: focus moves, no seek", Stage::Film, Shown | Paused | FocusFavourite,
+        key(Qt::Key_Right), e);
+    add("Down, shown: focus moves, same volume", Stage::Film, Shown | Paused | FocusFavourite,
+        key(Qt::Key_Down), e);
     e.focusMoved.reset(); // nothing above the top row to move to
     add("Up, shown: no volume change", Stage::Film, Shown | Paused | FocusFavourite, key(Qt::Key_Up), e);
     e = Expect{};
@@ -241,7 +247,8 @@ QList<Case> cases() {
     add("Right, hidden, live, last entry: nothing", Stage::Live, Hidden, key(Qt::Key_Right), e, 0, 2);
     e.playing = 1;
     e.focusMoved = true;
-    add("Left, shown, live: focus moves, no zap", Stage::Live, Shown | FocusFavourite, key(Qt::Key_Left), e, 0, 1);
+    add("Left, shown, live: focus moves, no zap", Stage::Live, Shown | FocusFavourite, key(Qt::Key_Left), e,
+        0, 1);
     e = Expect{};
     e.volume = 60;
     e.shows = "volumeOverlay";
@@ -539,8 +546,8 @@ private:
 
     // Brings the stage's window to the case's starting state.
     void prepare(const Case& c) {
-        if (!m_window || m_window->stage != c.stage || !screen()
-            || screen()->playList().size() != (c.stage == Stage::Live ? 3 : 2)) {
+        if (!m_window || m_window->stage != c.stage || !screen() ||
+            screen()->playList().size() != (c.stage == Stage::Live ? 3 : 2)) {
             m_window.reset();
             openStage(c.stage);
             if (QTest::currentTestFailed())
@@ -744,7 +751,8 @@ private:
         if (!e.shows.isEmpty())
             QTRY_VERIFY2(w.item(e.shows) && w.item(e.shows)->isVisible(), qPrintable(e.shows));
         else
-            QTRY_COMPARE(w.context->dialogs()->openCount(), (c.setup & SpeedMenu) && c.input.key == Qt::Key_L ? 1 : 0);
+            QTRY_COMPARE(w.context->dialogs()->openCount(),
+                         (c.setup & SpeedMenu) && c.input.key == Qt::Key_L ? 1 : 0);
         if (e.paused)
             QTRY_COMPARE(mpv->paused(), *e.paused);
         if (e.speed)
@@ -789,7 +797,8 @@ private:
             // The picture itself is drawn scaled.
             QQuickItem* video = w.item("videoView");
             const QRectF drawn = video->mapRectToScene(QRectF(0, 0, video->width(), video->height()));
-            QVERIFY2(qAbs(drawn.width() / video->width() - *e.zoom) < 0.01, qPrintable(QString::number(drawn.width())));
+            QVERIFY2(qAbs(drawn.width() / video->width() - *e.zoom) < 0.01,
+                     qPrintable(QString::number(drawn.width())));
         }
         if (e.focusMoved) {
             if (*e.focusMoved)
