@@ -176,7 +176,9 @@ FocusScope {
         anchors.bottomMargin: controlBar.enabledBar ? 80 : 0
         screen: view.screen
         opacity: view.screen.overlaysVisible ? 1 : 0
-        visible: opacity > 0
+        // Shown at once (while it fades in), so a television's focus request
+        // right after finds the sleep button there, not the back button.
+        visible: view.screen.overlaysVisible || opacity > 0
         Behavior on opacity { NumberAnimation { duration: 300 } }
     }
 

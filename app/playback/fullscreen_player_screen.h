@@ -276,6 +276,7 @@ private:
     // Shows one of the player's own dialogs, remembered so the sleep timer can close it.
     void remember(DialogState* state);
     void dismissOwnDialogs();
+    void menuClosed();
 
     // player_overlay.cpp
     void rebuildNeighbours();

@@ -6,7 +6,7 @@
 #include <QThreadPool>
 
 #include <mpv/client.h>
-#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorofuture.h>
 
 #include <clocale>
 
@@ -35,7 +35,8 @@ enum Observed : quint64 {
     Volume,
     IdleActive,
     Mute,
-    Speed
+    Speed,
+    Path
 };
 
 // The subtitle tracks of mpv's track list and the one it shows.
@@ -142,6 +143,7 @@ MpvPlayer::MpvPlayer(const PlayerOptions& options, QObject* parent)
     mpv_observe_property(h, IdleActive, "idle-active", MPV_FORMAT_FLAG);
     mpv_observe_property(h, Mute, "mute", MPV_FORMAT_FLAG);
     mpv_observe_property(h, Speed, "speed", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(h, Path, "path", MPV_FORMAT_STRING);
 
     m_waker = new Waker;
     m_waker->player = this;
@@ -168,8 +170,11 @@ MpvPlayer::~MpvPlayer() {
         mpv_command_async(m_handle.get(), 0, cmd);
         m_waker->player = nullptr;
     }
-    for (auto it = m_pendingCommands.cbegin(); it != m_pendingCommands.cend(); ++it)
-        emit commandDone(it.key(), QStringLiteral("player closed"));
+    // Seeks still waiting resume with this answer.
+    for (const auto& promise : std::as_const(m_pendingCommands)) {
+        promise->addResult(QStringLiteral("player closed"));
+        promise->finish();
+    }
 }
 
 int MpvPlayer::liveInstances() {
@@ -274,15 +279,16 @@ QCoro::Task<QString> MpvPlayer::seek(double seconds) {
     const int rc = mpv_command_async(m_handle.get(), id, cmd);
     if (rc < 0)
         co_return QString::fromUtf8(mpv_error_string(rc));
-    m_pendingCommands.insert(id, true);
-    QPointer<MpvPlayer> self(this);
-    for (;;) {
-        const auto [doneId, error] = co_await qCoro(this, &MpvPlayer::commandDone);
-        if (doneId == id)
-            co_return error;
-        if (!self)
-            co_return QStringLiteral("player closed");
-    }
+    // One promise per command: a signal shared by every waiting seek could
+    // queue two replies for one waiter, and the second then reached a waiter
+    // that had gone (a crash when seeks follow each other closely, as
+    // rewinding does).
+    auto promise = std::make_shared<QPromise<QString>>();
+    QFuture<QString> reply = promise->future();
+    promise->start();
+    m_pendingCommands.insert(id, promise);
+    const QString error = co_await reply;
+    co_return error;
 }
 
 void MpvPlayer::setVolume(int percent) {
@@ -381,6 +387,9 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
             if (!none)
                 setSpeedState(*static_cast<double*>(p->data));
             break;
+        case Path:
+            setPath(none ? QString() : QString::fromUtf8(*static_cast<char**>(p->data)));
+            break;
         default:
             break;
         }
@@ -396,8 +405,10 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
         break;
     }
     case MPV_EVENT_COMMAND_REPLY:
-        if (m_pendingCommands.remove(event.reply_userdata))
-            emit commandDone(event.reply_userdata, event.error < 0 ? failureText(event.error) : QString());
+        if (const auto promise = m_pendingCommands.take(event.reply_userdata)) {
+            promise->addResult(event.error < 0 ? failureText(event.error) : QString());
+            promise->finish();
+        }
         break;
     case MPV_EVENT_FILE_LOADED:
         if (m_loaded)

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QPromise>
 
 #include <atomic>
 #include <memory>
@@ -49,9 +50,6 @@ public:
     // mpv instances alive in the process (for tests and the benchmark).
     static int liveInstances();
 
-signals:
-    void commandDone(quint64 id, const QString& error);
-
 private:
     void drain();
     void handleEvent(const mpv_event& event);
@@ -67,7 +65,9 @@ private:
     bool m_renderReady = false;
     bool m_loaded = false; // a file is open and no end was reported
     quint64 m_nextReply = 100;
-    QHash<quint64, bool> m_pendingCommands;
+    // Commands waiting for mpv's reply: each answered once, with the empty
+    // string or the failure's text.
+    QHash<quint64, std::shared_ptr<QPromise<QString>>> m_pendingCommands;
     QString m_lastLog;
     QByteArray m_userAgent;
 };

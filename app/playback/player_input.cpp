@@ -224,6 +224,8 @@ void FullscreenPlayerScreen::_switchToChannel(const QString& category, int index
     emit panelChanged();
     emit stateChanged();
     _startOverlayTimer();
+    if (context()->isTvMode())
+        emit overlayFocusWanted();
     _init();
 }
 
@@ -253,6 +255,9 @@ void FullscreenPlayerScreen::closePanels() {
     emit panelChanged();
     // The timer was held while the panel was open.
     _startOverlayTimer();
+    // Television: the row that had the focus is gone; the overlay's buttons take it.
+    if (context()->isTvMode() && m_overlaysVisible)
+        emit overlayFocusWanted();
 }
 
 void FullscreenPlayerScreen::setOverlaysVisible(bool visible) {

@@ -153,7 +153,10 @@ QCoro::Task<> FullscreenPlayerScreen::speedMenuTask() {
     auto* state = new PlayerMenuState(QStringLiteral("speedMenu"), items, menuAnchor(MenuAnchor::Speed));
     remember(state);
     const DialogResult<int> chosen = co_await context()->dialogs()->show(state);
-    if (!self || m_closed || !chosen)
+    if (!self || m_closed)
+        co_return;
+    menuClosed();
+    if (!chosen)
         co_return;
     _setPlaybackSpeed(kMenuSpeeds.at(size_t(*chosen)));
 }
@@ -306,7 +309,10 @@ QCoro::Task<> FullscreenPlayerScreen::subtitleMenuTask() {
         new PlayerMenuState(QStringLiteral("subtitleMenu"), items, menuAnchor(MenuAnchor::Subtitle));
     remember(state);
     const DialogResult<int> chosen = co_await context()->dialogs()->show(state);
-    if (!self || m_closed || !chosen || tracks.isEmpty())
+    if (!self || m_closed)
+        co_return;
+    menuClosed();
+    if (!chosen || tracks.isEmpty())
         co_return;
     if (*chosen == 0) {
         _disableSubtitle();
@@ -345,6 +351,14 @@ QCoro::Task<> FullscreenPlayerScreen::quickActionsTask() {
         _showSleepMenu();
     else
         _toggleFavorite();
+}
+
+// The speed and subtitle menus hold the overlays while open; closed, the
+// overlays hide again after the usual delay (else they stayed until the
+// next key or click).
+void FullscreenPlayerScreen::menuClosed() {
+    if (m_overlaysVisible && !m_categoryPanelOpen)
+        _startOverlayTimer();
 }
 
 void FullscreenPlayerScreen::setMenuAnchor(MenuAnchor which, const QRectF& rect) {

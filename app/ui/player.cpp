@@ -27,6 +27,13 @@ KORVALA_SETTER(setSpeedState, m_speed, speedChanged)
 
 #undef KORVALA_SETTER
 
+void Player::setPath(const QString& v) {
+    if (m_path == v)
+        return;
+    m_path = v;
+    emit pathChanged();
+}
+
 void Player::setSubtitles(const QList<SubtitleTrack>& tracks, const QString& shown) {
     if (m_subtitleTracks == tracks && m_subtitleId == shown)
         return;

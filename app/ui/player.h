@@ -51,6 +51,7 @@ class Player : public QObject {
     Q_PROPERTY(bool muted READ muted NOTIFY mutedChanged)
     Q_PROPERTY(double speed READ speed NOTIFY speedChanged)
     Q_PROPERTY(QString subtitleId READ subtitleId NOTIFY tracksChanged)
+    Q_PROPERTY(QString path READ path NOTIFY pathChanged)
 public:
     using Headers = QList<QPair<QByteArray, QByteArray>>;
 
@@ -69,6 +70,8 @@ public:
     QList<SubtitleTrack> subtitleTracks() const { return m_subtitleTracks; }
     // The track shown, also one the library chose by itself; "no" when none.
     QString subtitleId() const { return m_subtitleId; }
+    // The address the library is playing, as it reports it; empty when none.
+    QString path() const { return m_path; }
 
     // Starts playing the address with these request headers.
     virtual void open(const QString& url, const Headers& headers) = 0;
@@ -100,6 +103,7 @@ signals:
     void tracksChanged();
     // The library has opened the stream and reads it: the opening is complete.
     void loaded();
+    void pathChanged();
     // A failure while opening or playing, as the library says it.
     void errorOccurred(const QString& text);
     // The stream ended by itself (not by an error, not by stop()).
@@ -117,6 +121,7 @@ protected:
     void setMutedState(bool v);
     void setSpeedState(double v);
     void setSubtitles(const QList<SubtitleTrack>& tracks, const QString& shown);
+    void setPath(const QString& v);
 
 private:
     double m_position = 0;
@@ -130,6 +135,7 @@ private:
     double m_speed = 1;
     QList<SubtitleTrack> m_subtitleTracks;
     QString m_subtitleId = QStringLiteral("no");
+    QString m_path;
 };
 
 // Makes the players of the screens. The program's makes libmpv players; tests

@@ -7,6 +7,7 @@
 //   korvala-bench-ui search --playlist FILE [--typed TEXT] [--queries a,ab,...] [--rounds 3]
 //   korvala-bench-ui posters [--titles 300]
 //   korvala-bench-ui multiview [--seconds 15]
+//   korvala-bench-ui zap [--rounds 7] [--limit 30]  (zapping and key reactions in the full-screen player)
 //
 // Each prints one JSON object per line on standard output, and readable notes
 // (and the explanation of long busy stretches) on standard error.
@@ -108,7 +109,8 @@ int main(int argc, char** argv) {
         return bench::postersBench(args);
     if (which == QLatin1String("multiview"))
         return bench::multiViewBench(args);
-    std::fprintf(stderr,
-                 "usage: korvala-bench-ui browser|scroll|player|cpu|search|posters|multiview [options]\n");
+    if (which == QLatin1String("zap"))
+        return bench::zapBench(args);
+    std::fprintf(stderr, "usage: korvala-bench-ui browser|scroll|player|cpu|search|posters|multiview|zap [options]\n");
     return 2;
 }

@@ -224,6 +224,62 @@ private slots:
         w.back();
     }
 
+    // A favourite changed in the player shows in the browser when the player
+    // closes: the info panel's heart of the film playing, and the Favs list.
+    void favouriteChangedInPlayer() {
+        Window w(m_lab.http("/m3u/small.m3u").toString());
+        QVERIFY(QTest::qWaitForWindowExposed(&w.view));
+        w.openFromDashboard("movieTile");
+        MainContentScreen* films = w.browser();
+        w.key(Qt::Key_Right);
+        QTRY_VERIFY(w.focusedName().startsWith("poster"));
+        qobject_cast<QQuickItem*>(w.item("poster0"))->forceActiveFocus();
+        const QString film = films->titleList().at(0);
+        w.key(Qt::Key_Space);
+        QTRY_COMPARE(films->openedTitle(), film);
+        QVERIFY(!films->selectedIsFavourite());
+        QCOMPARE(w.itemText("favouriteButton", "iconCode").toInt(), 0xe87e); // outline
+
+        // Toggled on in the player: the heart fills once the player closes.
+        auto toggleInPlayer = [&w](bool after) {
+            w.key(Qt::Key_Return);
+            QTRY_VERIFY(w.currentAs<FullscreenPlayerScreen>());
+            auto* player = w.currentAs<FullscreenPlayerScreen>();
+            QTRY_VERIFY_WITH_TIMEOUT(player->player() && player->player()->hasFrame(), 15000);
+            if (!player->overlaysVisible())
+                QTest::mouseClick(&w.view, Qt::LeftButton, {}, QPoint(500, 300));
+            QTRY_VERIFY(w.item("favoriteButton") && w.item("favoriteButton")->isVisible());
+            QQuickItem* heart = w.item("favoriteButton");
+            QTest::mouseClick(&w.view, Qt::LeftButton, {},
+                              heart->mapToScene(QPointF(heart->width() / 2, heart->height() / 2)).toPoint());
+            QTRY_COMPARE(player->isFavorite(), after);
+            w.leavePlayer();
+        };
+        toggleInPlayer(true);
+        QTRY_COMPARE(w.browser(), films);
+        QTRY_VERIFY(films->selectedIsFavourite());
+        QTRY_COMPARE(w.itemText("favouriteButton", "iconCode").toInt(), 0xe87d); // filled
+        w.screenshot("browser_favourite_from_player.png");
+        w.back();
+        w.openFromDashboard("favouritesButton");
+        QCOMPARE(w.browser()->titleList(), QStringList({film}));
+        w.back();
+
+        // And off again.
+        w.openFromDashboard("movieTile");
+        films = w.browser();
+        w.key(Qt::Key_Right);
+        QTRY_VERIFY(w.focusedName().startsWith("poster"));
+        qobject_cast<QQuickItem*>(w.item("poster0"))->forceActiveFocus();
+        w.key(Qt::Key_Space);
+        QTRY_COMPARE(films->openedTitle(), film);
+        QTRY_VERIFY(films->selectedIsFavourite());
+        toggleInPlayer(false);
+        QTRY_COMPARE(w.browser(), films);
+        QTRY_VERIFY(!films->selectedIsFavourite());
+        QTRY_COMPARE(w.itemText("favouriteButton", "iconCode").toInt(), 0xe87e);
+    }
+
 private:
     test::LabServer m_lab;
 };

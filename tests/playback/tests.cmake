@@ -11,3 +11,5 @@ korvala_test(tst_multi_view_view SOURCES playback/tst_multi_view_view.cpp LABELS
 set_tests_properties(tst_multi_view_view PROPERTIES FIXTURES_REQUIRED korvala_lab)
 korvala_test(tst_stream_headers_view SOURCES playback/tst_stream_headers_view.cpp LABELS playback lab DISPLAY TIMEOUT 600)
 set_tests_properties(tst_stream_headers_view PROPERTIES FIXTURES_REQUIRED korvala_lab)
+korvala_test(tst_player_walkthrough_view SOURCES playback/tst_player_walkthrough_view.cpp LABELS playback lab DISPLAY TIMEOUT 900)
+set_tests_properties(tst_player_walkthrough_view PROPERTIES FIXTURES_REQUIRED korvala_lab)

@@ -484,6 +484,27 @@ private slots:
         QCOMPARE(p.screen->playbackSpeed(), 1.0);
     }
 
+    // The speed and subtitle menus hold the overlays while open; closed, by
+    // a choice or dismissed, the overlays hide after the usual delay again.
+    void menusHoldTheOverlays() {
+        Rig p = film();
+        p.fake()->offerSubtitles({{"1", "English", "eng"}});
+        {
+            p.screen->_toggleOverlays();
+            p.screen->_showSpeedMenu();
+            p.screen->_showSubtitleMenu();
+            QTRY_COMPARE(p.fx.dialogs()->openCount(), 2);
+            p.advance(10000);
+            QVERIFY(p.screen->overlaysVisible());
+            p.fx.dialogs()->dismissAll();
+            QTRY_COMPARE(p.fx.dialogs()->openCount(), 0);
+            p.advance(2999);
+            QVERIFY(p.screen->overlaysVisible());
+            p.advance(1);
+            QVERIFY(!p.screen->overlaysVisible());
+        }
+    }
+
     void sleepTimer_data() {
         QTest::addColumn<bool>("menuOpen");
         QTest::newRow("nothing open") << false;

@@ -4,6 +4,7 @@
 // the side panels on live channels with the guide; screenshots of each
 // state for a person to look at.
 #include "guide/epg_service.h"
+#include "platform/clock.h"
 #include "platform/preferences.h"
 #include "playback/favourites.h"
 #include "playback/fullscreen_player_screen.h"
@@ -230,6 +231,184 @@ private slots:
         showOverlays(w, screen);
         click(w, "neighbour0");
         QTRY_COMPARE(screen->currentEntry().name(), "Spor 1");
+    }
+
+    // A live entry without a tvg-id, or with one the guide does not know,
+    // shows no now and next and no guide box, even with the guide loaded and
+    // the overlays shown; the entry with a known id beside it does.
+    void liveWithoutTvgId() {
+        test::AppWindow w;
+        QVERIFY(QTest::qWaitForWindowExposed(&w.view));
+        const QList<ChannelEntry> list{
+            entry("Kanal 1", "Live", m_lab.http("/stream/live/1.ts").toString(), "Haber", "trt1.tr"),
+            entry("Kanal 3", "Live", m_lab.http("/stream/live/3.ts").toString(), "Haber"),
+            entry("Kanal 4", "Live", m_lab.http("/stream/live/4.ts").toString(), "Haber", "unknown.tr")};
+        QCoro::waitFor(w.context->epg().loadEpg(m_lab.http("/epg/guide.xml").toString()));
+        QVERIFY(w.context->epg().isLoaded());
+        w.context->routes().openPlayer(list, 0, 0, {});
+        auto* screen = w.currentAs<FullscreenPlayerScreen>();
+        QTRY_VERIFY_WITH_TIMEOUT(screen->player() && screen->player()->hasFrame(), 15000);
+        showOverlays(w, screen);
+        QTRY_VERIFY(w.item("guideBox")->isVisible());
+        QVERIFY(!w.text("guideNowTitle").isEmpty());
+        for (int index : {1, 2}) {
+            screen->_zapTo(index);
+            QTRY_VERIFY_WITH_TIMEOUT(screen->player() && screen->player()->path() == list.at(index).url(),
+                                     15000);
+            QTRY_VERIFY_WITH_TIMEOUT(screen->player()->hasFrame(), 15000);
+            showOverlays(w, screen);
+            QVERIFY(!screen->guideVisible());
+            QVERIFY(!w.item("guideBox")->isVisible());
+            QCOMPARE(w.text("guideNowTitle"), QString());
+            QCOMPARE(w.text("guideNextTitle"), QString());
+            QVERIFY(w.item("neighbourBar")->isVisible()); // the rest of the live overlay is there
+        }
+        w.screenshot("player_live_without_tvg_id.png");
+    }
+
+    // Television, keys only: after each overlay, menu, dialog and panel
+    // closes, the focus is where a remote user goes on from: on the button
+    // that opened a menu, on the overlay's buttons when a panel closes with
+    // the overlays shown, on the picture (Enter plays or pauses) when they
+    // are hidden.
+    void televisionFocus() {
+        FixedClock clock(QDateTime::currentDateTime());
+        AppOptions options;
+        options.tvMode = true;
+        options.clock = &clock;
+        test::AppWindow w({}, {}, options);
+        QVERIFY(QTest::qWaitForWindowExposed(&w.view));
+        const QString film = m_lab.http("/media/film.mkv").toString();
+        const QList<ChannelEntry> films{entry("Lab Film MKV", "Movie", film, "Filmler")};
+        w.context->routes().openPlayer(films, 0, 0, {{"Filmler", films}});
+        auto* screen = w.currentAs<FullscreenPlayerScreen>();
+        QTRY_VERIFY_WITH_TIMEOUT(screen->player() && screen->player()->hasFrame(), 15000);
+        Player* mpv = screen->player();
+        QTRY_COMPARE(mpv->subtitleTracks().size(), 2);
+        // Opened by its route over the start-up editor, whose text field may
+        // take the focus back a moment later: the player starts with it.
+        QTest::qWait(300);
+        w.item("playerView")->forceActiveFocus();
+        auto hide = [&] {
+            clock.advanceMs(4000);
+            QTRY_VERIFY(!w.item("playerOverlay")->isVisible());
+        };
+        auto menuClosed = [&] { QTRY_COMPARE(w.context->dialogs()->openCount(), 0); };
+        // The keys reach the picture: the view has the focus, or a button of
+        // the hidden overlay that keeps it (the screen then takes Enter).
+        auto pictureHasKeys = [&w] {
+            QQuickItem* f = w.view.activeFocusItem();
+            return f && (f->objectName() == "playerView" || !f->isVisible());
+        };
+
+        // Hidden: the picture holds the focus; Back shows the overlays on the sleep button.
+        hide();
+        QTRY_VERIFY(pictureHasKeys());
+        w.key(Qt::Key_Back);
+        QTRY_COMPARE(w.focusedName(), "sleepButton");
+
+        // The sleep menu: Escape gives the focus back to its button, and so does a choice.
+        w.key(Qt::Key_Return);
+        QTRY_COMPARE(w.focusedName(), "sleepMenuItem0");
+        w.key(Qt::Key_Escape);
+        menuClosed();
+        QTRY_COMPARE(w.focusedName(), "sleepButton");
+        QVERIFY(screen->overlaysVisible());
+        w.key(Qt::Key_Return);
+        QTRY_COMPARE(w.focusedName(), "sleepMenuItem0");
+        w.key(Qt::Key_Return);
+        menuClosed();
+        QCOMPARE(screen->sleepMinutesLeft(), 15);
+        QTRY_COMPARE(w.focusedName(), "sleepButton");
+
+        // Along the buttons to the subtitle menu and back.
+        w.key(Qt::Key_Right);
+        QTRY_COMPARE(w.focusedName(), "favoriteButton");
+        w.key(Qt::Key_Right);
+        QTRY_COMPARE(w.focusedName(), "subtitleButton");
+        w.key(Qt::Key_Return);
+        QTRY_COMPARE(w.focusedName(), "subtitleMenuItem0");
+        w.key(Qt::Key_Down, 2);
+        QTRY_COMPARE(w.focusedName(), "subtitleMenuItem2");
+        w.key(Qt::Key_Return);
+        menuClosed();
+        QTRY_COMPARE(mpv->subtitleId(), mpv->subtitleTracks().at(1).id);
+        QTRY_COMPARE(w.focusedName(), "subtitleButton");
+        // The speed menu.
+        w.key(Qt::Key_Right);
+        QTRY_COMPARE(w.focusedName(), "speedButton");
+        w.key(Qt::Key_Return);
+        QTRY_VERIFY(w.focusedName().startsWith("speedMenuItem"));
+        w.key(Qt::Key_Escape);
+        menuClosed();
+        QTRY_COMPARE(w.focusedName(), "speedButton");
+
+        // The overlays fade: the focus falls to the picture, Enter pauses, no button acts.
+        hide();
+        QTRY_VERIFY(pictureHasKeys());
+        w.key(Qt::Key_Return);
+        QTRY_VERIFY(mpv->paused());
+        QCOMPARE(w.context->dialogs()->openCount(), 0);
+        hide();
+
+        // The quick actions: closed, chosen, or leading to the sleep menu, the
+        // focus comes back to the picture.
+        w.key(Qt::Key_Info);
+        QTRY_COMPARE(w.focusedName(), "quickSleep");
+        w.key(Qt::Key_Escape);
+        menuClosed();
+        QTRY_VERIFY(pictureHasKeys());
+        QVERIFY(w.currentAs<FullscreenPlayerScreen>());
+        w.key(Qt::Key_Info);
+        QTRY_COMPARE(w.focusedName(), "quickSleep");
+        w.key(Qt::Key_Down);
+        QTRY_COMPARE(w.focusedName(), "quickFavorite");
+        w.key(Qt::Key_Return);
+        menuClosed();
+        QTRY_VERIFY(screen->isFavorite());
+        QTRY_VERIFY(pictureHasKeys());
+        w.key(Qt::Key_Menu);
+        QTRY_COMPARE(w.focusedName(), "quickSleep");
+        w.key(Qt::Key_Return);
+        QTRY_COMPARE(w.focusedName(), "sleepMenuItem0");
+        w.key(Qt::Key_Escape);
+        menuClosed();
+        QTRY_VERIFY(pictureHasKeys());
+        // S opens the subtitle menu over the hidden overlays; closed, the picture has the focus.
+        w.key(Qt::Key_S);
+        QTRY_COMPARE(w.focusedName(), "subtitleMenuItem0");
+        w.key(Qt::Key_Escape);
+        menuClosed();
+        QTRY_VERIFY(pictureHasKeys());
+        w.key(Qt::Key_Return);
+        QTRY_VERIFY(!mpv->paused());
+
+        // Enter showed the overlays, on the sleep button. The category panel:
+        // its row has the focus; closed with Back while the overlays show, the
+        // overlay's sleep button takes it.
+        QTRY_COMPARE(w.focusedName(), "sleepButton");
+        w.key(Qt::Key_Back);
+        QTRY_VERIFY(screen->categoryPanelOpen());
+        QTRY_COMPARE(w.focusedName(), "panelCategory0");
+        QTest::qWait(300); // the panel's fade-in
+        w.key(Qt::Key_Return);
+        QTRY_VERIFY(screen->channelPanelOpen());
+        QTRY_COMPARE(w.focusedName(), "panelChannel0");
+        w.key(Qt::Key_Back);
+        QTRY_VERIFY(!screen->categoryPanelOpen());
+        QTRY_COMPARE(w.focusedName(), "sleepButton");
+        // A channel row chosen: the entry opens again with the overlays, on the sleep button.
+        w.key(Qt::Key_Back);
+        QTRY_VERIFY(screen->categoryPanelOpen());
+        QTRY_COMPARE(w.focusedName(), "panelCategory0");
+        QTest::qWait(300);
+        w.key(Qt::Key_Return);
+        QTRY_COMPARE(w.focusedName(), "panelChannel0");
+        w.key(Qt::Key_Return);
+        QTRY_VERIFY(!screen->categoryPanelOpen());
+        QTRY_VERIFY_WITH_TIMEOUT(screen->player() && screen->player()->hasFrame(), 15000);
+        QTRY_COMPARE(w.focusedName(), "sleepButton");
+        QCOMPARE(screen->player()->path(), film);
     }
 
 private:

@@ -26,6 +26,8 @@
 #include <QSet>
 #include <QTest>
 
+#include <qcoro/qcorotask.h>
+
 using namespace korvala;
 using Field = ChannelEntry::Field;
 
@@ -178,6 +180,37 @@ private slots:
 
     // The browser on the lab: a film's preview, the full screen, back to a
     // playing preview.
+    // Seeks one after another without waiting, as rewinding and repeated
+    // arrow presses send them: each resolves with mpv's own answer, and a
+    // seek still waiting when its player goes resolves too.
+    void seeksInQuickSuccession() {
+        test::AppWindow w({}, {}, quickTimeout());
+        QVERIFY(QTest::qWaitForWindowExposed(&w.view));
+        w.context->routes().openPlayer({entry("Lab Film", "Movie", m_lab.http("/media/film.mp4").toString())},
+                                       0, 0, {});
+        auto* screen = w.currentAs<FullscreenPlayerScreen>();
+        QTRY_VERIFY_WITH_TIMEOUT(screen->player() && screen->player()->hasFrame(), 15000);
+        Player* player = screen->player();
+        QStringList answers;
+        auto seek = [](Player* p, double s, QStringList* out) -> QCoro::Task<> {
+            out->append(co_await p->seek(s));
+        };
+        for (int i = 0; i < 12; ++i) {
+            auto task = seek(player, 20 - i, &answers);
+            Q_UNUSED(task)
+        }
+        QTRY_COMPARE(answers.size(), 12);
+        QCOMPARE(answers, QStringList(12, QString()));
+        QTRY_VERIFY(qAbs(player->position() - 9) < 1);
+        // Seeks left waiting when the player closes end with an answer.
+        for (int i = 0; i < 6; ++i) {
+            auto task = seek(player, 5, &answers);
+            Q_UNUSED(task)
+        }
+        w.leavePlayer();
+        QTRY_COMPARE(answers.size(), 18);
+    }
+
     void previewAroundFullScreen() {
         const QString profile = m_lab.http("/m3u/small.m3u").toString();
         test::AppWindow w({ProfileRecord{"Lab", profile, "58163", "FFC107", "", {}}}, profile,

@@ -100,8 +100,13 @@ void AppWindow::type(const QString& text) {
 }
 
 void AppWindow::key(Qt::Key k, int times) {
-    for (int i = 0; i < times; ++i)
-        QTest::keyClick(&view, k);
+    for (int i = 0; i < times; ++i) {
+        // Remote and media keys carry no text (QTest knows no character for them).
+        if (k >= Qt::Key_Super_L && k != Qt::Key_unknown)
+            QTest::sendKeyEvent(QTest::Click, &view, k, QString(), Qt::NoModifier);
+        else
+            QTest::keyClick(&view, k);
+    }
 }
 
 void AppWindow::leavePlayer() {

@@ -8,6 +8,7 @@ void FakePlayer::open(const QString& address, const Headers& requestHeaders) {
     url = address;
     headers = requestHeaders;
     volumeAtOpen = volume();
+    setPath(address);
 }
 
 QCoro::Task<QString> FakePlayer::seek(double seconds) {
