@@ -133,7 +133,9 @@ public:
             return;
         }
         m_pending.append(data, n);
-        if (m_pending.size() >= m_threshold) {
+        // Parsed early when it would carry a silent stretch past its limit,
+        // so the limit holds to the byte rather than to the next threshold.
+        if (m_pending.size() >= m_threshold || m_silentBytes + m_pending.size() > kMaxSilentText) {
             parse(m_pending.data(), m_pending.size());
             m_pending.clear();
             if (m_pending.capacity() > 4 * kChunk)
