@@ -6,6 +6,8 @@
 
 #include "platform/address_scrambler.h"
 
+#include <QStringDecoder>
+
 #include <cstring>
 
 using namespace korvala;
@@ -42,7 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(scrambled.startsWith(QStringLiteral("enc://")));
     const std::optional<QString> back = scrambler.unscramble(scrambled);
     FUZZ_CHECK(back.has_value());
-    FUZZ_CHECK(*back == QString::fromUtf8(text.toUtf8()));
+    // The UTF-8 reading of the text, a leading U+FEFF kept (QString::fromUtf8 drops it).
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    FUZZ_CHECK(*back == QString(utf8.decode(text.toUtf8())));
     if (fuzz::isValidUtf16(text))
         FUZZ_CHECK(*back == text);
     FUZZ_CHECK(scrambler._decodeUrl(scrambled) == *back);
