@@ -61,8 +61,9 @@ QString variantText(const QVariant& v, bool* ok) {
         return v.toString();
     case QMetaType::Double: {
         const double x = v.toDouble();
-        // JSON numbers arrive as doubles; whole numbers keep their integer text.
-        if (x == double(qint64(x)))
+        // JSON numbers arrive as doubles; whole numbers keep their integer text
+        // (tested in range first: converting a larger one is undefined).
+        if (x >= -9223372036854775808.0 && x < 9223372036854775808.0 && x == double(qint64(x)))
             return QString::number(qint64(x));
         return QString::number(x, 'g', 17);
     }

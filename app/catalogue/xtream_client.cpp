@@ -78,71 +78,6 @@ QCoro::Task<> yieldToInterface() {
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
 }
 
-enum class ListKind { Live, Film };
-
-struct ListOutcome {
-    QList<ChannelEntry> items;
-    std::optional<LoadError> error;
-};
-
-// The parse* functions run on a worker: a large list is several megabytes of
-// JSON, and even the small answers add up over hundreds of series.
-ListOutcome parseList(const QList<QByteArray>& body, const QByteArray& contentType,
-                      const XtreamAccount& account, const CategoryNames& categories, ListKind kind) {
-    JsonAnswer answer = decodePieces(body, contentType);
-    if (answer.error)
-        return {{}, answer.error};
-    if (!answer.document.isArray())
-        return {{}, notAnArray()};
-    const QJsonArray array = answer.document.array();
-    return {kind == ListKind::Live ? liveItems(array, account, categories)
-                                   : filmItems(array, account, categories),
-            std::nullopt};
-}
-
-struct SeriesOutcome {
-    QJsonArray series;
-    std::optional<LoadError> error;
-};
-
-SeriesOutcome parseSeriesList(const QList<QByteArray>& body, const QByteArray& contentType) {
-    JsonAnswer answer = decodePieces(body, contentType);
-    if (answer.error)
-        return {{}, answer.error};
-    if (!answer.document.isArray())
-        return {{}, notAnArray()};
-    return {answer.document.array(), std::nullopt};
-}
-
-struct CategoryOutcome {
-    CategoryNames map;
-    std::optional<LoadError> error;
-};
-
-CategoryOutcome parseCategories(const QList<QByteArray>& body, const QByteArray& contentType) {
-    const JsonAnswer answer = decodePieces(body, contentType);
-    if (answer.error)
-        return {{}, answer.error};
-    if (!answer.document.isArray())
-        return {{}, notAnArray()};
-    CategoryOutcome outcome;
-    for (const QJsonValue& value : answer.document.array()) {
-        const QJsonObject category = value.toObject();
-        outcome.map.insert(jsonText(category.value(QLatin1String("category_id"))),
-                           jsonText(category.value(QLatin1String("category_name"))));
-    }
-    return outcome;
-}
-
-EpisodeList parseEpisodes(const QList<QByteArray>& body, const QByteArray& contentType,
-                          const QJsonObject& series, const XtreamAccount& account,
-                          const CategoryNames& categories) {
-    const JsonAnswer answer = decodePieces(body, contentType);
-    if (answer.error)
-        return {{}, answer.error};
-    return episodeItems(series, answer.document.object(), account, categories);
-}
-
 // One of the three big lists: request, then decode and build on a worker.
 QCoro::Task<ListOutcome> fetchList(QNetworkAccessManager* nam, QObject* owner, XtreamAccount account,
                                    QString action, int timeoutMs, CategoryNames categories, ListKind kind) {
@@ -152,8 +87,8 @@ QCoro::Task<ListOutcome> fetchList(QNetworkAccessManager* nam, QObject* owner, X
         co_return ListOutcome{};
     if (auto error = requestError(result, address))
         co_return ListOutcome{{}, error};
-    ListOutcome outcome = co_await QtConcurrent::run(parseList, std::move(result.pieces), result.contentType,
-                                                     account, std::move(categories), kind);
+    ListOutcome outcome = co_await QtConcurrent::run(
+        readXtreamList, std::move(result.pieces), result.contentType, account, std::move(categories), kind);
     if (outcome.error)
         outcome.error = withAddress(*outcome.error, address);
     co_return outcome;
@@ -351,6 +286,63 @@ EpisodeList episodeItems(const QJsonObject& series, const QJsonObject& info, con
     return list;
 }
 
+ListOutcome readXtreamList(const QList<QByteArray>& body, const QByteArray& contentType,
+                           const XtreamAccount& account, const CategoryNames& categories, ListKind kind) {
+    JsonAnswer answer = decodePieces(body, contentType);
+    if (answer.error)
+        return {{}, answer.error};
+    if (!answer.document.isArray())
+        return {{}, notAnArray()};
+    const QJsonArray array = answer.document.array();
+    return {kind == ListKind::Live ? liveItems(array, account, categories)
+                                   : filmItems(array, account, categories),
+            std::nullopt};
+}
+
+SeriesOutcome readXtreamSeriesList(const QList<QByteArray>& body, const QByteArray& contentType) {
+    JsonAnswer answer = decodePieces(body, contentType);
+    if (answer.error)
+        return {{}, answer.error};
+    if (!answer.document.isArray())
+        return {{}, notAnArray()};
+    return {answer.document.array(), std::nullopt};
+}
+
+CategoryOutcome readXtreamCategories(const QList<QByteArray>& body, const QByteArray& contentType) {
+    const JsonAnswer answer = decodePieces(body, contentType);
+    if (answer.error)
+        return {{}, answer.error};
+    if (!answer.document.isArray())
+        return {{}, notAnArray()};
+    CategoryOutcome outcome;
+    for (const QJsonValue& value : answer.document.array()) {
+        const QJsonObject category = value.toObject();
+        outcome.map.insert(jsonText(category.value(QLatin1String("category_id"))),
+                           jsonText(category.value(QLatin1String("category_name"))));
+    }
+    return outcome;
+}
+
+EpisodeList readXtreamEpisodes(const QList<QByteArray>& body, const QByteArray& contentType,
+                               const QJsonObject& series, const XtreamAccount& account,
+                               const CategoryNames& categories) {
+    const JsonAnswer answer = decodePieces(body, contentType);
+    if (answer.error)
+        return {{}, answer.error};
+    return episodeItems(series, answer.document.object(), account, categories);
+}
+
+XtreamLogin readXtreamLogin(const QJsonDocument& answer) {
+    const QJsonValue userInfo = answer.object().value(QLatin1String("user_info"));
+    if (userInfo.isUndefined() || userInfo.isNull())
+        return XtreamLogin::NoUserInfo;
+    // Panels answer wrong credentials with {"user_info": {"auth": 0}} and
+    // status 200; going on would end in an empty catalogue that looks loaded.
+    if (jsonText(userInfo.toObject().value(QLatin1String("auth"))) == QLatin1String("0"))
+        return XtreamLogin::Refused;
+    return XtreamLogin::Accepted;
+}
+
 QCoro::Task<CategoryNames> _fetchCategories(QNetworkAccessManager* nam, XtreamAccount account, QString action,
                                             int timeoutMs, QObject* owner) {
     const QPointer<QObject> alive(owner);
@@ -364,7 +356,8 @@ QCoro::Task<CategoryNames> _fetchCategories(QNetworkAccessManager* nam, XtreamAc
     std::optional<LoadError> error = requestError(result, address);
     CategoryOutcome outcome;
     if (!error) {
-        outcome = co_await QtConcurrent::run(parseCategories, std::move(result.pieces), result.contentType);
+        outcome =
+            co_await QtConcurrent::run(readXtreamCategories, std::move(result.pieces), result.contentType);
         if (owner && !alive)
             co_return CategoryNames();
         if (outcome.error)
@@ -413,15 +406,13 @@ QCoro::Task<> CatalogueLoader::_fetchXtream(QString url, quint64 generation) {
         general(withAddress(*answer.error, loginAddress));
         co_return;
     }
-    const QJsonValue userInfo = answer.document.object().value(QLatin1String("user_info"));
-    if (userInfo.isUndefined() || userInfo.isNull()) {
+    const XtreamLogin verdict = readXtreamLogin(answer.document);
+    if (verdict == XtreamLogin::NoUserInfo) {
         logLine(QStringLiteral("[Xtream] user_info alanı boş — kimlik bilgileri hatalı"));
         fail(authError);
         co_return;
     }
-    // Panels answer wrong credentials with {"user_info": {"auth": 0}} and
-    // status 200; going on would end in an empty catalogue that looks loaded.
-    if (jsonText(userInfo.toObject().value(QLatin1String("auth"))) == QLatin1String("0")) {
+    if (verdict == XtreamLogin::Refused) {
         logLine(QStringLiteral("[Xtream] Giriş reddedildi (auth 0) — kimlik bilgileri hatalı"));
         fail(authError);
         co_return;
@@ -477,7 +468,7 @@ QCoro::Task<> CatalogueLoader::_fetchXtream(QString url, quint64 generation) {
         std::optional<LoadError> error = requestError(seriesAnswer, seriesAddress);
         if (!error) {
             SeriesOutcome outcome = co_await QtConcurrent::run(
-                parseSeriesList, std::move(seriesAnswer.pieces), seriesAnswer.contentType);
+                readXtreamSeriesList, std::move(seriesAnswer.pieces), seriesAnswer.contentType);
             if (!self || !current(generation))
                 co_return;
             if (outcome.error)
@@ -529,8 +520,9 @@ QCoro::Task<> CatalogueLoader::fetchEpisodes(QString server, QString user, QStri
     std::optional<LoadError> error = requestError(result, address);
     EpisodeList episodes;
     if (!error) {
-        episodes = co_await QtConcurrent::run(parseEpisodes, std::move(result.pieces), result.contentType,
-                                              std::move(series), account, std::move(categories));
+        episodes =
+            co_await QtConcurrent::run(readXtreamEpisodes, std::move(result.pieces), result.contentType,
+                                       std::move(series), account, std::move(categories));
         if (!self || !current(generation))
             co_return;
         if (episodes.error)

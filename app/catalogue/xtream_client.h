@@ -80,6 +80,38 @@ struct EpisodeList {
 EpisodeList episodeItems(const QJsonObject& series, const QJsonObject& info, const XtreamAccount& account,
                          const CategoryNames& categories);
 
+// What the load makes of each answer once it has arrived, without the
+// network. They run on a worker: a large list is several megabytes of JSON,
+// and even the small answers add up over hundreds of series.
+enum class ListKind { Live, Film };
+struct ListOutcome {
+    QList<ChannelEntry> items;
+    std::optional<LoadError> error;
+};
+struct SeriesOutcome {
+    QJsonArray series;
+    std::optional<LoadError> error;
+};
+struct CategoryOutcome {
+    CategoryNames map;
+    std::optional<LoadError> error;
+};
+// get_live_streams or get_vod_streams.
+ListOutcome readXtreamList(const QList<QByteArray>& body, const QByteArray& contentType,
+                           const XtreamAccount& account, const CategoryNames& categories, ListKind kind);
+// get_series: the series to ask episodes of.
+SeriesOutcome readXtreamSeriesList(const QList<QByteArray>& body, const QByteArray& contentType);
+// get_live_categories, get_vod_categories, get_series_categories.
+CategoryOutcome readXtreamCategories(const QList<QByteArray>& body, const QByteArray& contentType);
+// get_series_info of one series of the get_series answer.
+EpisodeList readXtreamEpisodes(const QList<QByteArray>& body, const QByteArray& contentType,
+                               const QJsonObject& series, const XtreamAccount& account,
+                               const CategoryNames& categories);
+// The login answer: going on, no "user_info" (missing or null), or refused
+// credentials ("auth" 0).
+enum class XtreamLogin { Accepted, NoUserInfo, Refused };
+XtreamLogin readXtreamLogin(const QJsonDocument& answer);
+
 // One category request. Yields an empty map on any failure (logged) and on a
 // status other than 200 (silently). The request ends with owner (see
 // HttpGetOptions::owner); it then yields an empty map silently.

@@ -19,6 +19,29 @@ namespace korvala {
 namespace {
 
 constexpr size_t kChunk = 64 * 1024;
+// Bounds on what one document may cost, whatever its bytes: the text after
+// inflating (a small gzip file can inflate a thousandfold), and the text read
+// without a single element or captured text in it (one comment, attribute or
+// name that long is no guide, and expat would hold all of it). Past either
+// the document reads as broken.
+constexpr quint64 kMaxText = quint64(1) << 30;
+constexpr size_t kMaxSilentText = 64 * 1024 * 1024;
+// Programmes nested in programmes (legal XML, never seen in a guide) are
+// visited this deep, and a title or description keeps at most this much
+// text: text inside nested titles counts for every title around it, so both
+// bound the memory the open programmes hold.
+constexpr size_t kMaxOpenProgrammes = 8;
+constexpr size_t kMaxProgrammeText = 16 * 1024 * 1024;
+
+// Appends at most up to the limit, never cutting a UTF-8 character.
+void appendLimited(std::string& text, const char* s, size_t n) {
+    if (text.size() + n > kMaxProgrammeText) {
+        n = kMaxProgrammeText - text.size();
+        while (n > 0 && (uchar(s[n]) & 0xC0) == 0x80)
+            --n;
+    }
+    text.append(s, n);
+}
 
 bool isAsciiSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -100,12 +123,19 @@ public:
             begin(false);
         if (m_failed || n == 0)
             return;
+        m_textBytes += n;
+        if (m_textBytes > kMaxText) {
+            m_failed = m_tooLarge = true;
+            return;
+        }
         if (m_pending.empty() && n >= m_threshold) {
             parse(data, n);
             return;
         }
         m_pending.append(data, n);
-        if (m_pending.size() >= m_threshold) {
+        // Parsed early when it would carry a silent stretch past its limit,
+        // so the limit holds to the byte rather than to the next threshold.
+        if (m_pending.size() >= m_threshold || m_silentBytes + m_pending.size() > kMaxSilentText) {
             parse(m_pending.data(), m_pending.size());
             m_pending.clear();
             if (m_pending.capacity() > 4 * kChunk)
@@ -124,6 +154,7 @@ public:
     }
 
     bool failed() const { return m_failed; }
+    bool tooLarge() const { return m_tooLarge; }
 
     XmlTvGuide takeGuide() {
         QHash<QString, QList<XmlTvProgramme>> channels;
@@ -159,10 +190,15 @@ private:
         const quint64 before = m_events;
         if (XML_Parse(m_parser, data, int(n), XML_FALSE) == XML_STATUS_ERROR)
             m_failed = true;
-        if (m_events == before)
-            m_threshold = std::min<size_t>(m_threshold * 2, size_t(1) << 30);
-        else
+        if (m_events == before) {
+            m_silentBytes += n;
+            if (m_silentBytes > kMaxSilentText)
+                m_failed = m_tooLarge = true;
+            m_threshold = std::min<size_t>(m_threshold * 2, kMaxSilentText);
+        } else {
+            m_silentBytes = 0;
             m_threshold = kChunk;
+        }
     }
 
     static int XMLCALL onUnknownEncoding(void* self, const XML_Char* name, XML_Encoding* info) {
@@ -190,9 +226,9 @@ private:
             collector->m_name.append(s, size_t(len));
         for (OpenProgramme& p : collector->m_open) {
             if (p.capture == OpenProgramme::Capture::Title)
-                p.title.append(s, size_t(len));
+                appendLimited(p.title, s, size_t(len));
             else if (p.capture == OpenProgramme::Capture::Desc)
-                p.desc.append(s, size_t(len));
+                appendLimited(p.desc, s, size_t(len));
         }
     }
 
@@ -211,7 +247,7 @@ private:
                 }
             }
         }
-        if (std::strcmp(name, "programme") == 0)
+        if (std::strcmp(name, "programme") == 0 && m_open.size() < kMaxOpenProgrammes)
             openProgramme(atts);
         else if (m_channelDepth < 0 && m_open.empty() && std::strcmp(name, "channel") == 0)
             openChannel(atts);
@@ -256,6 +292,8 @@ private:
     void end(const char* name) {
         ++m_events;
         for (OpenProgramme& p : m_open) {
+            if (m_capturing == 0)
+                break;
             if (p.captureDepth == m_depth) {
                 p.captureDepth = -1;
                 p.capture = OpenProgramme::Capture::None;
@@ -340,6 +378,9 @@ private:
     int m_depth = 0;
     int m_capturing = 0;
     bool m_failed = false;
+    bool m_tooLarge = false;
+    quint64 m_textBytes = 0;
+    size_t m_silentBytes = 0;
     quint64 m_events = 0;
     size_t m_threshold = kChunk;
     std::string m_pending;
@@ -456,6 +497,7 @@ public:
     }
 
     bool failed() const { return m_collector.failed(); }
+    bool tooLarge() const { return m_collector.tooLarge(); }
     const QByteArray& unknownEncoding() const { return m_collector.unknownEncoding(); }
 
 private:
@@ -511,15 +553,22 @@ private:
 using Reading = XmlTvStream::Reading;
 
 // The guide is empty for an encoding nobody knows; the log says which.
-std::optional<XmlTvGuide> ended(XmlTvStream& stream) {
+// A document past the reading limits is not read a second time: tooLarge
+// tells the caller.
+std::optional<XmlTvGuide> ended(XmlTvStream& stream, bool* tooLarge) {
     std::optional<XmlTvGuide> guide = stream.finish();
+    *tooLarge = !guide && stream.tooLarge();
     if (!guide && !stream.unknownEncoding().isEmpty())
         logLine(QStringLiteral("[XMLTV]"), QStringLiteral("Rehberin karakter kümesi bilinmiyor: ") +
                                                QString::fromLatin1(stream.unknownEncoding().left(40)));
+    if (*tooLarge)
+        logLine(QStringLiteral("[XMLTV]"), QStringLiteral("Rehber okuma sınırını aşıyor (1 GB metin ya da "
+                                                          "64 MB'lık tek parça); rehber boş"));
     return guide;
 }
 
-std::optional<XmlTvGuide> parseBytes(const QList<QByteArray>& pieces, const QDateTime& now, Reading reading) {
+std::optional<XmlTvGuide> parseBytes(const QList<QByteArray>& pieces, const QDateTime& now, Reading reading,
+                                     bool* tooLarge) {
     XmlTvStream stream(now, reading);
     // Slices of at most kChunk keep the inflater's and the XML reader's
     // buffers small.
@@ -528,10 +577,11 @@ std::optional<XmlTvGuide> parseBytes(const QList<QByteArray>& pieces, const QDat
             stream.feed(data.constData() + at,
                         size_t(std::min<qsizetype>(qsizetype(kChunk), data.size() - at)));
     }
-    return ended(stream);
+    return ended(stream, tooLarge);
 }
 
-std::optional<XmlTvGuide> parseDevice(QIODevice* device, const QDateTime& now, Reading reading) {
+std::optional<XmlTvGuide> parseDevice(QIODevice* device, const QDateTime& now, Reading reading,
+                                      bool* tooLarge) {
     XmlTvStream stream(now, reading);
     std::vector<char> buffer(kChunk);
     while (!stream.failed()) {
@@ -545,7 +595,7 @@ std::optional<XmlTvGuide> parseDevice(QIODevice* device, const QDateTime& now, R
         }
         stream.feed(buffer.data(), size_t(got));
     }
-    return ended(stream);
+    return ended(stream, tooLarge);
 }
 
 } // namespace
@@ -644,20 +694,24 @@ XmlTvGuide _parseXmlTv(const QByteArray& data, const QDateTime& now) {
 }
 
 XmlTvGuide _parseXmlTv(const QList<QByteArray>& pieces, const QDateTime& now) {
-    if (auto guide = parseBytes(pieces, now, Reading::Utf8))
+    bool tooLarge = false;
+    if (auto guide = parseBytes(pieces, now, Reading::Utf8, &tooLarge))
         return std::move(*guide);
-    return parseBytes(pieces, now, Reading::Chosen).value_or(XmlTvGuide());
+    if (tooLarge)
+        return {};
+    return parseBytes(pieces, now, Reading::Chosen, &tooLarge).value_or(XmlTvGuide());
 }
 
 XmlTvGuide parseXmlTvDevice(QIODevice* device, const QDateTime& now) {
+    bool tooLarge = false;
     if (device->isSequential())
-        return parseDevice(device, now, Reading::Chosen).value_or(XmlTvGuide());
+        return parseDevice(device, now, Reading::Chosen, &tooLarge).value_or(XmlTvGuide());
     const qint64 start = device->pos();
-    if (auto guide = parseDevice(device, now, Reading::Utf8))
+    if (auto guide = parseDevice(device, now, Reading::Utf8, &tooLarge))
         return std::move(*guide);
-    if (!device->seek(start))
+    if (tooLarge || !device->seek(start))
         return {};
-    return parseDevice(device, now, Reading::Chosen).value_or(XmlTvGuide());
+    return parseDevice(device, now, Reading::Chosen, &tooLarge).value_or(XmlTvGuide());
 }
 
 } // namespace korvala

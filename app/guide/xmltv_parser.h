@@ -78,8 +78,13 @@ inline constexpr qint64 kGuideKeepAfterMs = 48LL * 3600 * 1000;
 // set the system's converters know (ISO-8859-9, Windows-1254, KOI8-R, ...)
 // are read in that set. An encoding nobody knows gives the empty guide and a
 // log line naming it. A document that is not well-formed XML, or a gzip
-// stream that is cut short or corrupt, gives the empty guide. Pure function
-// apart from that log line: safe on a worker thread.
+// stream that is cut short or corrupt, gives the empty guide. So does a
+// document of more than 1 GiB of text after inflating, or with 64 MiB of text
+// that holds no element (one comment or attribute that long), with a log
+// line: a small gzip file can inflate a thousandfold. Programmes nested in
+// programmes are visited 8 deep, and titles and descriptions keep their
+// first 16 MiB. Pure function apart from the log lines: safe on a worker
+// thread.
 XmlTvGuide _parseXmlTv(const QByteArray& data, const QDateTime& now);
 
 // The same parse on a document in the pieces it arrived in, never joined.

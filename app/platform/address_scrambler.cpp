@@ -38,7 +38,10 @@ std::optional<QString> AddressScrambler::unscramble(const QString& stored, QStri
             *error = QStringLiteral("geçersiz Base64 metni");
         return std::nullopt;
     }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // A leading U+FEFF is part of the text: without ConvertInitialBom the
+    // decoder would drop it, and the round trip would lose it.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8.decode(xorWithKey(*decoded));
     if (utf8.hasError()) {
         if (error)

@@ -98,6 +98,9 @@ std::optional<qint64> Preferences::getInt(const QString& key) const {
     if (!v.isDouble())
         return std::nullopt;
     const double d = v.toDouble();
+    // Outside qint64's range the conversion itself would be undefined.
+    if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0))
+        return std::nullopt;
     const auto i = static_cast<qint64>(d);
     if (static_cast<double>(i) != d)
         return std::nullopt;

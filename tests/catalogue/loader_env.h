@@ -10,7 +10,7 @@
 #include "platform/preferences.h"
 #include "profiles/profile_store.h"
 #include "session/profile_session.h"
-#include "support/app_fixture.h"
+#include "support/stored_profiles.h"
 #include "support/testsupport.h"
 
 #include <QCoreApplication>

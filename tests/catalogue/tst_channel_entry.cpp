@@ -148,6 +148,10 @@ void TestChannelEntry::storedRecordsRoundTrip_data() {
     QTest::newRow("numbers and booleans as text, null dropped")
         << QByteArray(R"({"name":"A","season":2,"rating":7.5,"hd":true,"tvgId":null,"tags":["x"]})")
         << QByteArray(R"({"hd":"true","name":"A","rating":"7.5","season":"2"})");
+    QTest::newRow("numbers no integer holds")
+        << QByteArray(R"({"name":1e300,"season":-9.3e18,"url":9223372036854775808})")
+        << QByteArray(
+               R"({"name":"1.0000000000000001e+300","season":"-9.3e+18","url":"9.2233720368547758e+18"})");
     QTest::newRow("empty") << QByteArray("{}") << QByteArray("{}");
 }
 

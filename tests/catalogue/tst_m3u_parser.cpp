@@ -267,6 +267,7 @@ private slots:
     void badInputKeepsGoodEntries_data();
     void badInputKeepsGoodEntries();
     void realWorldFixture();
+    void lineOfHundredsOfMegabytes();
     void parsesOnWorkerThreads();
 };
 
@@ -523,6 +524,24 @@ void TestM3uParser::badInputKeepsGoodEntries() {
     QCOMPARE(both.channels.first().name(), u"Önce"_qs);
     QCOMPARE(both.channels.last().name(), u"Sonra"_qs);
     QCOMPARE(both.channels, referenceParse(sandwich).channels);
+}
+
+// A name of 256 MiB arriving in the 1 MiB pieces of a download: read whole
+// (the line must be held until it ends), and the items around it stay.
+void TestM3uParser::lineOfHundredsOfMegabytes() {
+    const QByteArray name = QByteArray("ş").repeated(128 << 20);
+    M3uParser parser;
+    parser.feed("#EXTM3U\n#EXTINF:-1,Önce\nhttp://h/1.ts\n#EXTINF:-1 group-title=\"Haber\",");
+    for (qsizetype at = 0; at < name.size(); at += 1 << 20)
+        parser.feed(QByteArrayView(name).sliced(at, std::min<qsizetype>(1 << 20, name.size() - at)));
+    parser.feed("\nhttp://h/2.ts\n#EXTINF:-1,Sonra\nhttp://h/3.ts\n");
+    const Catalogue catalogue = parser.finish();
+    QCOMPARE(catalogue.channels.size(), 3);
+    const ChannelEntry::Utf8Text huge = catalogue.channels[1].utf8(ChannelEntry::Field::Name);
+    QCOMPARE(huge.size(), name.size());
+    QVERIFY(huge.equals(name));
+    QCOMPARE(catalogue.channels[1].url(), u"http://h/2.ts"_qs);
+    QCOMPARE(catalogue.channels[2].name(), u"Sonra"_qs);
 }
 
 void TestM3uParser::realWorldFixture() {

@@ -358,6 +358,50 @@ private slots:
             QVERIFY(QString::fromUtf8(p.desc) == expectedDesc);
         }
     }
+
+    // Documents built to cost memory: a gzip bomb (a small file of gzip
+    // members that inflates to 96 MiB of one comment), a comment of the same
+    // size in plain text, programmes nested 100,000 deep, and a title of
+    // 24 MiB. Each ends with a clear outcome: the first two give the empty
+    // guide and one log line, nesting is visited 8 deep, a title keeps its
+    // first 16 MiB (whole characters).
+    void hostileDocumentsStayBounded() {
+        const QByteArray megabyte = QByteArray("x").repeated(1 << 20);
+        const QByteArray memberOfComment = gzip(megabyte);
+        QByteArray bomb = gzip("<tv><!--");
+        for (int i = 0; i < 96; ++i)
+            bomb += memberOfComment;
+        bomb += gzip("--></tv>");
+        QVERIFY(bomb.size() < 200 * 1024);
+        for (const QByteArray& doc : {bomb, "<tv><!--" + megabyte.repeated(96) + "--></tv>"}) {
+            test::LogCapture log;
+            QVERIFY(_parseXmlTv(doc, kNow).isEmpty());
+            QCOMPARE(log.matching(QStringLiteral("^\\[XMLTV\\] Rehber okuma sınırını aşıyor")).size(), 1);
+        }
+
+        const int depth = 100000;
+        const QByteArray open = "<programme start=\"20240105180000\" stop=\"20240105190000\" channel=\"c\">";
+        const QByteArray nested =
+            tv(open.repeated(depth) + "<title>T</title>" + QByteArray("</programme>").repeated(depth));
+        // Only the innermost visited programme has the title as its own child.
+        QCOMPARE(flatten(_parseXmlTv(nested, kNow)), QStringList());
+        QByteArray titled;
+        for (int i = 0; i < depth; ++i)
+            titled += open + "<title>T";
+        for (int i = 0; i < depth; ++i)
+            titled += "</title></programme>";
+        const XmlTvGuide deep = _parseXmlTv(tv(titled), kNow);
+        QCOMPARE(deep.programmeCount(), 8);
+        for (const XmlTvProgramme& p : deep.programmes(QStringLiteral("c")))
+            QVERIFY(p.title.size() > depth - 10 && p.title.size() <= depth);
+
+        const QByteArray longTitle = QByteArray("ğ").repeated(12 << 20);
+        const XmlTvGuide cut = _parseXmlTv(tv(programme(longTitle)), kNow);
+        const QList<XmlTvProgramme> list = cut.programmes(QStringLiteral("c1"));
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list.first().title.size(), 16 << 20);
+        QVERIFY(longTitle.startsWith(list.first().title));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestXmlTvParser)

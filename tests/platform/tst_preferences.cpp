@@ -65,6 +65,18 @@ void TestPreferences::wrongTypeReadsAsMissing() {
     QVERIFY(!prefs.getBool("k").has_value());
     QVERIFY(!prefs.getStringList("k").has_value());
     QCOMPARE(prefs.boolOr("k", true), true);
+    // Numbers no integer holds (a hand-edited file) read as missing, not as
+    // whatever an overflowing conversion makes of them.
+    QFile file(prefs.filePath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(
+        R"({"big": 1e300, "small": -9.3e18, "edge": 9223372036854775808, "max": 9.2233720368547748e18})");
+    file.close();
+    Preferences numbers(dir.path());
+    QVERIFY(!numbers.getInt("big").has_value());
+    QVERIFY(!numbers.getInt("small").has_value());
+    QVERIFY(!numbers.getInt("edge").has_value());
+    QCOMPARE(numbers.getInt("max"), 9223372036854774784LL);
 }
 
 void TestPreferences::corruptFileIsMovedAsideNotOverwritten_data() {

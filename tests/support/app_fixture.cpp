@@ -13,24 +13,6 @@
 
 namespace korvala::test {
 
-const AddressScrambler& defaultScrambler() {
-    static const AddressScrambler scrambler(InstallSettings::defaults().scrambleKey);
-    return scrambler;
-}
-
-void storeProfiles(const QString& dataDir, const QList<ProfileRecord>& profiles, const QString& active) {
-    Preferences prefs(dataDir);
-    ProfileStore store(prefs, defaultScrambler());
-    store.write(profiles);
-    if (!active.isEmpty())
-        store.setActiveUrl(active);
-    prefs.flush();
-}
-
-QList<ProfileRecord> readProfiles(Preferences& prefs) {
-    return ProfileStore(prefs, defaultScrambler()).read().profiles;
-}
-
 bool waitIdle(Screen* screen, int timeoutMs) {
     return QTest::qWaitFor([screen] { return !screen->busy(); }, timeoutMs);
 }

@@ -2,6 +2,7 @@
 
 #include "profiles/profile_store.h"
 #include "support/fake_player.h"
+#include "support/stored_profiles.h"
 #include "support/testsupport.h"
 #include "ui/app_context.h"
 
@@ -19,15 +20,6 @@ class Screen;
 } // namespace korvala
 
 namespace korvala::test {
-
-// The scrambler of the default installation settings.
-const AddressScrambler& defaultScrambler();
-
-// Stores profiles (and the active address when given) in a data folder
-// before a context reads it.
-void storeProfiles(const QString& dataDir, const QList<ProfileRecord>& profiles, const QString& active = {});
-// The stored profiles of a data folder, read back.
-QList<ProfileRecord> readProfiles(Preferences& prefs);
 
 // Waits until every operation the screen started has ended.
 bool waitIdle(Screen* screen, int timeoutMs = 10000);

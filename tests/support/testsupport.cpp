@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QQuickItem>
 
 namespace korvala::test {
 
@@ -16,19 +15,6 @@ TempDataDir::~TempDataDir() {
         qunsetenv("KORVALA_DATA_DIR");
     else
         qputenv("KORVALA_DATA_DIR", m_oldEnv);
-}
-
-QQuickItem* findItem(QQuickItem* root, const QString& name) {
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    const auto children = root->childItems();
-    for (QQuickItem* child : children) {
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
 }
 
 QString fixturePath(const QString& name) {
