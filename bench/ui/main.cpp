@@ -111,6 +111,7 @@ int main(int argc, char** argv) {
         return bench::multiViewBench(args);
     if (which == QLatin1String("zap"))
         return bench::zapBench(args);
-    std::fprintf(stderr, "usage: korvala-bench-ui browser|scroll|player|cpu|search|posters|multiview|zap [options]\n");
+    std::fprintf(
+        stderr, "usage: korvala-bench-ui browser|scroll|player|cpu|search|posters|multiview|zap [options]\n");
     return 2;
 }

@@ -1,6 +1,6 @@
 // Real-world playlists in the real window with real libmpv on the lab: a
 // guarded stream plays only with the request headers its playlist names (each
-// form, in the full-screen player and in the browser's preview), and channels
+// form, in the full-screen player, the browser's preview and a multi-view slot), and channels
 // the guide knows only by name show now and next in the browser.
 #include "browse/dashboard_screen.h"
 #include "browse/main_content_screen.h"
@@ -8,6 +8,7 @@
 #include "guide/epg_service.h"
 #include "playback/fullscreen_player_screen.h"
 #include "playback/mpv_player.h"
+#include "playback/multi_view_screen.h"
 #include "profiles/profile_store.h"
 #include "support/app_fixture.h"
 #include "support/http_client.h"
@@ -91,6 +92,32 @@ private slots:
         }
         w.leavePlayer();
         QTRY_VERIFY(!w.currentAs<FullscreenPlayerScreen>());
+        QTRY_COMPARE(MpvPlayer::liveInstances(), 0);
+    }
+
+    // A multi-view slot sends its entry's headers too: the guarded channel
+    // plays beside the same address without them, which reconnects.
+    void guardedMultiView() {
+        const ChannelEntry with = byName("Korumalı VLC");
+        const ChannelEntry without = byName("Korumalı Başlıksız");
+        m_lab.requests("/guarded/", true);
+        test::AppWindow w({}, {}, quickTimeout());
+        QVERIFY(QTest::qWaitForWindowExposed(&w.view));
+        w.context->routes().openMultiView(m_guarded);
+        auto* screen = w.currentAs<MultiViewScreen>();
+        QVERIFY(screen);
+        screen->setSlotEntry(0, with);
+        screen->setSlotEntry(1, without);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->slotAt(0)->player() && screen->slotAt(0)->player()->hasFrame(),
+                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->slotAt(1)->reconnecting() || screen->slotAt(1)->hasError(), 30000);
+        QVERIFY(!screen->slotAt(0)->reconnecting() && !screen->slotAt(0)->hasError());
+        QSet<QString> agents;
+        for (const QJsonValue& r : m_lab.requests("/guarded/"))
+            agents.insert(r.toObject().value("headers").toObject().value("User-Agent").toString());
+        QVERIFY(agents.contains(kGuardAgent));
+        QVERIFY(agents.contains(QString::fromLatin1(kPlayerUserAgent)));
+        w.nav()->pop();
         QTRY_COMPARE(MpvPlayer::liveInstances(), 0);
     }
 
