@@ -404,6 +404,7 @@ private slots:
         QTest::qWait(300);
         w.key(Qt::Key_Return);
         QTRY_COMPARE(w.focusedName(), "panelChannel0");
+        QTest::qWait(300); // the channel panel's fade-in
         w.key(Qt::Key_Return);
         QTRY_VERIFY(!screen->categoryPanelOpen());
         QTRY_VERIFY_WITH_TIMEOUT(screen->player() && screen->player()->hasFrame(), 15000);
