@@ -50,8 +50,11 @@ void TestLoadTool::printsCatalogue() {
     const QJsonArray channels = doc.value(QStringLiteral("channels")).toArray();
     QCOMPARE(channels.size(), 102);
     const QJsonObject first = channels.first().toObject();
-    QCOMPARE(first.keys().size(), 7);
+    // The seven fields of a live channel, and the User-Agent its #EXTVLCOPT line names.
+    QCOMPARE(first.keys().size(), 8);
     QCOMPARE(first.value(QStringLiteral("type")).toString(), QStringLiteral("Live"));
+    QCOMPARE(first.value(QStringLiteral("userAgent")).toString(),
+             QStringLiteral("Mozilla/5.0 (Korvala Lab)"));
 }
 
 void TestLoadTool::summary_data() {

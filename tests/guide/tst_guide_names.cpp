@@ -173,8 +173,11 @@ void TestGuideNames::serviceMatchesOnceItHasBoth() {
     service.setCatalogue(catalogue);
     QCOMPARE(matched.size(), 1);
     service.setCatalogue({live(u"TRT1"_qs)});
-    QCOMPARE(service.matchedNames(), 0); // the old match is gone at once
-    QVERIFY(matched.wait(5000));
+    // The old match is gone at once (a quick worker may already have put the
+    // new one in its place).
+    QCOMPARE(service.channelFor(catalogue[1]), QString());
+    QTRY_COMPARE(matched.size(), 2);
+    QCOMPARE(service.matchedNames(), 1);
     QCOMPARE(service.channelFor(live(u"TRT1"_qs)), u"trt1.tr"_qs);
 
     // A reset forgets the match with the guide.
