@@ -354,7 +354,7 @@ QList<Case> cases() {
     e.seek = Seek::Forward;
     add("Double tap, right half: +10 s", Stage::Film, Paused, doubleTap(0.7), e);
 
-    // --- overlay buttons (Part 5.7) ---
+    // --- overlay buttons ---
     e = Expect{};
     e.closes = true;
     add("Back button", Stage::Film, Shown, click("backButton"), e);
