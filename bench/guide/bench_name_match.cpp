@@ -6,10 +6,10 @@
 //     korvala-bench-names [ENTRIES] [CHANNELS] [ROUNDS]
 #include "catalogue/channel_entry.h"
 #include "guide/guide_names.h"
+#include "support/http_client.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -19,17 +19,6 @@
 using namespace korvala;
 
 namespace {
-
-qint64 residentKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
 
 const char* const kWords[] = {"Kanal", "Türk",     "Haber", "Spor",  "Müzik",
                               "Çocuk", "Belgesel", "Şehir", "Dünya", "Ekran"};
@@ -82,12 +71,12 @@ int main(int argc, char** argv) {
         QFuture<GuideNameIndexPtr> built = QtConcurrent::run(buildOnWorker, displayNames, ids);
         const GuideNameIndexPtr index = built.result();
         buildMs.push_back(double(t.nsecsElapsed()) / 1e6);
-        const qint64 before = residentKiB();
+        const qint64 before = test::residentKiB();
         t.restart();
         QFuture<GuideNameMatch> future = QtConcurrent::run(matchOnWorker, entries, index);
         const GuideNameMatch match = future.result();
         matchMs.push_back(double(t.nsecsElapsed()) / 1e6);
-        added = std::max(added, residentKiB() - before);
+        added = std::max(added, test::residentKiB() - before);
         matched = match.size();
     }
     std::sort(buildMs.begin(), buildMs.end());
@@ -97,6 +86,6 @@ int main(int argc, char** argv) {
     std::printf("match: median %.1f ms (min %.1f), %lld names matched\n", matchMs[matchMs.size() / 2],
                 matchMs.front(), static_cast<long long>(matched));
     std::printf("resident memory added by a match: %lld KiB; process: %lld KiB\n",
-                static_cast<long long>(added), static_cast<long long>(residentKiB()));
+                static_cast<long long>(added), static_cast<long long>(test::residentKiB()));
     return 0;
 }

@@ -8,7 +8,6 @@
 
 #include "platform/preference_keys.h"
 #include "platform/preferences.h"
-#include "playback/mpv_player.h"
 #include "playback/multi_view_screen.h"
 #include "support/labserver.h"
 #include "ui/app_context.h"
@@ -20,8 +19,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
-
-#include <mpv/client.h>
 
 #include <cstdio>
 
@@ -40,24 +37,9 @@ ChannelEntry live(const QString& name, const QString& url) {
                         {Field::Type, "Live"}};
 }
 
-QString property(korvala::Player* player, const char* name) {
-    auto* mpv = qobject_cast<korvala::MpvPlayer*>(player);
-    if (!mpv || !mpv->handle())
-        return {};
-    char* value = mpv_get_property_string(mpv->handle().get(), name);
-    const QString text = value ? QString::fromUtf8(value) : QString();
-    mpv_free(value);
-    return text;
-}
-
 bool playing(MultiViewScreen* s, int slot) {
     korvala::Player* p = s->slotAt(slot)->player();
     return p && p->hasFrame() && p->position() > 0.5;
-}
-
-QString loadAverage() {
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return QString::fromLatin1(f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray());
 }
 
 } // namespace
@@ -116,19 +98,13 @@ int multiViewBench(const QStringList& args) {
     const double wall = (t1 - t0) / 1000;
     const double cpu = processCpuSeconds() - cpu0;
     const QMap<QString, double> threads1 = threadCpuSeconds();
-    QJsonObject perThread;
-    for (auto it = threads1.cbegin(); it != threads1.cend(); ++it) {
-        const double used = it.value() - threads0.value(it.key());
-        if (used / wall >= 0.005)
-            perThread[it.key()] = qRound(used / wall * 1000) / 10.0;
-    }
     QJsonArray slotInfo;
     for (int i = 0; i < 4; ++i) {
         korvala::Player* p = screen->slotAt(i)->player();
-        slotInfo.append(QJsonObject{{"hwdec", property(p, "hwdec-current")},
-                                    {"size", property(p, "width") + "×" + property(p, "height")},
-                                    {"dropped", property(p, "frame-drop-count")},
-                                    {"decoderDropped", property(p, "decoder-frame-drop-count")},
+        slotInfo.append(QJsonObject{{"hwdec", mpvProperty(p, "hwdec-current")},
+                                    {"size", mpvProperty(p, "width") + "×" + mpvProperty(p, "height")},
+                                    {"dropped", mpvProperty(p, "frame-drop-count")},
+                                    {"decoderDropped", mpvProperty(p, "decoder-frame-drop-count")},
                                     {"playing", playing(screen, i)}});
     }
     QJsonObject four{{"bench", "multiview"},
@@ -136,7 +112,7 @@ int multiViewBench(const QStringList& args) {
                      {"seconds", qRound(wall * 10) / 10.0},
                      {"cpuPercent", qRound(cpu / wall * 1000) / 10.0},
                      {"windowFps", qRound(frames.framesIn(t0, t1) / wall * 10) / 10.0},
-                     {"threads", perThread},
+                     {"threads", threadShares(threads0, threads1, wall)},
                      {"slots", slotInfo},
                      {"rssMb", qRound(residentMb())},
                      {"peakMb", qRound(peakResidentMb())},

@@ -10,15 +10,12 @@
 #include "platform/preference_keys.h"
 #include "platform/preferences.h"
 #include "playback/fullscreen_player_screen.h"
-#include "playback/mpv_player.h"
 #include "support/labserver.h"
 
 #include <QFile>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <mpv/client.h>
 
 #include <cstdio>
 
@@ -194,16 +191,6 @@ bool leaveFullscreen(Window& w) {
     return waitUntil([&] { return w.browser() != nullptr; }, 10000);
 }
 
-QString mpvProperty(Player* player, const char* name) {
-    auto* mpv = qobject_cast<korvala::MpvPlayer*>(player);
-    if (!mpv || !mpv->handle())
-        return {};
-    char* value = mpv_get_property_string(mpv->handle().get(), name);
-    const QString text = value ? QString::fromUtf8(value) : QString();
-    mpv_free(value);
-    return text;
-}
-
 } // namespace
 
 int playerBench(const QStringList& args) {
@@ -311,12 +298,6 @@ int cpuBench(const QStringList& args) {
         const double wall = (t1 - t0) / 1000;
         const double cpu = processCpuSeconds() - cpu0;
         const QMap<QString, double> threads1 = threadCpuSeconds();
-        QJsonObject perThread;
-        for (auto it = threads1.cbegin(); it != threads1.cend(); ++it) {
-            const double used = it.value() - threads0.value(it.key());
-            if (used / wall >= 0.005)
-                perThread[it.key()] = qRound(used / wall * 1000) / 10.0;
-        }
         QJsonObject r{{"bench", "cpu"},
                       {"variant", v.name},
                       {"seconds", qRound(wall * 10) / 10.0},
@@ -324,12 +305,9 @@ int cpuBench(const QStringList& args) {
                       // The window's frames: a 25 frames/s picture needs 25 a second.
                       {"windowFps", qRound(frames.framesIn(t0, t1) / wall * 10) / 10.0},
                       {"renderLoop", qEnvironmentVariable("QSG_RENDER_LOOP", "default")},
-                      {"threads", perThread},
+                      {"threads", threadShares(threads0, threads1, wall)},
                       {"rssMb", qRound(residentMb())},
-                      {"loadAverage", QString::fromLatin1([] {
-                           QFile f(QStringLiteral("/proc/loadavg"));
-                           return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
-                       }())}};
+                      {"loadAverage", loadAverage()}};
         if (player) {
             r["stillPlaying"] = !player->paused() && player->hasFrame();
             r["position"] = qRound(player->position() * 10) / 10.0;

@@ -1,5 +1,7 @@
 #include "probes.h"
 
+#include "playback/mpv_player.h"
+
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -8,6 +10,8 @@
 #include <QMetaEnum>
 #include <QQuickWindow>
 #include <QThread>
+
+#include <mpv/client.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -274,6 +278,32 @@ QMap<QString, double> threadCpuSeconds() {
         out[QString::fromUtf8(name)] += cpuOf(fields);
     }
     return out;
+}
+
+QJsonObject threadShares(const QMap<QString, double>& before, const QMap<QString, double>& after,
+                         double wallSeconds) {
+    QJsonObject out;
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        const double used = it.value() - before.value(it.key());
+        if (used / wallSeconds >= 0.005)
+            out[it.key()] = qRound(used / wallSeconds * 1000) / 10.0;
+    }
+    return out;
+}
+
+QString loadAverage() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return QString::fromLatin1(f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray());
+}
+
+QString mpvProperty(korvala::Player* player, const char* name) {
+    auto* mpv = qobject_cast<korvala::MpvPlayer*>(player);
+    if (!mpv || !mpv->handle())
+        return {};
+    char* value = mpv_get_property_string(mpv->handle().get(), name);
+    const QString text = value ? QString::fromUtf8(value) : QString();
+    mpv_free(value);
+    return text;
 }
 
 double residentMb() {

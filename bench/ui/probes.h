@@ -20,6 +20,10 @@
 
 class QQuickWindow;
 
+namespace korvala {
+class Player;
+}
+
 namespace bench {
 
 // Milliseconds on one clock shared by every probe, from the program's start.
@@ -123,6 +127,15 @@ void runFor(int ms);
 double processCpuSeconds();
 // CPU seconds per thread name (/proc/self/task/*/stat), threads of one name summed.
 QMap<QString, double> threadCpuSeconds();
+// Each thread name's share of one core between two readings of
+// threadCpuSeconds (% of one core; names under 0.5 % left out).
+QJsonObject threadShares(const QMap<QString, double>& before, const QMap<QString, double>& after,
+                         double wallSeconds);
+// /proc/loadavg as it reads.
+QString loadAverage();
+// One of mpv's properties as text, read directly from the library ("" when
+// the player is none or not libmpv's).
+QString mpvProperty(korvala::Player* player, const char* name);
 // Resident memory now and its peak so far, in MB (/proc/self/status).
 double residentMb();
 double peakResidentMb();

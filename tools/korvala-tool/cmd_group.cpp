@@ -184,12 +184,8 @@ int runGroupCommand(const QStringList& args) {
     const CommandLine line = readCommandLine(args, {QStringLiteral("--mode"), QStringLiteral("--favourites")},
                                              {QStringLiteral("--gaps")});
     const auto usage = [](const QString& text) { return usageError("group", text, kUsage); };
-    if (line.help) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
-    if (!line.error.isEmpty())
-        return usage(line.error);
+    if (const std::optional<int> status = endBeforeStart(line, "group", kUsage))
+        return *status;
     const QString path = line.path;
     const QString modeText = line.value(QStringLiteral("--mode"));
     const QString favouritesPath = line.value(QStringLiteral("--favourites"));

@@ -81,12 +81,8 @@ int runRecommendCommand(const QStringList& args) {
     const CommandLine line = readCommandLine(args, {QStringLiteral("--mode"), QStringLiteral("--ratings")},
                                              {QStringLiteral("--gaps")});
     const auto usage = [](const QString& text) { return usageError("recommend", text, kUsage); };
-    if (line.help) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
-    if (!line.error.isEmpty())
-        return usage(line.error);
+    if (const std::optional<int> status = endBeforeStart(line, "recommend", kUsage))
+        return *status;
     const QString path = line.path;
     const QString ratingsPath = line.value(QStringLiteral("--ratings"));
     const QString modeText = line.value(QStringLiteral("--mode"), QStringLiteral("Movie"));

@@ -35,3 +35,13 @@ int usageError(const char* command, const QString& text, const char* usage) {
     std::fprintf(stderr, "korvala-tool %s: %s\n%s", command, qPrintable(text), usage);
     return 2;
 }
+
+std::optional<int> endBeforeStart(const CommandLine& line, const char* command, const char* usage) {
+    if (line.help) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    if (!line.error.isEmpty())
+        return usageError(command, line.error, usage);
+    return std::nullopt;
+}
