@@ -1,11 +1,13 @@
 #include "catalogue/header_options.h"
 
+#include "catalogue/utf8_text.h"
 #include "platform/log.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 namespace korvala {
@@ -64,11 +66,6 @@ bool percentDecode(QByteArrayView in, std::string& out) {
         i += 2;
     }
     return true;
-}
-
-void ignored(const char* form, const char* why) {
-    logLine(QStringLiteral("[M3U]"), QStringLiteral("ignored a header option (%1): %2")
-                                         .arg(QLatin1StringView(form), QLatin1StringView(why)));
 }
 
 enum class Kind { UserAgent, Referrer, Other };
@@ -147,6 +144,12 @@ void HeaderOptions::readOptionLine(QByteArrayView line) {
     }
 }
 
+void HeaderOptions::ignored(const char* form, const char* why) {
+    m_logged = true;
+    logLine(QStringLiteral("[M3U]"), QStringLiteral("ignored a header option (%1): %2")
+                                         .arg(QLatin1StringView(form), QLatin1StringView(why)));
+}
+
 void HeaderOptions::readAddressOptions(QByteArrayView text) {
     readPairs(text, "|");
 }
@@ -186,10 +189,12 @@ void HeaderOptions::add(QByteArrayView name, QByteArrayView value) {
     if (value.isEmpty())
         return;
     if (!isHeaderName(name)) {
+        m_logged = true;
         logLine(QStringLiteral("[M3U]"), QStringLiteral("dropped a request header: not a header name"));
         return;
     }
     if (!isSendableHeaderValue(value)) {
+        m_logged = true;
         logLine(QStringLiteral("[M3U]"),
                 QStringLiteral("dropped the request header %1: its value holds control characters or is "
                                "longer than %2 bytes")
@@ -250,6 +255,41 @@ QList<std::pair<QString, QString>> HeaderOptions::fields() {
     m_lastHeaders.assign(m_headers.begin(), m_headers.begin() + qsizetype(m_count));
     m_lastFields = fields;
     return fields;
+}
+
+QList<std::pair<QString, QString>> HeaderOptions::read(const QByteArrayView* optionLines, int count,
+                                                       QByteArrayView addressOptions) {
+    if (count == 0 && addressOptions.isEmpty())
+        return {};
+    // The option text is each line ended by a line feed (which no line holds),
+    // then the address options: equal texts read alike.
+    if (m_lastReadReusable) {
+        qsizetype at = 0;
+        bool same = true;
+        const auto compare = [&](QByteArrayView piece) {
+            same = same && at + piece.size() <= m_lastText.size() &&
+                   std::memcmp(m_lastText.constData() + at, piece.data(), size_t(piece.size())) == 0;
+            at += piece.size();
+        };
+        for (int k = 0; k < count; ++k) {
+            compare(optionLines[k]);
+            compare("\n");
+        }
+        compare(addressOptions);
+        if (same && at == m_lastText.size())
+            return m_lastRead;
+    }
+    m_lastText.truncate(0);
+    for (int k = 0; k < count; ++k)
+        m_lastText.append(optionLines[k]).append('\n');
+    m_lastText.append(addressOptions);
+    clear();
+    for (int k = 0; k < count; ++k)
+        readOptionLine(utf8::cleanLine(optionLines[k], m_lineScratch));
+    readAddressOptions(addressOptions);
+    m_lastRead = fields();
+    m_lastReadReusable = !m_logged;
+    return m_lastRead;
 }
 
 } // namespace korvala

@@ -37,7 +37,10 @@ bool isHeaderName(QByteArrayView name);
 // line; a header whose value cannot be sent is dropped.
 class HeaderOptions {
 public:
-    void clear() { m_count = 0; }
+    void clear() {
+        m_count = 0;
+        m_logged = false;
+    }
     bool isEmpty() const { return m_count == 0; }
 
     // True for the option lines read here (whether or not they are well-formed).
@@ -52,10 +55,19 @@ public:
     // their text.
     QList<std::pair<QString, QString>> fields();
 
+    // The fields of one item, from its option lines as they stand in the file
+    // and the text after the "|" of its address (empty without one). Items of
+    // a playlist mostly repeat the same option text: when it equals the
+    // previous item's, that item's result is taken without reading it again,
+    // unless reading it logged something (each item logs its own faults).
+    QList<std::pair<QString, QString>> read(const QByteArrayView* optionLines, int count,
+                                            QByteArrayView addressOptions);
+
 private:
     using Header = std::pair<std::string, std::string>;
     void add(QByteArrayView name, QByteArrayView value);
     bool readPairs(QByteArrayView text, const char* form);
+    void ignored(const char* form, const char* why);
 
     // The first m_count are the item's; the strings stay allocated from item
     // to item, so a playlist that names headers on every line allocates none.
@@ -65,6 +77,12 @@ private:
     size_t m_pairCount = 0;
     std::vector<Header> m_lastHeaders;
     QList<std::pair<QString, QString>> m_lastFields;
+    bool m_logged = false; // since the last clear()
+
+    // read(): the previous item's option text and its result.
+    QByteArray m_lastText, m_lineScratch;
+    QList<std::pair<QString, QString>> m_lastRead;
+    bool m_lastReadReusable = false;
 };
 
 } // namespace korvala

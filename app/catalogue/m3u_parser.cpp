@@ -226,7 +226,7 @@ struct M3uParser::Impl {
     std::unordered_map<std::string, CategoryInfo, StringHash, std::equal_to<>> categories;
     const CategoryInfo* lastCategory = nullptr;
     std::string lastCategoryKey;
-    QByteArray lineScratch, addressScratch, logoScratch, optionScratch;
+    QByteArray lineScratch, addressScratch, logoScratch;
     HeaderOptions headers; // of the item being added
     EntryArena arena;
     PlaylistBytes seen;                       // of the lines finished with
@@ -389,12 +389,9 @@ struct M3uParser::Impl {
             if (target.isEmpty()) {
                 ++stats.withoutAddress;
             } else if (isAccepted(target)) {
-                headers.clear();
-                for (int k = 0; k < optionCount; ++k)
-                    headers.readOptionLine(cleanLine(options[k], optionScratch));
-                if (bar >= 0)
-                    headers.readAddressOptions(address.sliced(bar + 1));
-                addEntry(clean, target, headers.fields());
+                addEntry(
+                    clean, target,
+                    headers.read(options, optionCount, bar < 0 ? QByteArrayView() : address.sliced(bar + 1)));
             } else {
                 ++stats.unsupportedScheme;
             }

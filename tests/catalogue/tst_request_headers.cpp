@@ -97,6 +97,15 @@ void TestRequestHeaders::parsedHeaders_data() {
     QTest::newRow("options belong to their own item")
         << QByteArray("#EXTINF:-1,A\n#EXTVLCOPT:http-user-agent=a\nhttp://h/1\n#EXTINF:-1,B\nhttp://h/2\n")
         << u"A: a|-|-\nB: -|-|-"_qs << 0;
+    QTest::newRow("items repeating the option text of the one before")
+        << QByteArray("#EXTINF:-1,A\n#EXTVLCOPT:http-user-agent=a\nhttp://h/1|Referer=r\n"
+                      "#EXTINF:-1,B\n#EXTVLCOPT:http-user-agent=a\nhttp://h/2|Referer=r\n"
+                      "#EXTINF:-1,C\n#EXTVLCOPT:http-user-agent=a\nhttp://h/3|Referer=s\n"
+                      "#EXTINF:-1,D\nhttp://h/4|Referer=s\n")
+        << u"A: a|r|-\nB: a|r|-\nC: a|s|-\nD: -|s|-"_qs << 0;
+    QTest::newRow("a repeated malformed option is reported for each item")
+        << QByteArray("#EXTINF:-1,A\n#EXTHTTP:[1]\nhttp://h/1\n#EXTINF:-1,B\n#EXTHTTP:[1]\nhttp://h/2\n")
+        << u"A: -|-|-\nB: -|-|-"_qs << 2;
     QTest::newRow("an option line beyond the window: the item has no address")
         << QByteArray("#EXTINF:-1,A\n#EXTVLCOPT:http-user-agent=a\n#EXTVLCOPT:http-referrer=r\n#EXTGRP:x\n"
                       "#EXTHTTP:{}\nhttp://h/1\n")
