@@ -3,12 +3,16 @@
 #include "platform/keep_awake.h"
 #include "playback/mpv_player.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 #include <QQuickOpenGLUtils>
 #include <QThread>
+#include <QTimer>
+
+#include <vector>
 
 #include <mpv/render_gl.h>
 
@@ -67,7 +71,7 @@ public:
         auto* mpv = qobject_cast<MpvPlayer*>(view->m_player.data());
         std::shared_ptr<mpv_handle> handle = mpv ? mpv->handle() : nullptr;
         if (handle != m_handle) {
-            release();
+            retire();
             m_handle = std::move(handle);
             m_player = mpv;
             m_sink->player = mpv;
@@ -83,6 +87,7 @@ public:
     void render() override {
         QOpenGLFramebufferObject* fbo = framebufferObject();
         QOpenGLContext* gl = QOpenGLContext::currentContext();
+        freeRetired(false);
         if (!m_context && m_handle) {
             mpv_opengl_init_params init{&procAddress, nullptr};
             int advanced = 1;
@@ -124,8 +129,55 @@ public:
     }
 
 private:
-    // On the render thread: frees the context (mpv waits for its callbacks).
+    // A render context that drew a player this item no longer shows. Freeing
+    // it at once would wait until mpv's core has taken the player's video
+    // down, and it is asked to stop only now: that is a wait of 100 ms and
+    // more, and synchronize() runs while the interface thread waits. By the
+    // time it is freed here, the player has stopped and freeing is quick.
+    struct Retired {
+        mpv_render_context* context;
+        std::shared_ptr<mpv_handle> handle;
+        QElapsedTimer since;
+    };
+    static constexpr int kRetireAfterMs = 500;
+
+    void retire() {
+        if (m_context) {
+            m_retired.push_back({m_context, std::move(m_handle), {}});
+            m_retired.back().since.start();
+            m_context = nullptr;
+            askForRender(kRetireAfterMs + 20);
+        }
+        m_handle.reset();
+    }
+
+    // On the render thread, the OpenGL context current.
+    void freeRetired(bool all) {
+        for (auto it = m_retired.begin(); it != m_retired.end();) {
+            if (!all && !it->since.hasExpired(kRetireAfterMs)) {
+                ++it;
+                continue;
+            }
+            mpv_render_context_free(it->context);
+            it = m_retired.erase(it); // the handle goes after its context
+        }
+        if (!m_retired.empty())
+            askForRender(100);
+    }
+
+    // An item with no player of its own draws only when asked to.
+    void askForRender(int afterMs) {
+        QMetaObject::invokeMethod(
+            m_sink,
+            [sink = m_sink, afterMs] {
+                QTimer::singleShot(afterMs, sink, [sink] { sink->requestUpdate(); });
+            },
+            Qt::QueuedConnection);
+    }
+
+    // On the render thread: frees every context (mpv waits for its callbacks).
     void release() {
+        freeRetired(true);
         if (m_context) {
             mpv_render_context_free(m_context);
             m_context = nullptr;
@@ -137,6 +189,7 @@ private:
     std::shared_ptr<mpv_handle> m_handle;
     QPointer<MpvPlayer> m_player; // only passed back to the interface thread
     mpv_render_context* m_context = nullptr;
+    std::vector<Retired> m_retired;
 };
 
 VideoView::VideoView(QQuickItem* parent) : QQuickFramebufferObject(parent) {
