@@ -1,11 +1,16 @@
-// The request framing of the phone set-up server, which sees every byte a
-// client sends before the HTTP server does. The same bytes fed at once and
-// in the pieces the first input byte chooses give the same verdict: the
-// same refusal, or the same requests completed and the same request line.
-// The limits are small, so the fuzzer reaches them.
+// The phone set-up server's requests. Its framing sees every byte a client
+// sends before the HTTP server does: the same bytes fed at once and in the
+// pieces the first input byte chooses give the same verdict (the same
+// refusal, or the same requests completed and the same request line), and
+// the limits are small, so the fuzzer reaches them. The same bytes are also
+// read as a submission's body: a profile is handed on only named and with a
+// web address. The seeds hold submissions enciphered with the PIN below, so
+// mutations reach past the PIN check.
 #include "fuzz_support.h"
 
+#include "catalogue/profile_source.h"
 #include "platform/http_request_guard.h"
+#include "profiles/qr_setup_submission.h"
 
 using namespace korvala;
 
@@ -32,6 +37,26 @@ template <typename Pieces> Verdict run(const Pieces& pieces, const HttpRequestLi
     return verdict;
 }
 
+constexpr char kPin[] = "4821";
+constexpr char kWord[] = "korvala-setup";
+
+void submit(const QByteArray& body) {
+    using Outcome = SetupSubmission::Outcome;
+    const SetupSubmission s =
+        readSetupSubmission(body, QString::fromLatin1(kPin), QString::fromLatin1(kWord));
+    FUZZ_CHECK((s.outcome == Outcome::NotJson) == !s.problem.isEmpty());
+    if (s.outcome != Outcome::Accepted) {
+        FUZZ_CHECK(s.name.isEmpty() && s.url.isEmpty());
+        return;
+    }
+    // Handed on: named, and a profile whose address is on the web.
+    FUZZ_CHECK(!s.name.isEmpty());
+    const std::optional<ProfileSource> source = ProfileSource::parse(s.url);
+    FUZZ_CHECK(source && source->problem() == ProfileSource::Problem::None);
+    const QString address = source->isXtream() ? source->server() : source->link();
+    FUZZ_CHECK(address.startsWith(QLatin1String("http"), Qt::CaseInsensitive));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -53,5 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        *whole.refusal == 501);
         FUZZ_CHECK(whole.method.size() <= l.maxHead && whole.path.size() <= l.maxHead);
     }
+    submit(input.text.toByteArray());
     return 0;
 }

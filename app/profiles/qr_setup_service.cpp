@@ -1,17 +1,13 @@
 #include "profiles/qr_setup_service.h"
 
-#include "catalogue/profile_source.h"
 #include "platform/log.h"
-#include "platform/web_address.h"
 #include "profiles/qr_setup_pages.h"
+#include "profiles/qr_setup_submission.h"
 
 #include <QAbstractHttpServer>
 #include <QDateTime>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QStringDecoder>
 #include <QTcpSocket>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -211,26 +207,7 @@ std::optional<QString> QrSetupService::chooseLocalIp(const InterfaceListing& lis
 }
 
 std::optional<QString> QrSetupService::decrypt(const QString& data, const QString& pin) {
-    const QByteArray key = pin.toUtf8();
-    if (key.isEmpty())
-        return std::nullopt;
-    for (const QChar c : data) {
-        if (c.unicode() > 0x7F)
-            return std::nullopt;
-    }
-    auto decoded = QByteArray::fromBase64Encoding(
-        data.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return std::nullopt;
-    QByteArray bytes = *decoded;
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        bytes[i] = char(bytes[i] ^ key[i % key.size()]);
-    QStringDecoder utf8(QStringDecoder::Utf8,
-                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    const QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        return std::nullopt;
-    return text;
+    return decryptSetupField(data, pin);
 }
 
 QString QrSetupService::_getTranslation(const QString& key) const {
@@ -262,53 +239,27 @@ QrSetupService::Answer QrSetupService::answer(const QHttpServerRequest& request)
 }
 
 QrSetupService::Answer QrSetupService::submit(const QByteArray& body) {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-    if (!doc.isObject()) {
-        logLine(kTag, QStringLiteral("İstek işleme hatası: ") +
-                          (doc.isNull() ? error.errorString() : QStringLiteral("JSON nesnesi değil")));
+    using Outcome = SetupSubmission::Outcome;
+    const SetupSubmission submission = readSetupSubmission(body, m_pin, m_challengeWord);
+    switch (submission.outcome) {
+    case Outcome::NotJson:
+        logLine(kTag, QStringLiteral("İstek işleme hatası: ") + submission.problem);
         return text(500, QStringLiteral("error_server"));
-    }
-    const QJsonObject o = doc.object();
-    for (const char* field : {"challenge", "type", "name", "m3uUrl", "server", "user", "pass"}) {
-        const auto it = o.find(QLatin1String(field));
-        if (it != o.end() && !it->isString())
-            return text(400, QStringLiteral("error_bad_request"));
-    }
-    const QString challenge = o.value(QLatin1String("challenge")).toString();
-    const QString type = o.value(QLatin1String("type")).toString(QStringLiteral("m3u"));
-    const QString name = o.contains(QLatin1String("name"))
-                             ? o.value(QLatin1String("name")).toString().trimmed()
-                             : QStringLiteral("TV QR Profil");
-    if (m_pin.isEmpty() || challenge.isEmpty())
+    case Outcome::BadRequest:
+        return text(400, QStringLiteral("error_bad_request"));
+    case Outcome::NoPin:
         return text(400, QStringLiteral("error_invalid_pin"));
-    if (decrypt(challenge, m_pin) != m_challengeWord) {
+    case Outcome::WrongPin:
         // Four digits are few: after a run of wrong guesses the PIN is gone.
         if (++m_wrongPins >= kMaxWrongPins) {
             m_pin.clear();
             emit pinLockedOut();
         }
         return text(400, QStringLiteral("error_invalid_pin"));
+    case Outcome::Accepted:
+        break;
     }
-
-    bool readable = true;
-    const auto field = [&](const char* key) {
-        const auto plain = decrypt(o.value(QLatin1String(key)).toString(), m_pin);
-        readable = readable && plain.has_value();
-        return plain.value_or(QString());
-    };
-    const bool xtream = type == QLatin1String("xtream");
-    const ProfileSource source = xtream ? ProfileSource::xtream(field("server"), field("user"), field("pass"))
-                                        : ProfileSource::playlist(field("m3uUrl"));
-    if (!readable)
-        return text(400, QStringLiteral("error_bad_request"));
-    // The same checks as the editor's, and only web addresses: a phone
-    // cannot hand over a file of this machine.
-    const QString scheme = addressScheme(xtream ? source.server() : source.link());
-    if (name.isEmpty() || source.problem() != ProfileSource::Problem::None ||
-        !scheme.startsWith(QLatin1String("http")))
-        return text(400, QStringLiteral("error_bad_request"));
-    if (!m_onProfile || !m_onProfile(name, source.toString()))
+    if (!m_onProfile || !m_onProfile(submission.name, submission.url))
         return text(500, QStringLiteral("error_server"));
     m_pin.clear(); // one profile per PIN: a replay finds no PIN
     const QString language = m_language.isEmpty() ? QStringLiteral("tr") : m_language;

@@ -1,6 +1,7 @@
 target_sources(app_core PRIVATE
   profiles/profile_store.h profiles/profile_store.cpp
-  profiles/qr_setup_pages.h profiles/qr_setup_pages.cpp)
+  profiles/qr_setup_pages.h profiles/qr_setup_pages.cpp
+  profiles/qr_setup_submission.h profiles/qr_setup_submission.cpp)
 target_sources(app PRIVATE
   profiles/startup_decider.h profiles/startup_decider.cpp
   profiles/profile_tiles.h profiles/profile_tiles.cpp
