@@ -9,9 +9,11 @@
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 #include <QQuickOpenGLUtils>
+#include <QQuickWindow>
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <vector>
 
 #include <mpv/render_gl.h>
@@ -24,6 +26,75 @@ void* procAddress(void*, const char* name) {
     QOpenGLContext* context = QOpenGLContext::currentContext();
     return context ? reinterpret_cast<void*>(context->getProcAddress(name)) : nullptr;
 }
+
+// With the threaded render loop the interface thread waits whenever it asks
+// for a frame while the render thread is still drawing the last one. A
+// playing video asks for one with every picture, and a slow frame (a
+// software renderer drawing several videos, a shader compiled on first use)
+// would hold the interface thread for its whole length again and again.
+// Video pictures are therefore asked for only when the render thread is
+// free: one that arrives during a frame waits until that frame is shown,
+// and the pictures that waited go into the next frame together. Pictures
+// are drawn exactly as often; only the interface thread no longer waits.
+class FramePacer : public QObject {
+public:
+    static FramePacer* of(QQuickWindow* window) {
+        // By name: without a meta-object of its own, a cast could not tell it from other children.
+        auto* pacer = window->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly);
+        return pacer ? static_cast<FramePacer*>(pacer) : new FramePacer(window);
+    }
+
+    void request(QQuickItem* item) {
+        if (!m_drawing.load(std::memory_order_acquire)) {
+            item->update();
+            return;
+        }
+        if (!m_waiting.contains(item))
+            m_waiting.append(item);
+        // A frame that turned out to have nothing to draw is never shown:
+        // the waiting pictures go after a short while all the same.
+        if (!m_fallback.isActive())
+            m_fallback.start();
+    }
+
+private:
+    static constexpr int kLongestWaitMs = 50;
+    static inline const QString kName = QStringLiteral("korvala-frame-pacer");
+
+    explicit FramePacer(QQuickWindow* window) : QObject(window) {
+        setObjectName(kName);
+        m_fallback.setSingleShot(true);
+        m_fallback.setInterval(kLongestWaitMs);
+        connect(&m_fallback, &QTimer::timeout, this, [this] {
+            m_drawing.store(false, std::memory_order_release);
+            flush();
+        });
+        // Both on the render thread.
+        connect(
+            window, &QQuickWindow::beforeSynchronizing, this,
+            [this] { m_drawing.store(true, std::memory_order_release); }, Qt::DirectConnection);
+        connect(
+            window, &QQuickWindow::frameSwapped, this,
+            [this] {
+                m_drawing.store(false, std::memory_order_release);
+                QMetaObject::invokeMethod(this, &FramePacer::flush, Qt::QueuedConnection);
+            },
+            Qt::DirectConnection);
+    }
+
+    void flush() {
+        m_fallback.stop();
+        const QList<QPointer<QQuickItem>> waiting = std::exchange(m_waiting, {});
+        for (const QPointer<QQuickItem>& item : waiting) {
+            if (item)
+                item->update();
+        }
+    }
+
+    std::atomic<bool> m_drawing{false};
+    QList<QPointer<QQuickItem>> m_waiting;
+    QTimer m_fallback;
+};
 
 } // namespace
 
@@ -41,7 +112,7 @@ public:
     }
     void requestUpdate() {
         if (view)
-            view->update();
+            view->requestFrame();
     }
     void contextReady(QPointer<MpvPlayer> forPlayer) {
         if (forPlayer)
@@ -223,6 +294,13 @@ void VideoView::updateKeepAwake() {
         return;
     m_holdsAwake = playing;
     playing ? KeepAwake::acquire() : KeepAwake::release();
+}
+
+void VideoView::requestFrame() {
+    if (QQuickWindow* w = window())
+        FramePacer::of(w)->request(this);
+    else
+        update();
 }
 
 QQuickFramebufferObject::Renderer* VideoView::createRenderer() const {

@@ -26,6 +26,10 @@ public:
 
     Renderer* createRenderer() const override;
 
+    // A new picture to draw: asked of the window at once, or, while the
+    // render thread still draws a frame, as soon as that frame is shown.
+    void requestFrame();
+
 signals:
     void playerChanged();
 

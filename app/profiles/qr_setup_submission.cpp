@@ -32,7 +32,8 @@ std::optional<QString> decryptSetupField(const QString& data, const QString& pin
     return text;
 }
 
-SetupSubmission readSetupSubmission(const QByteArray& body, const QString& pin, const QString& challengeWord) {
+SetupSubmission readSetupSubmission(const QByteArray& body, const QString& pin,
+                                    const QString& challengeWord) {
     using Outcome = SetupSubmission::Outcome;
     SetupSubmission result;
     QJsonParseError error{};
@@ -50,8 +51,9 @@ SetupSubmission readSetupSubmission(const QByteArray& body, const QString& pin, 
     }
     const QString challenge = o.value(QLatin1String("challenge")).toString();
     const QString type = o.value(QLatin1String("type")).toString(QStringLiteral("m3u"));
-    const QString name = o.contains(QLatin1String("name")) ? o.value(QLatin1String("name")).toString().trimmed()
-                                                           : QStringLiteral("TV QR Profil");
+    const QString name = o.contains(QLatin1String("name"))
+                             ? o.value(QLatin1String("name")).toString().trimmed()
+                             : QStringLiteral("TV QR Profil");
     if (pin.isEmpty() || challenge.isEmpty()) {
         result.outcome = Outcome::NoPin;
         return result;
