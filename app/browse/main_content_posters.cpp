@@ -45,7 +45,7 @@ QList<ChannelEntry> MainContentScreen::entriesWantingPosters() const {
     for (const GroupedCategory& c : groupedChannels().categories()) {
         for (const GroupedTitle& t : c.titles) {
             for (const ChannelEntry& e : t.entries) {
-                if (series || e.logo().isEmpty())
+                if (series || e.utf8(ChannelEntry::Field::Logo).isEmpty())
                     out.append(e);
                 if (out.size() == kPosterRunLimit)
                     return out;

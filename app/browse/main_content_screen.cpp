@@ -288,8 +288,12 @@ void MainContentScreen::installGrouping(GroupedChannelsPtr grouped) {
     emit contentChanged();
     emit selectionChanged();
     if (m_mode == BrowseMode::Movie || m_mode == BrowseMode::Series) {
-        if (QList<ChannelEntry> wanting = entriesWantingPosters(); !wanting.isEmpty())
-            _enrichMissingPosters(wanting);
+        // A film catalogue runs to hundreds of thousands of entries: the
+        // search for missing posters waits for a key and a free run.
+        if (!m_posterRunning && !_tmdbKey().isEmpty()) {
+            if (QList<ChannelEntry> wanting = entriesWantingPosters(); !wanting.isEmpty())
+                _enrichMissingPosters(wanting);
+        }
         _refreshRecommendations();
     }
 }

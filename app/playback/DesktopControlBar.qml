@@ -14,15 +14,6 @@ Rectangle {
     required property FullscreenPlayerScreen screen
     readonly property Player player: screen.player
 
-    function clock(seconds: real): string {
-        const s = Math.max(0, Math.floor(seconds))
-        const h = Math.floor(s / 3600)
-        const m = Math.floor((s % 3600) / 60)
-        const sec = s % 60
-        const two = (n) => (n < 10 ? "0" : "") + n
-        return (h > 0 ? h + ":" + two(m) : m) + ":" + two(sec)
-    }
-
     implicitHeight: 80
     gradient: Gradient {
         GradientStop { position: 0.0; color: "transparent" }
@@ -41,7 +32,7 @@ Rectangle {
         focusPolicy: Qt.NoFocus
         from: 0
         to: bar.player ? Math.max(bar.player.duration, 0.001) : 1
-        value: bar.player && !pressed ? bar.player.position : value
+        value: bar.player && !pressed ? (visible ? PlayTime.onBar(bar.player.position, to, availableWidth) : 0) : value
         onMoved: if (bar.player) bar.player.seekTo(value)
     }
 
@@ -94,8 +85,8 @@ Rectangle {
         }
         Text {
             objectName: "barTime"
-            text: bar.player ? (bar.screen.isOnDemand ? bar.clock(bar.player.position) + " / " + bar.clock(bar.player.duration)
-                                                      : bar.clock(bar.player.position)) : ""
+            text: bar.player ? (bar.screen.isOnDemand ? PlayTime.clock(bar.player.position) + " / " + PlayTime.clock(bar.player.duration)
+                                                      : PlayTime.clock(bar.player.position)) : ""
             color: "white"
             font.pixelSize: 13
         }

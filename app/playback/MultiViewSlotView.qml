@@ -250,7 +250,10 @@ FocusScope {
                         width: parent.width - 120
                         from: 0
                         to: tile.player ? tile.player.duration * 1000 : 1
-                        value: tile.player ? Math.max(0, Math.min(tile.player.position * 1000, to)) : 0
+                        // Only a shown bar follows the picture (a live slot's never is).
+                        value: tile.player && visible
+                               ? PlayTime.onBar(Math.max(0, Math.min(tile.player.position * 1000, to)), to, availableWidth)
+                               : 0
                         focusPolicy: Qt.NoFocus
                         onMoved: tile.screen.seekSlotTo(tile.slotIndex, progress.value)
                     }

@@ -13,15 +13,6 @@ Rectangle {
     property bool seekable: true
     property bool compact: false
 
-    function clock(seconds: real): string {
-        const s = Math.max(0, Math.floor(seconds))
-        const h = Math.floor(s / 3600)
-        const m = Math.floor((s % 3600) / 60)
-        const sec = s % 60
-        const two = (n) => (n < 10 ? "0" : "") + n
-        return (h > 0 ? h + ":" + two(m) : m) + ":" + two(sec)
-    }
-
     implicitHeight: compact ? 40 : 64
     gradient: Gradient {
         GradientStop { position: 0.0; color: "transparent" }
@@ -42,7 +33,7 @@ Rectangle {
         }
         Text {
             visible: bar.seekable
-            text: bar.player ? bar.clock(bar.player.position) : ""
+            text: bar.player ? PlayTime.clock(bar.player.position) : ""
             color: "white"
             font.pixelSize: 12
         }
@@ -54,7 +45,7 @@ Rectangle {
             focusPolicy: Qt.NoFocus
             from: 0
             to: bar.player ? Math.max(bar.player.duration, 0.001) : 1
-            value: bar.player && !pressed ? bar.player.position : value
+            value: bar.player && !pressed ? (visible ? PlayTime.onBar(bar.player.position, to, availableWidth) : 0) : value
             onMoved: if (bar.player) bar.player.seekTo(value)
         }
         Item {
@@ -71,7 +62,7 @@ Rectangle {
         }
         Text {
             visible: bar.seekable
-            text: bar.player ? bar.clock(bar.player.duration) : ""
+            text: bar.player ? PlayTime.clock(bar.player.duration) : ""
             color: "white"
             font.pixelSize: 12
         }

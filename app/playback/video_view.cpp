@@ -4,6 +4,7 @@
 #include "playback/mpv_player.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QMetaObject>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
@@ -34,8 +35,12 @@ void* procAddress(void*, const char* name) {
 // would hold the interface thread for its whole length again and again.
 // Video pictures are therefore asked for only when the render thread is
 // free: one that arrives during a frame waits until that frame is shown,
-// and the pictures that waited go into the next frame together. Pictures
-// are drawn exactly as often; only the interface thread no longer waits.
+// and the pictures that waited go into the next frame together.
+//
+// Several videos at once (the multi-view) are not in step: each of four
+// 25 frames/s streams would start a frame of the whole window of its own.
+// While more than one video asks, the window is asked at most 30 times a
+// second, and each frame takes the new pictures of all of them.
 class FramePacer : public QObject {
 public:
     static FramePacer* of(QQuickWindow* window) {
@@ -45,30 +50,37 @@ public:
     }
 
     void request(QQuickItem* item) {
-        if (!m_drawing.load(std::memory_order_acquire)) {
-            item->update();
-            return;
-        }
+        const qint64 now = m_clock.elapsed();
+        m_lastAsked.insert(item, now);
         if (!m_waiting.contains(item))
             m_waiting.append(item);
-        // A frame that turned out to have nothing to draw is never shown:
-        // the waiting pictures go after a short while all the same.
-        if (!m_fallback.isActive())
-            m_fallback.start();
+        if (m_drawing.load(std::memory_order_acquire)) {
+            // A frame that turned out to have nothing to draw is never shown:
+            // the waiting pictures go after a short while all the same.
+            if (!m_fallback.isActive())
+                m_fallback.start();
+            return;
+        }
+        flush();
     }
 
 private:
     static constexpr int kLongestWaitMs = 50;
+    static constexpr int kSeveralIntervalMs = 33;
+    static constexpr int kAskingWithinMs = 250; // a video that asked this recently still plays
     static inline const QString kName = QStringLiteral("korvala-frame-pacer");
 
     explicit FramePacer(QQuickWindow* window) : QObject(window) {
         setObjectName(kName);
+        m_clock.start();
         m_fallback.setSingleShot(true);
         m_fallback.setInterval(kLongestWaitMs);
         connect(&m_fallback, &QTimer::timeout, this, [this] {
             m_drawing.store(false, std::memory_order_release);
             flush();
         });
+        m_pace.setSingleShot(true);
+        connect(&m_pace, &QTimer::timeout, this, &FramePacer::flush);
         // Both on the render thread.
         connect(
             window, &QQuickWindow::beforeSynchronizing, this,
@@ -82,8 +94,29 @@ private:
             Qt::DirectConnection);
     }
 
+    bool severalAsking(qint64 now) {
+        for (auto it = m_lastAsked.begin(); it != m_lastAsked.end();) {
+            if (now - it.value() > kAskingWithinMs)
+                it = m_lastAsked.erase(it);
+            else
+                ++it;
+        }
+        return m_lastAsked.size() > 1;
+    }
+
     void flush() {
+        // While a frame is drawn, its swap flushes again.
+        if (m_waiting.isEmpty() || m_drawing.load(std::memory_order_acquire))
+            return;
+        const qint64 now = m_clock.elapsed();
+        if (severalAsking(now) && now - m_lastFrame < kSeveralIntervalMs) {
+            if (!m_pace.isActive())
+                m_pace.start(int(kSeveralIntervalMs - (now - m_lastFrame)));
+            return;
+        }
         m_fallback.stop();
+        m_pace.stop();
+        m_lastFrame = now;
         const QList<QPointer<QQuickItem>> waiting = std::exchange(m_waiting, {});
         for (const QPointer<QQuickItem>& item : waiting) {
             if (item)
@@ -93,7 +126,10 @@ private:
 
     std::atomic<bool> m_drawing{false};
     QList<QPointer<QQuickItem>> m_waiting;
-    QTimer m_fallback;
+    QHash<const QQuickItem*, qint64> m_lastAsked;
+    QElapsedTimer m_clock;
+    qint64 m_lastFrame = -kSeveralIntervalMs;
+    QTimer m_fallback, m_pace;
 };
 
 } // namespace

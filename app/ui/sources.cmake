@@ -13,9 +13,10 @@ target_sources(app PRIVATE
   ui/player.h ui/player.cpp
   ui/now_next.h ui/now_next.cpp)
 
-set_source_files_properties(ui/Theme.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
+set_source_files_properties(ui/Theme.qml ui/PlayTime.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
 qt_target_qml_sources(app QML_FILES
   ui/Theme.qml
+  ui/PlayTime.qml
   ui/Icon.qml
   ui/AppLogo.qml
   ui/AppDialog.qml
