@@ -267,8 +267,10 @@ QList<std::pair<QString, QString>> HeaderOptions::read(const QByteArrayView* opt
         qsizetype at = 0;
         bool same = true;
         const auto compare = [&](QByteArrayView piece) {
+            // An empty piece may have no bytes at all to point at: memcmp is never given one.
             same = same && at + piece.size() <= m_lastText.size() &&
-                   std::memcmp(m_lastText.constData() + at, piece.data(), size_t(piece.size())) == 0;
+                   (piece.isEmpty() ||
+                    std::memcmp(m_lastText.constData() + at, piece.data(), size_t(piece.size())) == 0);
             at += piece.size();
         };
         for (int k = 0; k < count; ++k) {
