@@ -2,6 +2,7 @@
 
 #include "platform/log.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -11,7 +12,10 @@
 #include <QJsonParseError>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QTimer>
+
+#include <mutex>
 
 namespace korvala {
 
@@ -24,6 +28,45 @@ QString stamp() {
 }
 } // namespace
 
+// The writer thread and what it has written. A write takes the lock for its
+// whole length, so a flush() on the interface thread and a background write
+// never touch the file at once.
+struct Preferences::Writer {
+    std::mutex lock;
+    quint64 written = 0; // sequence number of the newest write on disk
+    QThreadPool pool;
+
+    Writer() {
+        pool.setMaxThreadCount(1);
+        pool.setExpiryTimeout(5000);
+        pool.setObjectName(QStringLiteral("preferences-writer"));
+    }
+
+    // Writes values as sequence number seq unless a newer write came first.
+    // Returns the reason of a failure, empty on success or when skipped.
+    QString write(const QString& dataDir, const QString& path, const QJsonObject& values, quint64 seq) {
+        const std::lock_guard<std::mutex> hold(lock);
+        if (seq <= written)
+            return {};
+        if (!QDir().mkpath(dataDir)) {
+            logLine(kTag, QStringLiteral("Veri klasörü oluşturulamadı: %1").arg(dataDir));
+            return QStringLiteral("mkpath");
+        }
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            logLine(kTag, QStringLiteral("Tercihler yazılamadı: %1").arg(file.errorString()));
+            return file.errorString();
+        }
+        file.write(QJsonDocument(values).toJson(QJsonDocument::Indented));
+        if (!file.commit()) {
+            logLine(kTag, QStringLiteral("Tercihler yazılamadı: %1").arg(file.errorString()));
+            return file.errorString().isEmpty() ? QStringLiteral("commit") : file.errorString();
+        }
+        written = seq;
+        return {};
+    }
+};
+
 QString Preferences::defaultDataDir() {
     const QByteArray env = qgetenv("KORVALA_DATA_DIR");
     if (!env.isEmpty())
@@ -34,12 +77,14 @@ QString Preferences::defaultDataDir() {
     return dir;
 }
 
-Preferences::Preferences(QString dataDir, QObject* parent) : QObject(parent), m_dataDir(std::move(dataDir)) {
+Preferences::Preferences(QString dataDir, QObject* parent)
+    : QObject(parent), m_dataDir(std::move(dataDir)), m_writer(std::make_unique<Writer>()) {
     load();
 }
 
 Preferences::~Preferences() {
     flush();
+    m_writer->pool.waitForDone();
 }
 
 QString Preferences::filePath() const {
@@ -153,32 +198,47 @@ void Preferences::scheduleWrite() {
     m_writeScheduled = true;
     QTimer::singleShot(0, this, [this] {
         m_writeScheduled = false;
-        flush();
+        writeInBackground();
+    });
+}
+
+void Preferences::writeInBackground() {
+    if (!m_dirty)
+        return;
+    m_dirty = false;
+    const quint64 seq = ++m_writeSeq;
+    // The writer gets its own copy of the values (shared until the next change).
+    m_writer->pool.start([this, values = m_values, seq, dataDir = m_dataDir, path = filePath()] {
+        const QString failure = m_writer->write(dataDir, path, values, seq);
+        if (failure.isEmpty())
+            return;
+        // Back on the object's thread: the change stays pending, so the next
+        // write or flush() tries again. (This object outlives its writes: the
+        // destructor waits for them.)
+        QMetaObject::invokeMethod(
+            this,
+            [this, failure] {
+                m_dirty = true;
+                emit writeFailed(failure);
+            },
+            Qt::QueuedConnection);
     });
 }
 
 bool Preferences::flush() {
-    if (!m_dirty)
-        return true;
-    if (!QDir().mkpath(m_dataDir)) {
-        logLine(kTag, QStringLiteral("Veri klasörü oluşturulamadı: %1").arg(m_dataDir));
-        emit writeFailed(QStringLiteral("mkpath"));
-        return false;
-    }
-    QSaveFile file(filePath());
-    if (!file.open(QIODevice::WriteOnly)) {
-        logLine(kTag, QStringLiteral("Tercihler yazılamadı: %1").arg(file.errorString()));
-        emit writeFailed(file.errorString());
-        return false;
-    }
-    file.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
-    if (!file.commit()) {
-        logLine(kTag, QStringLiteral("Tercihler yazılamadı: %1").arg(file.errorString()));
-        emit writeFailed(file.errorString());
-        return false;
+    if (!m_dirty) {
+        // A write handed to the writer may still be running.
+        m_writer->pool.waitForDone();
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        return !m_dirty;
     }
     m_dirty = false;
-    return true;
+    const QString failure = m_writer->write(m_dataDir, filePath(), m_values, ++m_writeSeq);
+    if (failure.isEmpty())
+        return true;
+    m_dirty = true;
+    emit writeFailed(failure);
+    return false;
 }
 
 QString Preferences::keepAside(const QString& label, const QByteArray& content) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 #include <optional>
 
 namespace korvala {
@@ -14,8 +15,12 @@ namespace korvala {
 // array of strings, integer, boolean) in "preferences.json" of the data folder.
 //
 // Every change schedules one whole-file atomic write at the end of the current
-// event-loop turn, so several changes in one turn cost one write. A file that
-// does not parse is renamed aside and logged; it is never overwritten in place.
+// event-loop turn, so several changes in one turn cost one write. That write
+// (serialising and syncing the file to disk, several milliseconds) runs on a
+// writer thread of its own; writes land in the order they were made, and an
+// older one never replaces a newer. flush() writes at once on the calling
+// thread. A file that does not parse is renamed aside and logged; it is never
+// overwritten in place.
 class Preferences : public QObject {
     Q_OBJECT
 public:
@@ -51,7 +56,8 @@ public:
     void setBool(const QString& key, bool value);
     void remove(const QString& key);
 
-    // Writes pending changes now; true when the file is up to date.
+    // Writes pending changes now (after any write still running on the writer
+    // thread); true when the file is up to date.
     bool flush();
 
     // Keeps text that could not be used (for example a damaged stored list)
@@ -67,12 +73,16 @@ private:
     void load();
     void set(const QString& key, const QJsonValue& value);
     void scheduleWrite();
+    void writeInBackground();
 
+    struct Writer;
     QString m_dataDir;
     QJsonObject m_values;
     QString m_movedAside;
     bool m_writeScheduled = false;
     bool m_dirty = false;
+    quint64 m_writeSeq = 0; // the newest write handed out
+    std::unique_ptr<Writer> m_writer;
 };
 
 } // namespace korvala

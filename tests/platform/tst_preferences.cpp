@@ -15,6 +15,7 @@ class TestPreferences : public QObject {
 private slots:
     void typedValuesSurviveARestart();
     void severalChangesMakeOneWrite();
+    void backgroundWritesKeepOrderAndRetry();
     void wrongTypeReadsAsMissing();
     void corruptFileIsMovedAsideNotOverwritten_data();
     void corruptFileIsMovedAsideNotOverwritten();
@@ -55,6 +56,42 @@ void TestPreferences::severalChangesMakeOneWrite() {
     Preferences reader(dir.path());
     QCOMPARE(reader.stringOr("a"), "1");
     QCOMPARE(reader.stringOr("b"), "2");
+}
+
+void TestPreferences::backgroundWritesKeepOrderAndRetry() {
+    test::TempDataDir dir;
+    {
+        // A background write and a flush() racing for the file: the file ends
+        // with the newest values, never an older write that finished later.
+        Preferences prefs(dir.path());
+        for (int i = 1; i <= 150; ++i) {
+            prefs.setInt("n", 2 * i - 1);
+            QCoreApplication::processEvents(); // hands this write to the writer thread
+            prefs.setInt("n", 2 * i);
+            QVERIFY(prefs.flush());
+            QVERIFY(prefs.flush()); // nothing pending: waits for the writer thread
+            QCOMPARE(Preferences(dir.path()).getInt("n"), 2 * i);
+        }
+        prefs.setInt("n", 300);
+        QCoreApplication::processEvents();
+    } // the destructor waits for the writer
+    QCOMPARE(Preferences(dir.path()).getInt("n"), 300);
+
+    // A write that fails in the background is reported, and the change stays
+    // pending: flush() fails too while the folder cannot be made, then
+    // succeeds once it can.
+    const QString blocked = dir.file("blocked");
+    QFile stone(blocked);
+    QVERIFY(stone.open(QIODevice::WriteOnly)); // a file where the folder should be
+    stone.close();
+    Preferences prefs(blocked + "/inner");
+    QSignalSpy failed(&prefs, &Preferences::writeFailed);
+    prefs.setString("k", "v");
+    QTRY_COMPARE(failed.count(), 1);
+    QVERIFY(!prefs.flush());
+    QVERIFY(QFile::remove(blocked));
+    QVERIFY(prefs.flush());
+    QCOMPARE(Preferences(blocked + "/inner").stringOr("k"), "v");
 }
 
 void TestPreferences::wrongTypeReadsAsMissing() {
