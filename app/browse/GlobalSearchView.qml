@@ -122,7 +122,7 @@ Rectangle {
                 anchors.right: parent.right
                 anchors.rightMargin: 4
                 anchors.verticalCenter: parent.verticalCenter
-                visible: view.screen.searchText.length > 0
+                visible: searchField.text.length > 0
                 activeFocusOnTab: true
                 iconName: "close"
                 iconSize: 20

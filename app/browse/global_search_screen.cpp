@@ -42,6 +42,16 @@ GlobalSearchScreen::GlobalSearchScreen(AppContext* context, Catalogue channels)
         if (!m_pendingText.trimmed().isEmpty())
             _saveToHistory(m_pendingText);
     });
+    m_spinnerDelay.setSingleShot(true);
+    m_spinnerDelay.setInterval(kSpinnerDelayMs);
+    connect(&m_spinnerDelay, &QTimer::timeout, this, [this] {
+        if (!m_searching)
+            return;
+        // A slow answer: the body now stands for the query being looked for.
+        m_shownText = m_searchText;
+        m_spinnerDue = true;
+        emit bodyChanged();
+    });
     // The names are lower-cased on a worker while the user starts typing; the
     // session keeps them for later searches of the same catalogue.
     m_indexFuture = context->session().nameIndex(m_catalogue.channels);
@@ -63,16 +73,16 @@ bool GlobalSearchScreen::tvMode() const {
 }
 
 GlobalSearchScreen::Body GlobalSearchScreen::body() const {
-    if (!m_searchText.isEmpty()) {
+    if (!m_shownText.isEmpty()) {
         if (m_results->rowCount() > 0)
             return Results;
-        return m_searching ? Searching : NoResults;
+        return m_spinnerDue ? Searching : NoResults;
     }
-    return m_history.isEmpty() ? Hint : History;
+    return m_historyModel->rowCount() == 0 ? Hint : History;
 }
 
 QString GlobalSearchScreen::emptyText() const {
-    return QLatin1Char('"') + m_searchText + QStringLiteral("\" — ") +
+    return QLatin1Char('"') + m_shownText + QStringLiteral("\" — ") +
            context()->t(QStringLiteral("no_results_query"));
 }
 
@@ -90,7 +100,6 @@ void GlobalSearchScreen::setSearchText(const QString& text) {
         return;
     m_searchText = text;
     emit searchTextChanged();
-    emit bodyChanged();
 }
 
 void GlobalSearchScreen::_recomputeResults() {
@@ -102,8 +111,14 @@ void GlobalSearchScreen::_recomputeResults() {
         install({}, m_searchText, m_typeFilter);
         return;
     }
-    m_searching = true;
-    emit bodyChanged();
+    // Nothing on screen changes until the answer is installed (a scan takes
+    // some 10 to 20 ms, so the list goes from the old answer to the new one in
+    // one frame), unless it takes longer than the spinner's delay.
+    if (!m_searching) {
+        m_searching = true;
+        emit searchingChanged();
+        m_spinnerDelay.start();
+    }
     track(search(generation, m_searchText, m_typeFilter));
 }
 
@@ -132,8 +147,16 @@ QCoro::Task<> GlobalSearchScreen::search(quint64 generation, QString query, QStr
 }
 
 void GlobalSearchScreen::install(QList<qint32> positions, const QString& query, const QString& type) {
-    m_searching = false;
+    if (m_searching) {
+        m_searching = false;
+        emit searchingChanged();
+    }
+    m_spinnerDelay.stop();
+    m_spinnerDue = false;
+    m_shownText = query;
     m_results->setPositions(std::move(positions));
+    if (m_shownText.isEmpty())
+        m_historyModel->setItems(m_history); // shown again: with the queries stored meanwhile
     emit bodyChanged();
     emit resultsInstalled(query, type);
 }
@@ -157,8 +180,12 @@ void GlobalSearchScreen::_saveToHistory(const QString& text) {
     if (m_history.size() > kHistoryLimit)
         m_history = m_history.mid(0, kHistoryLimit);
     context()->preferences().setStringList(QLatin1String(keys::kSearchHistory), m_history);
-    m_historyModel->setItems(m_history);
-    emit bodyChanged();
+    // The history is hidden behind a query's answer: its rows are brought up
+    // to date when it is shown again.
+    if (m_shownText.isEmpty() && !m_searching) {
+        m_historyModel->setItems(m_history);
+        emit bodyChanged();
+    }
 }
 
 void GlobalSearchScreen::_applyHistory(const QString& text) {

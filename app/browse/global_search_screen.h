@@ -29,7 +29,7 @@ class GlobalSearchScreen : public korvala::Screen {
     Q_PROPERTY(korvala::SearchResultModel* results READ results CONSTANT)
     Q_PROPERTY(korvala::SearchHistoryModel* history READ historyModel CONSTANT)
     Q_PROPERTY(Body body READ body NOTIFY bodyChanged)
-    Q_PROPERTY(bool searching READ searching NOTIFY bodyChanged)
+    Q_PROPERTY(bool searching READ searching NOTIFY searchingChanged)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY bodyChanged)
     Q_PROPERTY(bool offerAllTypes READ offerAllTypes NOTIFY bodyChanged)
     Q_PROPERTY(bool tvMode READ tvMode CONSTANT)
@@ -37,7 +37,7 @@ public:
     // What the body shows, decided in this order.
     enum Body {
         Results,   // a query and what it found
-        Searching, // a query whose first answer is still being looked for
+        Searching, // a query whose answer has taken longer than the spinner's delay
         NoResults, // a query that found nothing
         History,   // no query, recent searches
         Hint       // no query, no history
@@ -46,6 +46,9 @@ public:
 
     static constexpr int kSearchDelayMs = 300;
     static constexpr int kHistoryLimit = 10;
+    // A search answered within this time goes from the old body to the new
+    // one without showing the spinner in between.
+    static constexpr int kSpinnerDelayMs = 250;
     // Above this many results the play list is made on a worker.
     static constexpr int kPlayListOnWorker = 20'000;
 
@@ -101,6 +104,7 @@ signals:
     void searchTextChanged();
     void typeFilterChanged();
     void bodyChanged();
+    void searchingChanged();
     // The view puts text into the field with the caret after it.
     void fieldTextRequested(const QString& text);
     // A search's answer was installed (query as searched, type filter).
@@ -116,11 +120,14 @@ private:
     Catalogue m_catalogue;
     QFuture<NameIndexPtr> m_indexFuture;
     NameIndexPtr m_index;
-    QString m_searchText;
+    QString m_searchText; // the query in effect
+    QString m_shownText;  // the query whose answer the body shows
     QString m_pendingText;
     QString m_typeFilter = QStringLiteral("All");
     QStringList m_history;
     QTimer m_searchDebounce;
+    QTimer m_spinnerDelay;
+    bool m_spinnerDue = false;
     quint64 m_generation = 0;
     std::shared_ptr<std::atomic<bool>> m_stale; // of the running search
     bool m_searching = false;

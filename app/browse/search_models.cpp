@@ -1,5 +1,7 @@
 #include "browse/search_models.h"
 
+#include <algorithm>
+
 namespace korvala {
 
 QColor searchTypeColor(const QString& type) {
@@ -16,9 +18,29 @@ SearchResultModel::SearchResultModel(QList<ChannelEntry> catalogue, QObject* par
     : QAbstractListModel(parent), m_catalogue(std::move(catalogue)) {}
 
 void SearchResultModel::setPositions(QList<qint32> positions) {
-    beginResetModel();
+    // Not a reset: the rows both answers have keep their delegates and only
+    // change what they show, and the rest come or go. Making a screenful of
+    // new rows costs the interface thread several times as much.
+    const int before = int(m_positions.size());
+    const int after = int(positions.size());
+    const int common = std::min(before, after);
+    if (after < before) {
+        beginRemoveRows({}, after, before - 1);
+        m_positions.resize(after);
+        endRemoveRows();
+    }
+    if (after > before) {
+        std::copy(positions.cbegin(), positions.cbegin() + common, m_positions.begin());
+        if (common > 0)
+            emit dataChanged(index(0), index(common - 1));
+        beginInsertRows({}, before, after - 1);
+        m_positions = std::move(positions);
+        endInsertRows();
+        return;
+    }
     m_positions = std::move(positions);
-    endResetModel();
+    if (common > 0)
+        emit dataChanged(index(0), index(common - 1));
 }
 
 ChannelEntry SearchResultModel::entryAt(int row) const {

@@ -28,7 +28,7 @@ public:
 
     const QList<ChannelEntry>& catalogue() const { return m_catalogue; }
     const QList<qint32>& positions() const { return m_positions; }
-    // Replaces every row.
+    // Replaces every row (the rows both lists have change in place).
     void setPositions(QList<qint32> positions);
     ChannelEntry entryAt(int row) const;
     // The rows as entries, for the player (copies share their data).

@@ -75,6 +75,7 @@ private slots:
     void searches();
     void storedHistoryNotAList();
     void newestAnswerWins();
+    void answerShownInOneStep();
     void timerAfterClose();
     void resultOpensPlayer();
     void modelsAreSound();
@@ -257,6 +258,35 @@ void TestGlobalSearchScreen::newestAnswerWins() {
         QVERIFY(test::waitIdle(f.screen));
     }
     QVERIFY2(lateInstalls.isEmpty(), qPrintable(lateInstalls.join(", ")));
+}
+
+void TestGlobalSearchScreen::answerShownInOneStep() {
+    // A quick answer replaces what the body showed in one change: no spinner
+    // and no half-updated state in between (each change costs a frame).
+    Fixture f;
+    f.typeAndPause("kara");
+    QList<int> bodies;
+    QObject::connect(f.screen, &GlobalSearchScreen::bodyChanged, f.screen,
+                     [&] { bodies << int(f.screen->body()); });
+    const struct {
+        const char* typed;
+        int body;
+        QString emptyQuery;
+    } steps[] = {{"trt", GlobalSearchScreen::Results, {}},
+                 {"zzz", GlobalSearchScreen::NoResults, "zzz"},
+                 {"yyy", GlobalSearchScreen::NoResults, "yyy"},
+                 {"kara", GlobalSearchScreen::Results, {}}};
+    for (const auto& step : steps) {
+        bodies.clear();
+        f.typeAndPause(step.typed);
+        QCOMPARE(bodies, QList<int>{step.body});
+        if (!step.emptyQuery.isEmpty())
+            QVERIFY(f.screen->emptyText().startsWith('"' + step.emptyQuery + '"'));
+    }
+    bodies.clear();
+    f.screen->clearSearch();
+    QCOMPARE(bodies, QList<int>{GlobalSearchScreen::History});
+    QCOMPARE(f.screen->historyModel()->rowCount(), 4); // the queries stored meanwhile
 }
 
 void TestGlobalSearchScreen::timerAfterClose() {
