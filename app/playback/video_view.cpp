@@ -185,10 +185,10 @@ public:
         }
     }
 
+    // Colour only: mpv draws with neither depth nor stencil, and a software
+    // rasteriser would keep both buffers for nothing (4 bytes a pixel more).
     QOpenGLFramebufferObject* createFramebufferObject(const QSize& size) override {
-        QOpenGLFramebufferObjectFormat format;
-        format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-        return new QOpenGLFramebufferObject(size, format);
+        return new QOpenGLFramebufferObject(size, QOpenGLFramebufferObjectFormat());
     }
 
     void render() override {
