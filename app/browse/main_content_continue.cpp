@@ -28,8 +28,8 @@ void MainContentScreen::_openContinueWatching(const ContinueItem& item) {
     }
     if (!entry)
         entry = item.toEntry();
-    if (m_previewPlayer) {
-        m_previewPlayer->pause();
+    if (previewPlayer()) {
+        previewPlayer()->pause();
         m_resumePreviewOnReturn = true;
     }
     // Back on top, onCurrentChanged resumes the preview and reloads the row.

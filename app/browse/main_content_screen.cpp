@@ -73,6 +73,14 @@ MainContentScreen::MainContentScreen(AppContext* context, Catalogue allChannels,
       m_titleModel(new TitleListModel(this)), m_episodeModel(new EpisodeListModel(this)),
       m_seasonModel(new SeasonListModel(this)), m_continueModel(new ContinueWatchingModel(this)),
       m_selectedGuide(new NowNext(&context->epg(), context->clock(), this)) {
+    StreamSession::Config preview;
+    preview.player = context->playerOptions();
+    const int limitMs = (context->options().playerTimeoutSeconds + 4) * 1000;
+    preview.stallLimitMs = limitMs;
+    preview.startLimitMs = 2 * limitMs;
+    m_preview = new StreamSession(context, preview, this);
+    connect(m_preview, &StreamSession::stateChanged, this, &MainContentScreen::onPreviewState);
+    connect(m_preview, &StreamSession::playerChanged, this, &MainContentScreen::previewChanged);
     m_searchDebounce.setSingleShot(true);
     m_searchDebounce.setInterval(kSearchDelayMs);
     connect(&m_searchDebounce, &QTimer::timeout, this, &MainContentScreen::applySearch);
@@ -103,10 +111,8 @@ MainContentScreen::~MainContentScreen() {
     if (m_posterRunning)
         _saveTmdbCache();
     ++m_previewGeneration;
-    if (m_previewPlayer) {
-        m_previewPlayer->disconnect(this);
-        delete m_previewPlayer.data();
-    }
+    m_preview->disconnect(this);
+    m_preview->release();
     // Half a million entries take a while to free: let a worker do it.
     m_titleModel->setRows({}, {});
     if (m_grouped && m_grouped->entryCount() > 10'000)
@@ -226,9 +232,9 @@ void MainContentScreen::onCurrentChanged() {
         m_seenCurrent = true;
         return;
     }
-    if (m_resumePreviewOnReturn && m_previewPlayer) {
+    if (m_resumePreviewOnReturn && previewPlayer()) {
         m_resumePreviewOnReturn = false;
-        m_previewPlayer->play();
+        previewPlayer()->play();
     }
     // Back on top: another screen (the player) may have changed the
     // favourites and the watch history.
@@ -589,22 +595,21 @@ void MainContentScreen::_playPreview(const ChannelEntry& entry) {
     startPreview(entry);
 }
 
+Player* MainContentScreen::previewPlayer() const {
+    return m_preview->player();
+}
+
 bool MainContentScreen::previewLoading() const {
-    return m_previewPlayer && !m_previewError && !m_previewPlayer->hasFrame();
+    return m_preview->player() && !m_previewError && m_preview->loading();
 }
 
 void MainContentScreen::releasePreview() {
-    Player* old = m_previewPlayer;
-    m_previewPlayer = nullptr;
-    if (old) {
-        old->disconnect(this);
-        old->stop();
-        old->deleteLater();
-    }
+    // The stream stops at once; the player stays for the next selection.
+    m_preview->stop();
 }
 
 void MainContentScreen::startPreview(const ChannelEntry& entry) {
-    // The latest selection wins: only its player lives.
+    // The latest selection wins: only its stream plays.
     const quint64 g = ++m_previewGeneration;
     releasePreview();
     m_previewError = false;
@@ -617,25 +622,13 @@ QCoro::Task<> MainContentScreen::previewTask(ChannelEntry entry, quint64 g) {
     QPointer<MainContentScreen> self(this);
     // A moment's grace: moving the focus across a list on the television
     // selects every row on the way, and only where it stops deserves a player.
-    co_await QCoro::sleepFor(std::chrono::milliseconds(kPreviewDelayMs));
+    co_await sleepOnClock(context()->clock(), kPreviewDelayMs, this);
     if (!self || g != m_previewGeneration)
         co_return;
-    const QString url = entry.url().trimmed();
-    if (url.isEmpty()) {
-        m_previewError = true;
-        emit previewChanged();
+    m_preview->open(entry);
+    if (!self || g != m_previewGeneration)
         co_return;
-    }
-    Player* player = context()->players().create(context()->playerOptions(), this);
-    m_previewPlayer = player;
-    connect(player, &Player::errorOccurred, this, [this, g] { previewFailed(g); });
-    // A preview that stops by itself lost its stream (or a film ended): no black picture.
-    connect(player, &Player::endReached, this, [this, g] { previewFailed(g); });
-    connect(player, &Player::hasFrameChanged, this, &MainContentScreen::previewChanged);
-    player->open(url, streamRequestHeaders(entry, kPlayerUserAgent));
-    if (!context()->preferences().boolOr(QString::fromLatin1(keys::kAutoPlay), true)) {
-        player->pause();
-    } else if (!isCurrent()) {
+    if (Player* player = previewPlayer(); player && !isCurrent()) {
         // The full screen opened meanwhile: wait for the return.
         player->pause();
         m_resumePreviewOnReturn = true;
@@ -643,10 +636,13 @@ QCoro::Task<> MainContentScreen::previewTask(ChannelEntry entry, quint64 g) {
     emit previewChanged();
 }
 
-void MainContentScreen::previewFailed(quint64 generation) {
-    if (generation != m_previewGeneration)
-        return;
-    m_previewError = true;
+void MainContentScreen::onPreviewState() {
+    // A preview that stops by itself lost its stream (or a film ended): no black picture.
+    const StreamSession::State state = m_preview->state();
+    const bool error = state == StreamSession::State::Failed || state == StreamSession::State::Ended;
+    if (error && !m_previewError)
+        m_preview->stop();
+    m_previewError = m_previewError || error;
     emit previewChanged();
 }
 
@@ -685,8 +681,8 @@ void MainContentScreen::_openFullscreen(const ChannelEntry& entry) {
             all.entries.append(t.entries);
         categories.append(std::move(all));
     }
-    if (m_previewPlayer) {
-        m_previewPlayer->pause();
+    if (previewPlayer()) {
+        previewPlayer()->pause();
         m_resumePreviewOnReturn = true;
     }
     context()->routes().openPlayer(playList, int(index), 0, categories);

@@ -6,6 +6,7 @@
 #include "browse/recommendations.h"
 #include "catalogue/channel_entry.h"
 #include "catalogue/series_grouping.h"
+#include "playback/stream_session.h"
 #include "ui/now_next.h"
 #include "ui/player.h"
 #include "ui/screen.h"
@@ -210,7 +211,8 @@ public:
     bool canOpenGuide() const;
 
     // --- the preview ---
-    Player* previewPlayer() const { return m_previewPlayer; }
+    Player* previewPlayer() const;
+    StreamSession* previewSession() const { return m_preview; }
     bool previewError() const { return m_previewError; }
     bool previewLoading() const;
     quint64 previewGeneration() const { return m_previewGeneration; }
@@ -301,7 +303,7 @@ private:
     void startPreview(const ChannelEntry& entry);
     QCoro::Task<> previewTask(ChannelEntry entry, quint64 generation);
     void releasePreview();
-    void previewFailed(quint64 generation);
+    void onPreviewState();
     void installGrouping(GroupedChannelsPtr grouped);
     void rebuildCategories();
     void refreshTitles();
@@ -346,7 +348,7 @@ private:
     QHash<QString, QString> m_posters; // title -> poster found in this browser
     QTimer m_searchDebounce;
 
-    QPointer<Player> m_previewPlayer;
+    StreamSession* m_preview = nullptr;
     quint64 m_previewGeneration = 0;
     bool m_previewError = false;
     bool m_resumePreviewOnReturn = false;

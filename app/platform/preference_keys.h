@@ -16,5 +16,9 @@ inline constexpr auto kSearchHistory = "search_history";        // string list, 
 inline constexpr auto kEpgUrlOverride = "epg_url_override";     // guide address chosen by the user
 inline constexpr auto kHardwareAccel = "hardware_accel";        // boolean, missing means true
 inline constexpr auto kAutoPlay = "auto_play";                  // boolean, missing means true
+inline constexpr auto kPlayerVolume = "player_volume";          // integer 0 to 100, missing means 100
+inline constexpr auto kPlayerMuted = "player_muted";            // boolean, missing means false
+inline constexpr auto kPictureModePrefix = "picture_mode_";     // + profile hash: "fit", "fill" or "stretch"
+inline constexpr auto kAudioTrackPrefix = "audio_lang_";        // + address hash: language (or title) heard
 
 } // namespace korvala::keys

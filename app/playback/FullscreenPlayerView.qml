@@ -21,6 +21,19 @@ FocusScope {
         return f !== null && f !== view && f.activeFocusOnTab && f.visible
     }
 
+    // A press on one of the buttons that stay on the picture's edges.
+    function onButton(p: point): bool {
+        const buttons = [overlay.backButton, errorBack, tryAgain]
+        for (const b of buttons) {
+            if (!b.visible)
+                continue
+            const q = b.mapFromItem(view, p.x, p.y)
+            if (q.x >= 0 && q.y >= 0 && q.x < b.width && q.y < b.height)
+                return true
+        }
+        return false
+    }
+
     objectName: "playerView"
     focus: true
 
@@ -42,6 +55,7 @@ FocusScope {
             objectName: "videoView"
             anchors.fill: parent
             player: view.screen.player
+            holdPicture: view.screen.session.holdPicture
             visible: !view.screen.hasError
             transform: Scale {
                 origin.x: (view.screen.zoomAlignment.x + 1) / 2 * video.width
@@ -60,6 +74,36 @@ FocusScope {
         palette.dark: Theme.amber
     }
 
+    // Sound without a picture: the channel's logo, else a large note, on black.
+    Item {
+        objectName: "audioOnlyView"
+        anchors.fill: parent
+        visible: view.screen.session.audioOnly && !view.screen.hasError
+        Image {
+            id: audioLogo
+            anchors.centerIn: parent
+            width: Math.min(parent.width, parent.height) / 3
+            height: width
+            source: view.screen.logo
+            fillMode: Image.PreserveAspectFit
+            asynchronous: true
+        }
+        Icon {
+            anchors.centerIn: parent
+            visible: audioLogo.status !== Image.Ready
+            name: "music_note"
+            size: Math.min(parent.width, parent.height) / 4
+            color: Theme.textMuted
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: parent.height * 0.72
+            text: App.t("audio_only")
+            color: Theme.textMuted
+            font.pixelSize: 16
+        }
+    }
+
     Column {
         id: errorView
         objectName: "playerError"
@@ -75,34 +119,99 @@ FocusScope {
             color: Theme.error
         }
         Text {
+            objectName: "playerErrorText"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            text: App.t("connection_error")
+            textFormat: Text.PlainText
+            text: view.screen.errorText
             font.pixelSize: 18
             font.bold: true
             color: Theme.text
         }
-        Text {
-            objectName: "playerErrorDetail"
-            width: parent.width
-            visible: view.screen.errorDetail.length > 0
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            maximumLineCount: 4
-            elide: Text.ElideRight
-            text: view.screen.errorDetail
-            font.pixelSize: 12
-            color: Theme.textMuted
-        }
-        AppButton {
-            id: tryAgain
-            objectName: "tryAgainButton"
+        Row {
             anchors.horizontalCenter: parent.horizontalCenter
-            activeFocusOnTab: true
-            text: App.t("try_again")
-            icon.width: 0
-            onClicked: view.screen.tryAgain()
+            spacing: 12
+            AppButton {
+                id: errorBack
+                objectName: "errorBackButton"
+                activeFocusOnTab: true
+                text: App.t("back")
+                icon.width: 0
+                onClicked: view.screen.goBack()
+            }
+            AppButton {
+                id: tryAgain
+                objectName: "tryAgainButton"
+                activeFocusOnTab: true
+                text: App.t("try_again")
+                icon.width: 0
+                onClicked: view.screen.tryAgain()
+            }
+        }
+    }
+
+    // The stream reconnects by itself: the last picture stays under this.
+    Rectangle {
+        objectName: "reconnectBadge"
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 72
+        visible: view.screen.session.reconnecting && !view.screen.hasError
+        width: reconnectRow.implicitWidth + 24
+        height: 34
+        radius: 17
+        color: Qt.rgba(0, 0, 0, 0.7)
+        Row {
+            id: reconnectRow
+            anchors.centerIn: parent
+            spacing: 8
+            BusyIndicator {
+                width: 20
+                height: 20
+                running: parent.parent.visible
+                palette.dark: Theme.amber
+            }
+            Text {
+                objectName: "reconnectText"
+                anchors.verticalCenter: parent.verticalCenter
+                text: App.t("reconnecting_badge").arg(view.screen.session.attempt).arg(3)
+                color: "white"
+                font.pixelSize: 14
+            }
+        }
+    }
+
+    // After an episode's end: the next one starts unless a key stops it.
+    Rectangle {
+        objectName: "nextEpisodeBox"
+        anchors.right: parent.right
+        anchors.rightMargin: 32
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 120
+        visible: view.screen.nextEpisodeSeconds > 0
+        width: Math.min(nextColumn.implicitWidth + 32, view.width - 64)
+        height: nextColumn.implicitHeight + 24
+        radius: 12
+        color: Qt.rgba(0.06, 0.09, 0.16, 0.92)
+        border.color: Theme.amber
+        border.width: 1
+        Column {
+            id: nextColumn
+            anchors.centerIn: parent
+            spacing: 4
+            Text {
+                objectName: "nextEpisodeText"
+                textFormat: Text.PlainText
+                text: view.screen.nextEpisodeText
+                color: "white"
+                font.pixelSize: 16
+                font.bold: true
+            }
+            Text {
+                text: App.t("any_key_cancels")
+                color: Theme.textMuted
+                font.pixelSize: 12
+            }
         }
     }
 
@@ -195,41 +304,50 @@ FocusScope {
         Behavior on opacity { NumberAnimation { duration: 300 } }
     }
 
-    // The volume bar, 90 from the right edge.
-    Column {
+    // The volume: a bar with its value, over the picture's lower middle.
+    Rectangle {
         objectName: "volumeOverlay"
-        anchors.right: parent.right
-        anchors.rightMargin: 90
-        anchors.verticalCenter: parent.verticalCenter
-        spacing: 8
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: Math.max(120, view.height * 0.18)
         visible: view.screen.volumeOverlayVisible
-        Icon {
-            anchors.horizontalCenter: parent.horizontalCenter
-            name: view.screen.volume === 0 ? "volume_off" : view.screen.volume < 0.5 ? "volume_down" : "volume_up"
-            size: 24
-            color: "white"
-        }
-        Rectangle {
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: 5
-            height: 0.42 * view.height
-            radius: 2.5
-            color: Qt.rgba(1, 1, 1, 0.25)
-            Rectangle {
-                anchors.bottom: parent.bottom
-                width: parent.width
-                height: view.screen.volume * parent.height
-                radius: 2.5
-                color: Theme.amber
+        width: 360
+        height: 56
+        radius: 14
+        color: Qt.rgba(0.06, 0.09, 0.16, 0.88)
+        Row {
+            anchors.centerIn: parent
+            spacing: 14
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: view.screen.muted || view.screen.volume === 0 ? "volume_off"
+                      : view.screen.volume < 0.5 ? "volume_down" : "volume_up"
+                size: 28
+                color: "white"
             }
-        }
-        Text {
-            objectName: "volumeText"
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: Math.round(view.screen.volume * 100) + "%"
-            color: "white"
-            font.pixelSize: 13
-            font.bold: true
+            Rectangle {
+                objectName: "volumeBar"
+                anchors.verticalCenter: parent.verticalCenter
+                width: 220
+                height: 8
+                radius: 4
+                color: Qt.rgba(1, 1, 1, 0.25)
+                Rectangle {
+                    width: view.screen.volume * parent.width
+                    height: parent.height
+                    radius: 4
+                    color: view.screen.muted ? Theme.textMuted : Theme.amber
+                }
+            }
+            Text {
+                objectName: "volumeText"
+                anchors.verticalCenter: parent.verticalCenter
+                width: 44
+                text: Math.round(view.screen.volume * 100)
+                color: "white"
+                font.pixelSize: 20
+                font.bold: true
+            }
         }
     }
 
@@ -276,10 +394,15 @@ FocusScope {
         PointHandler {
             id: pointer
             onActiveChanged: {
-                if (active)
-                    view.screen.pointerPressed(pointer.point.position.x, pointer.point.position.y, view.width, view.height)
-                else
+                if (!active) {
                     view.screen.pointerReleased()
+                    return
+                }
+                view.screen.cancelNextEpisode()
+                // A press on a button is the button's (the back arrow sits on the left edge).
+                if (view.onButton(pointer.point.position))
+                    return
+                view.screen.pointerPressed(pointer.point.position.x, pointer.point.position.y, view.width, view.height)
             }
             onPointChanged: if (active) view.screen.pointerMoved(pointer.point.position.x, pointer.point.position.y,
                                                                  view.width, view.height)
@@ -303,11 +426,11 @@ FocusScope {
                 focusPanel.restart()
         }
     }
-    // After the frame: the sleep button, else the back button (television).
+    // After the frame: on the television the sleep button, else the back button.
     Timer {
         id: focusOverlay
         interval: 0
-        onTriggered: (overlay.sleepButton.visible ? overlay.sleepButton : overlay.backButton).forceActiveFocus()
+        onTriggered: (App.isTvMode && overlay.sleepButton.visible ? overlay.sleepButton : overlay.backButton).forceActiveFocus()
     }
     Timer {
         id: focusPanel

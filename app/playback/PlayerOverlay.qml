@@ -16,7 +16,8 @@ Item {
     // Where a menu's button is, in window coordinates.
     function anchorRect(which: int): rect {
         const button = which === FullscreenPlayerScreen.Sleep ? sleepButton
-                     : which === FullscreenPlayerScreen.Subtitle ? subtitleButton : speedButton
+                     : which === FullscreenPlayerScreen.Subtitle ? subtitleButton
+                     : which === FullscreenPlayerScreen.Audio ? audioButton : speedButton
         const p = button.mapToItem(null, 0, 0)
         return Qt.rect(p.x, p.y, button.width, button.height)
     }
@@ -48,6 +49,7 @@ Item {
         Text {
             objectName: "playerTitle"
             anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
             width: Math.min(implicitWidth, parent.width - 120)
             text: overlay.screen.title
             color: "white"
@@ -117,12 +119,14 @@ Item {
         PlayerOverlayButton {
             id: sleepButton
             objectName: "sleepButton"
+            upTarget: backButton
             iconName: overlay.screen.sleepMinutesLeft > 0 ? "bedtime" : "dark_mode"
             iconColor: overlay.screen.sleepMinutesLeft > 0 ? "#81D4FA" : Theme.textMuted
             onClicked: overlay.screen._showSleepMenu()
         }
         PlayerOverlayButton {
             objectName: "favoriteButton"
+            upTarget: backButton
             iconName: overlay.screen.isFavorite ? "favorite" : "favorite_border"
             iconColor: overlay.screen.isFavorite ? "#F06292" : Theme.textMuted
             onClicked: overlay.screen._toggleFavorite()
@@ -130,14 +134,35 @@ Item {
         PlayerOverlayButton {
             id: subtitleButton
             objectName: "subtitleButton"
+            upTarget: backButton
             visible: !overlay.screen.isLive
             iconName: overlay.screen.hasSubtitle ? "subtitles" : "closed_caption"
             iconColor: overlay.screen.hasSubtitle ? Theme.amber : Theme.textMuted
             onClicked: overlay.screen._showSubtitleMenu()
         }
         PlayerOverlayButton {
+            id: audioButton
+            objectName: "audioButton"
+            upTarget: backButton
+            visible: overlay.screen.hasAudioChoice
+            iconName: "audiotrack"
+            iconColor: Theme.textMuted
+            tooltip: App.t("audio_track")
+            onClicked: overlay.screen._showAudioMenu()
+        }
+        PlayerOverlayButton {
+            objectName: "pictureButton"
+            upTarget: backButton
+            iconName: overlay.screen.pictureMode === FullscreenPlayerScreen.Fill ? "crop"
+                      : overlay.screen.pictureMode === FullscreenPlayerScreen.Stretch ? "aspect_ratio" : "crop_free"
+            iconColor: overlay.screen.pictureMode === FullscreenPlayerScreen.Fit ? Theme.textMuted : Theme.amber
+            tooltip: App.t("picture_mode") + ": " + overlay.screen.pictureModeText
+            onClicked: overlay.screen.cyclePictureMode()
+        }
+        PlayerOverlayButton {
             id: speedButton
             objectName: "speedButton"
+            upTarget: backButton
             visible: !overlay.screen.isLive
             iconName: "speed"
             iconColor: overlay.screen.playbackSpeed !== 1 ? Theme.amber : Theme.textMuted
@@ -145,6 +170,7 @@ Item {
         }
         PlayerOverlayButton {
             objectName: "downloadButton"
+            upTarget: backButton
             visible: !overlay.screen.isLive
             iconName: "file_download"
             iconColor: Theme.amber
@@ -158,12 +184,15 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 12
         PlayerOverlayButton {
+            id: zapUpButton
             objectName: "zapUpButton"
+            upTarget: backButton
             iconName: "keyboard_arrow_up"
             onClicked: overlay.screen._zap(-1)
         }
         PlayerOverlayButton {
             objectName: "zapDownButton"
+            upTarget: zapUpButton
             iconName: "keyboard_arrow_down"
             onClicked: overlay.screen._zap(1)
         }
@@ -201,6 +230,7 @@ Item {
                 Text {
                     objectName: "guideNowTitle"
                     width: parent.width - 200
+                    textFormat: Text.PlainText
                     text: overlay.screen.guideNowTitle
                     color: "white"
                     font.bold: true
@@ -234,6 +264,7 @@ Item {
                 Text {
                     objectName: "guideNextTitle"
                     width: parent.width - 200
+                    textFormat: Text.PlainText
                     text: overlay.screen.guideNextTitle
                     color: Theme.text
                     font.pixelSize: 13
@@ -264,6 +295,7 @@ Item {
                 required property int entryIndex
                 required property bool after
                 objectName: "neighbour" + index
+                Keys.onUpPressed: overlay.backButton.forceActiveFocus()
                 width: (overlay.width - 80 - 6 * 3) / 4
                 height: 64
                 focusPolicy: Qt.StrongFocus
@@ -302,6 +334,7 @@ Item {
                     Text {
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
+                        textFormat: Text.PlainText
                         text: tile.name
                         color: "white"
                         font.pixelSize: 11

@@ -11,11 +11,23 @@ AbstractButton {
     property string iconName
     property color iconColor: "white"
     property string tooltip: ""
+    // Where Arrow Up leads (the overlay's back arrow from its top row), so the
+    // way out is never more than two presses away; null: the nearest control.
+    property Item upTarget: null
 
     focusPolicy: Qt.StrongFocus
     padding: 10
     implicitWidth: 18 + 2 * padding
     implicitHeight: 18 + 2 * padding
+
+    Keys.onUpPressed: (event) => {
+        if (control.upTarget !== null && control.upTarget.visible) {
+            control.upTarget.forceActiveFocus()
+            event.accepted = true
+        } else {
+            event.accepted = false
+        }
+    }
 
     ToolTip.visible: tooltip.length > 0 && hovered
     ToolTip.text: tooltip

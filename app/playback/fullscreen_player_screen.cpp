@@ -2,6 +2,7 @@
 
 #include "catalogue/catalogue_loader.h"
 #include "catalogue/request_headers.h"
+#include "catalogue/series_grouping.h"
 #include "guide/epg_service.h"
 #include "platform/log.h"
 #include "platform/preference_keys.h"
@@ -12,7 +13,8 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
-#include <qcoro/qcorotimer.h>
+#include <algorithm>
+#include <cmath>
 
 namespace korvala {
 
@@ -26,6 +28,44 @@ bool onDemandType(const QString& type) {
     return type == typeMovie() || type == typeSeries();
 }
 
+// Which episode of which season of which show an entry is ("S02E05", "2x05").
+struct EpisodeNumber {
+    QString show;
+    int season = -1;
+    int episode = -1;
+    bool valid() const { return season >= 0 && episode >= 0 && !show.isEmpty(); }
+};
+
+EpisodeNumber episodeNumberOf(const ChannelEntry& entry) {
+    static const QRegularExpression pattern(
+        QStringLiteral(R"((?:[Ss](\d{1,3})\s*[Ee][Pp]?(\d{1,4}))|(?:\b(\d{1,2})x(\d{1,4})\b))"));
+    EpisodeNumber n;
+    const QString name = entry.tvgName().size() > entry.name().size() ? entry.tvgName() : entry.name();
+    const QRegularExpressionMatch m = pattern.match(name);
+    if (!m.hasMatch())
+        return n;
+    const bool first = !m.captured(1).isEmpty();
+    n.season = m.captured(first ? 1 : 3).toInt();
+    n.episode = m.captured(first ? 2 : 4).toInt();
+    n.show = _extractSeriesInfo(entry.tvgName(), entry.name()).showTitle;
+    return n;
+}
+
+} // namespace
+
+namespace {
+
+StreamSession::Config sessionConfig(const AppContext* context) {
+    StreamSession::Config c;
+    c.player = context->playerOptions();
+    const int limitMs = (context->options().playerTimeoutSeconds + 4) * 1000;
+    c.stallLimitMs = limitMs;
+    c.startLimitMs = 2 * limitMs;
+    c.endTolerance = FullscreenPlayerScreen::kEndTolerance;
+    c.reconnectDelaysMs = {1000, 2000, 4000};
+    return c;
+}
+
 } // namespace
 
 FullscreenPlayerScreen::FullscreenPlayerScreen(AppContext* context, QList<ChannelEntry> playList,
@@ -34,7 +74,9 @@ FullscreenPlayerScreen::FullscreenPlayerScreen(AppContext* context, QList<Channe
       m_startPosition(startPosition), m_categories(std::move(categories)), m_currentIndex(startIndex),
       m_overlayTimer(context->clock()), m_volumeOverlayTimer(context->clock()),
       m_indicatorTimer(context->clock()), m_rewindTimer(context->clock()), m_sleepTimer(context->clock()),
-      m_categoryModel(new PlayerCategoryModel(&m_categories, this)),
+      m_saveTimer(context->clock()), m_resumeTimeout(context->clock()),
+      m_session(new StreamSession(context, sessionConfig(context), this)),
+      m_nextEpisodeTimer(context->clock()), m_categoryModel(new PlayerCategoryModel(&m_categories, this)),
       m_channelModel(new PlayerEntryModel(this)), m_neighbourModel(new PlayerEntryModel(this)) {
     m_overlayTimer.setSingleShot(true);
     m_overlayTimer.setInterval(kOverlayHideMs);
@@ -71,11 +113,33 @@ FullscreenPlayerScreen::FullscreenPlayerScreen(AppContext* context, QList<Channe
     connect(this, &FullscreenPlayerScreen::stateChanged, this, &FullscreenPlayerScreen::guideChanged);
 
     m_saveTimer.setInterval(5000);
-    connect(&m_saveTimer, &QTimer::timeout, this, &FullscreenPlayerScreen::_savePosition);
+    connect(&m_saveTimer, &ClockTimer::timeout, this, &FullscreenPlayerScreen::_savePosition);
     m_resumeTimeout.setSingleShot(true);
     m_resumeTimeout.setInterval(6000);
-    m_watchdog.setInterval(1000);
-    connect(&m_watchdog, &QTimer::timeout, this, &FullscreenPlayerScreen::watch);
+    // The volume and sound as the user left them last time.
+    m_volume = double(std::clamp<qint64>(
+                   context->preferences().intOr(QString::fromLatin1(keys::kPlayerVolume), 100), 0, 100)) /
+               100;
+    m_muted = context->preferences().boolOr(QString::fromLatin1(keys::kPlayerMuted), false);
+    connect(m_session, &StreamSession::stateChanged, this, &FullscreenPlayerScreen::onSessionState);
+    connect(m_session, &StreamSession::failureSeen, this,
+            [](const StreamFailure& f, bool) { videoLog(f.detail); });
+    connect(m_session, &StreamSession::reconnectScheduled, this, [](int attempt, int of, int delayMs) {
+        videoLog(QStringLiteral("Bağlantı koptu. %1 sn sonra yeniden bağlanılıyor (%2/%3)...")
+                     .arg(delayMs / 1000)
+                     .arg(attempt)
+                     .arg(of));
+    });
+    loadPictureMode();
+    m_nextEpisodeTimer.setInterval(1000);
+    connect(&m_nextEpisodeTimer, &ClockTimer::timeout, this, &FullscreenPlayerScreen::nextEpisodeTick);
+    connect(m_session, &StreamSession::playerChanged, this, [this] {
+        if (Player* p = m_session->player()) {
+            watchPlayer(p);
+            connect(p, &Player::tracksChanged, this, &FullscreenPlayerScreen::applyRememberedAudio);
+        }
+        emit playerChanged();
+    });
     rebuildPanels();
     _init();
     _loadFavorites();
@@ -102,87 +166,49 @@ bool FullscreenPlayerScreen::showControls() const {
     return !context()->isTvMode();
 }
 
-bool FullscreenPlayerScreen::loading() const {
-    return !m_hasError && (!m_player || !m_player->hasFrame());
+Player* FullscreenPlayerScreen::player() const {
+    return m_session->player();
 }
 
-QString FullscreenPlayerScreen::errorDetail() const {
-    static const QRegularExpression addresses(QStringLiteral(R"(https?://\S+)"));
-    return QString(m_errorText).remove(addresses).trimmed();
+bool FullscreenPlayerScreen::loading() const {
+    return !m_hasError && (m_session->loading() || !player());
+}
+
+bool FullscreenPlayerScreen::hasPicture() const {
+    return player() && !m_hasError;
+}
+
+bool FullscreenPlayerScreen::ended() const {
+    return m_session->state() == StreamSession::State::Ended;
 }
 
 void FullscreenPlayerScreen::_init() {
-    track(initTask());
+    openCurrent(std::nullopt);
 }
 
-void FullscreenPlayerScreen::releasePlayer(Player* player) {
-    if (!player)
-        return;
-    player->disconnect(this);
-    player->stop();
-    // Later rather than now: the view may still be bound to it in this turn.
-    player->deleteLater();
-}
-
-QCoro::Task<> FullscreenPlayerScreen::initTask() {
-    QPointer<FullscreenPlayerScreen> self(this);
+// Opens the entry at the current index in the same player (a zap costs no
+// new player), replacing whatever played.
+void FullscreenPlayerScreen::openCurrent(std::optional<double> startAt) {
     const quint64 g = ++m_openGeneration;
-    // Special playback ends without touching the old player; the overlays show.
+    // Special playback ends without touching the player; the overlays show.
     resetSpecialState();
     m_overlayTimer.stop();
     m_saveTimer.stop();
-    m_watchdog.stop();
     m_resumeTimeout.stop();
     disconnect(m_durationWatch);
-    Player* old = m_player;
-    m_player = nullptr;
     m_hasError = false;
     m_errorText.clear();
     setOverlaysVisible(true);
     rebuildNeighbours();
-    emit playerChanged();
     emit stateChanged();
     emit resolutionChanged();
     emit subtitleChanged();
     emit favoritesChanged();
-    if (old) {
-        releasePlayer(old);
-        co_await QCoro::sleepFor(std::chrono::milliseconds(500));
-        if (!self || g != m_openGeneration || m_closed)
-            co_return;
-    }
     _startOverlayTimer();
 
     const ChannelEntry entry = currentEntry();
-    const QString url = entry.url().trimmed();
-    if (url.isEmpty()) {
-        videoLog(QStringLiteral("_init() hatası: the entry has no address"));
-        fail(g, QStringLiteral("the entry has no address"));
-        co_return;
-    }
-    Player* player = context()->players().create(context()->playerOptions(), this);
-    if (g != m_openGeneration || m_closed) {
-        releasePlayer(player);
-        co_return;
-    }
-    m_player = player;
-    connect(player, &Player::errorOccurred, this, [this, g](const QString& text) { onPlayerError(g, text); });
-    connect(player, &Player::endReached, this, [this, g] { onPlayerEnd(g); });
-    watchPlayer(player);
-    emit playerChanged();
-    m_openedAtMs = m_lastProgressMs = QDateTime::currentMSecsSinceEpoch();
-    m_lastPosition = -1;
-    m_watchdog.start();
-    player->open(url, streamRequestHeaders(entry, kPlayerUserAgent));
-    player->setVolume(int(std::lround(m_volume * 100)));
-    if (m_muted)
-        player->setMuted(true);
-
-    // "auto_play" stored false: every opening starts paused.
-    if (!context()->preferences().boolOr(QString::fromLatin1(keys::kAutoPlay), true))
-        player->pause();
-
-    if (onDemandType(entry.type())) {
+    double start = startAt.value_or(0);
+    if (onDemandType(entry.type()) && !startAt) {
         if (!m_resumeDone) {
             m_resumeDone = true;
             m_resumePoint = 0;
@@ -193,23 +219,57 @@ QCoro::Task<> FullscreenPlayerScreen::initTask() {
                 if (stored > 30)
                     m_resumePoint = double(stored);
             }
-            if (m_resumePoint > 0)
-                armResume(g);
         }
+    }
+    m_session->open(entry, start);
+    if (g != m_openGeneration || m_closed)
+        return;
+    if (Player* p = player()) {
+        p->setVolume(int(std::lround(m_volume * 100)));
+        p->setMuted(m_muted);
+        applyPictureMode();
+    }
+    if (onDemandType(entry.type())) {
+        if (m_resumePoint > 0 && !startAt && m_retryGeneration != g)
+            armResume(g);
         m_saveTimer.start();
     }
     m_firstOpening = false;
     emit stateChanged();
 }
 
+void FullscreenPlayerScreen::onSessionState() {
+    if (m_closed)
+        return;
+    const StreamSession::State state = m_session->state();
+    if (state == StreamSession::State::Failed) {
+        const StreamFailure& f = m_session->failure();
+        m_hasError = true;
+        m_errorText = context()->t(f.textKey());
+        if (f.kind == StreamFailure::Kind::Refused)
+            m_errorText = m_errorText.arg(f.httpStatus);
+        m_saveTimer.stop();
+        _savePosition();
+    } else if (state == StreamSession::State::Ended) {
+        // The last picture stays with the controls over it.
+        m_overlayTimer.stop();
+        setOverlaysVisible(true);
+        _savePosition();
+        m_saveTimer.stop();
+        startNextEpisodeCountdown();
+    }
+    emit stateChanged();
+    emit resolutionChanged();
+}
+
 void FullscreenPlayerScreen::armResume(quint64 generation) {
     // The first duration above zero or six seconds, whichever comes first.
-    m_durationWatch = connect(m_player, &Player::durationChanged, this, [this, generation] {
-        if (m_player && m_player->duration() > 0 && generation == m_openGeneration)
+    m_durationWatch = connect(player(), &Player::durationChanged, this, [this, generation] {
+        if (player() && player()->duration() > 0 && generation == m_openGeneration)
             startRetrySequence(QStringLiteral("duration event"));
     });
     disconnect(&m_resumeTimeout, nullptr, this, nullptr);
-    connect(&m_resumeTimeout, &QTimer::timeout, this, [this, generation] {
+    connect(&m_resumeTimeout, &ClockTimer::timeout, this, [this, generation] {
         if (generation == m_openGeneration)
             startRetrySequence(QStringLiteral("timeout"));
     });
@@ -228,11 +288,11 @@ void FullscreenPlayerScreen::startRetrySequence(const QString& reason) {
 QCoro::Task<> FullscreenPlayerScreen::retryTask(QString reason, quint64 generation, double point) {
     QPointer<FullscreenPlayerScreen> self(this);
     for (int counter = 1; counter <= 4; ++counter) {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(500));
-        if (!self || m_closed || !m_player || generation != m_openGeneration)
+        co_await sleepOnClock(context()->clock(), 500, this);
+        if (!self || m_closed || !player() || generation != m_openGeneration)
             co_return;
-        QPointer<Player> player = m_player;
-        const QString error = co_await player->seek(point);
+        QPointer<Player> p = player();
+        const QString error = co_await p->seek(point);
         if (!self)
             co_return;
         if (!error.isEmpty())
@@ -241,89 +301,31 @@ QCoro::Task<> FullscreenPlayerScreen::retryTask(QString reason, quint64 generati
 }
 
 void FullscreenPlayerScreen::_savePosition() {
-    if (!m_player || !isOnDemand())
+    Player* p = player();
+    if (!p || !isOnDemand())
         return;
     // Read before anything that waits: when closing, the player goes right after.
-    const double position = m_player->position();
-    const double duration = m_player->duration();
+    double position = p->position();
+    const double duration = p->duration();
+    // A failed or stopped stream reports no position: keep the last one it had.
+    if (position <= 0 && m_session->lastPosition() > 0)
+        position = m_session->lastPosition();
     korvala::_savePosition(context()->preferences(), context()->scrambler(), currentEntry(), position,
                            duration);
 }
 
-// A stream that never starts, or stops moving while it should play, looks
-// like a frozen picture: after a while it counts as failed. (A server that
-// closes a film mid-way may keep the player reconnecting; an address may
-// hold nothing mpv can play without saying so.)
-void FullscreenPlayerScreen::watch() {
-    if (!m_player || m_hasError || m_closed)
-        return;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const double position = m_player->position();
-    if (position != m_lastPosition || m_player->paused()) {
-        if (position > 0 && position != m_lastPosition)
-            m_lastProgressMs = now;
-        m_lastPosition = position;
-        if (m_player->paused())
-            m_lastProgressMs = now;
-        return;
-    }
-    const qint64 limitMs = qint64(context()->options().playerTimeoutSeconds + 4) * 1000;
-    const bool started = position > 0 || m_player->hasFrame();
-    if (!started && now - m_openedAtMs > 2 * limitMs) {
-        videoLog(QStringLiteral("_init() hatası: no picture or sound after %1 s")
-                     .arg((now - m_openedAtMs) / 1000));
-        fail(m_openGeneration,
-             QStringLiteral("no picture or sound after %1 seconds").arg((now - m_openedAtMs) / 1000));
-    } else if (started && now - m_lastProgressMs > limitMs) {
-        videoLog(QStringLiteral("yayın durdu (%1 s)").arg(position));
-        _savePosition();
-        fail(m_openGeneration, QStringLiteral("the stream stopped at %1 seconds").arg(qRound(position)));
-    }
-}
-
-void FullscreenPlayerScreen::onPlayerError(quint64 generation, const QString& text) {
-    const QString sanitized = sanitizeUrlForLog(text);
-    logLine(QStringLiteral("[Video]"), sanitized);
-    // A failed seek leaves the picture running.
-    if (text.contains(QLatin1String("seek")) || text.contains(QLatin1String("Seek")))
-        return;
-    fail(generation, sanitized);
-}
-
-void FullscreenPlayerScreen::onPlayerEnd(quint64 generation) {
-    if (generation != m_openGeneration || !m_player)
-        return;
-    // A live stream never ends by itself: its server went away. A film that
-    // stops well before its duration lost its connection. Only a film's real
-    // end is quiet: the picture stays on its last frame.
-    const double position = m_player->position();
-    const double duration = m_player->duration();
-    if (!isOnDemand()) {
-        videoLog(QStringLiteral("yayın sona erdi"));
-        fail(generation, QStringLiteral("the stream ended"));
-    } else if (duration <= 0 || position < duration - kEndTolerance) {
-        videoLog(QStringLiteral("film süresinden önce bitti (%1 / %2 s)").arg(position).arg(duration));
-        _savePosition();
-        fail(generation, QStringLiteral("the stream ended at %1 of %2 seconds")
-                             .arg(qRound(position))
-                             .arg(qRound(duration)));
-    }
-}
-
-void FullscreenPlayerScreen::fail(quint64 generation, const QString& text) {
-    if (generation != m_openGeneration || m_closed)
-        return;
-    m_watchdog.stop();
-    m_hasError = true;
-    m_errorText = text;
-    emit stateChanged();
-}
-
 void FullscreenPlayerScreen::tryAgain() {
+    // Where it was, not from the start: the resume position stays.
+    const double at = !isOnDemand()                   ? 0
+                      : m_session->lastPosition() > 0 ? m_session->lastPosition()
+                                                      : m_resumePoint;
     m_hasError = false;
     m_errorText.clear();
     emit stateChanged();
-    _init();
+    if (isOnDemand() && at > 0)
+        openCurrent(at);
+    else
+        openCurrent(std::nullopt);
 }
 
 void FullscreenPlayerScreen::closePlayer() {
@@ -338,16 +340,68 @@ void FullscreenPlayerScreen::closePlayer() {
     m_rewindTimer.stop();
     m_saveTimer.stop();
     m_resumeTimeout.stop();
-    m_watchdog.stop();
+    m_nextEpisodeTimer.stop();
     disconnect(m_durationWatch);
     _savePosition();
-    Player* player = m_player;
-    m_player = nullptr;
-    if (player) {
-        player->disconnect(this);
-        player->stop();
-        delete player;
+    m_session->disconnect(this);
+    m_session->release();
+}
+
+// --- the next episode --------------------------------------------------------------
+
+int FullscreenPlayerScreen::nextEpisodeIndex() const {
+    const ChannelEntry now = currentEntry();
+    const int next = m_currentIndex + 1;
+    if (now.type() != typeSeries() || next >= m_channelList.size())
+        return -1;
+    const ChannelEntry& candidate = m_channelList.at(next);
+    const EpisodeNumber a = episodeNumberOf(now);
+    const EpisodeNumber b = episodeNumberOf(candidate);
+    // The same show and season, the episode right after.
+    if (candidate.type() != typeSeries() || !a.valid() || !b.valid() || a.show != b.show ||
+        a.season != b.season || b.episode != a.episode + 1)
+        return -1;
+    return next;
+}
+
+QString FullscreenPlayerScreen::nextEpisodeText() const {
+    const int next = nextEpisodeIndex();
+    if (m_nextEpisodeLeft <= 0 || next < 0)
+        return {};
+    return context()
+        ->t(QStringLiteral("next_episode_in"))
+        .arg(m_nextEpisodeLeft)
+        .arg(m_channelList.at(next).name());
+}
+
+void FullscreenPlayerScreen::startNextEpisodeCountdown() {
+    if (nextEpisodeIndex() < 0)
+        return;
+    m_nextEpisodeLeft = kNextEpisodeSeconds;
+    m_nextEpisodeTimer.start();
+    emit nextEpisodeChanged();
+}
+
+void FullscreenPlayerScreen::nextEpisodeTick() {
+    if (m_closed || m_nextEpisodeLeft <= 0)
+        return;
+    if (--m_nextEpisodeLeft > 0) {
+        emit nextEpisodeChanged();
+        return;
     }
+    m_nextEpisodeTimer.stop();
+    emit nextEpisodeChanged();
+    const int next = nextEpisodeIndex();
+    if (next >= 0)
+        _zapTo(next);
+}
+
+void FullscreenPlayerScreen::cancelNextEpisode() {
+    if (m_nextEpisodeLeft <= 0)
+        return;
+    m_nextEpisodeTimer.stop();
+    m_nextEpisodeLeft = 0;
+    emit nextEpisodeChanged();
 }
 
 void FullscreenPlayerScreen::goBack() {

@@ -3,6 +3,7 @@
 #include "catalogue/channel_entry.h"
 #include "platform/clock.h"
 #include "playback/player_models.h"
+#include "playback/stream_session.h"
 #include "ui/player.h"
 #include "ui/routes.h"
 #include "ui/screen.h"
@@ -33,9 +34,16 @@ class FullscreenPlayerScreen : public korvala::Screen {
     QML_ELEMENT
     QML_UNCREATABLE("Opened through the navigator")
     Q_PROPERTY(korvala::Player* player READ player NOTIFY playerChanged)
+    Q_PROPERTY(korvala::StreamSession* session READ session CONSTANT)
+    Q_PROPERTY(bool ended READ ended NOTIFY stateChanged)
+    Q_PROPERTY(int nextEpisodeSeconds READ nextEpisodeSeconds NOTIFY nextEpisodeChanged)
+    Q_PROPERTY(QString nextEpisodeText READ nextEpisodeText NOTIFY nextEpisodeChanged)
+    Q_PROPERTY(
+        korvala::FullscreenPlayerScreen::Picture pictureMode READ pictureMode NOTIFY pictureModeChanged)
+    Q_PROPERTY(QString pictureModeText READ pictureModeText NOTIFY pictureModeChanged)
+    Q_PROPERTY(bool hasAudioChoice READ hasAudioChoice NOTIFY subtitleChanged)
     Q_PROPERTY(bool hasError READ hasError NOTIFY stateChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
-    Q_PROPERTY(QString errorDetail READ errorDetail NOTIFY stateChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(bool hasPicture READ hasPicture NOTIFY stateChanged)
     Q_PROPERTY(QString title READ title NOTIFY stateChanged)
@@ -82,15 +90,20 @@ public:
     // Seconds a stream may stop before its duration and still count as ended.
     static constexpr double kEndTolerance = 30;
     static constexpr int kOverlayHideMs = 3000;
-    static constexpr int kVolumeHideMs = 2000;
+    static constexpr int kVolumeHideMs = 1500;
     static constexpr int kIndicatorHideMs = 800;
     static constexpr int kRewindTickMs = 500;
     static constexpr int kSleepTickMs = 60000;
     static constexpr int kArrowRepeatMs = 500;
 
+    static constexpr int kNextEpisodeSeconds = 10;
+
     // The buttons whose menus open just below them.
-    enum class MenuAnchor { Sleep, Subtitle, Speed };
+    enum class MenuAnchor { Sleep, Subtitle, Speed, Audio };
     Q_ENUM(MenuAnchor)
+    // The picture modes, as the overlay names them (Z cycles through them).
+    enum class Picture { Fit, Fill, Stretch };
+    Q_ENUM(Picture)
 
     FullscreenPlayerScreen(AppContext* context, QList<ChannelEntry> playList, int startIndex,
                            double startPosition = 0, CategoryMap categories = {});
@@ -106,13 +119,14 @@ public:
 
     int currentIndex() const { return m_currentIndex; }
     ChannelEntry currentEntry() const;
-    Player* player() const { return m_player; }
+    Player* player() const;
+    StreamSession* session() const { return m_session; }
     bool hasError() const { return m_hasError; }
+    // A film or episode played to its end: the last picture stays.
+    bool ended() const;
     QString errorText() const { return m_errorText; }
-    // The error text without addresses, for the detail line (empty: no line).
-    QString errorDetail() const;
     bool loading() const;
-    bool hasPicture() const { return m_player && !m_hasError; }
+    bool hasPicture() const;
     QString title() const { return currentEntry().name(); }
     QString logo() const { return currentEntry().logo(); }
     bool isOnDemand() const;
@@ -156,6 +170,17 @@ public:
     double guideNowProgress() const;
     QString guideNextTitle() const;
     QString guideNextStart() const;
+
+    // The next episode's countdown after an episode's end: seconds left (0: none).
+    int nextEpisodeSeconds() const { return m_nextEpisodeLeft; }
+    QString nextEpisodeText() const;
+    // Any key or click stops the countdown.
+    Q_INVOKABLE void cancelNextEpisode();
+    Picture pictureMode() const { return m_pictureMode; }
+    QString pictureModeText() const;
+    Q_INVOKABLE void cyclePictureMode();
+    bool hasAudioChoice() const;
+    Q_INVOKABLE void _showAudioMenu();
 
     // Opens the entry at the current index, replacing whatever opening came before.
     void _init();
@@ -239,21 +264,23 @@ signals:
     void favoritesChanged();
     void resolutionChanged();
     void guideChanged();
+    void nextEpisodeChanged();
+    void pictureModeChanged();
     // Television: the overlays were shown; the sleep button (else the back button) takes the focus.
     void overlayFocusWanted();
     // A menu is about to open below this button: the view reports where it is.
     void menuAnchorWanted(korvala::FullscreenPlayerScreen::MenuAnchor which);
 
 private:
-    QCoro::Task<> initTask();
+    void openCurrent(std::optional<double> startAt);
     QCoro::Task<> retryTask(QString reason, quint64 generation, double point);
     void armResume(quint64 generation);
-    void onPlayerError(quint64 generation, const QString& text);
-    void onPlayerEnd(quint64 generation);
-    void fail(quint64 generation, const QString& text);
+    void onSessionState();
     void closePlayer();
-    void watch();
-    void releasePlayer(Player* player);
+    void startNextEpisodeCountdown();
+    void nextEpisodeTick();
+    // The entry after the open one when it is the next episode of the same season.
+    int nextEpisodeIndex() const;
 
     // player_input.cpp
     void arrowSeek(int key, bool forward);
@@ -272,6 +299,11 @@ private:
     QCoro::Task<> speedMenuTask();
     QCoro::Task<> sleepMenuTask();
     QCoro::Task<> subtitleMenuTask();
+    QCoro::Task<> audioMenuTask();
+    void applyRememberedAudio();
+    QString pictureModeKey() const;
+    void loadPictureMode();
+    void applyPictureMode();
     QCoro::Task<> quickActionsTask();
     // Shows one of the player's own dialogs, remembered so the sleep timer can close it.
     void remember(DialogState* state);
@@ -289,7 +321,6 @@ private:
     int m_currentIndex = 0;
     bool m_firstOpening = true;
 
-    QPointer<Player> m_player;
     bool m_hasError = false;
     QString m_errorText;
     quint64 m_openGeneration = 0;
@@ -297,13 +328,6 @@ private:
     double m_resumePoint = 0;
     quint64 m_retryGeneration = 0; // the opening whose retry sequence has run
     bool m_closed = false;
-    QTimer m_saveTimer;
-    // Checks once a second that the open stream moves on (see watch()).
-    QTimer m_watchdog;
-    double m_lastPosition = -1;
-    qint64 m_lastProgressMs = 0;
-    qint64 m_openedAtMs = 0;
-    QTimer m_resumeTimeout;
     QMetaObject::Connection m_durationWatch;
 
     // Keys, pointer, overlays.
@@ -336,8 +360,15 @@ private:
     double m_playbackSpeed = 1.0;
     int m_sleepMinutesLeft = 0;
     ClockTimer m_sleepTimer;
-    QRectF m_anchors[3];
+    QRectF m_anchors[4];
     QList<QPointer<DialogState>> m_ownDialogs;
+
+    ClockTimer m_saveTimer;
+    ClockTimer m_resumeTimeout;
+    StreamSession* m_session;
+    Picture m_pictureMode = Picture::Fit;
+    ClockTimer m_nextEpisodeTimer;
+    int m_nextEpisodeLeft = 0;
 
     QList<ChannelEntry> m_favoriteEntries;
     PlayerCategoryModel* m_categoryModel;

@@ -36,41 +36,76 @@ enum Observed : quint64 {
     IdleActive,
     Mute,
     Speed,
-    Path
+    Path,
+    EofReached
 };
 
-// The subtitle tracks of mpv's track list and the one it shows.
-void readSubtitles(const mpv_node* node, QList<SubtitleTrack>& tracks, QString& shown) {
+// Replies to loadfile carry this bit and the opening's serial.
+constexpr quint64 kLoadReply = quint64(1) << 62;
+
+// The tracks of mpv's track list: subtitles and audio with the ones chosen,
+// and whether there is any picture (cover art does not count).
+struct Tracks {
+    QList<SubtitleTrack> subtitles;
+    QString subtitleShown = QStringLiteral("no");
+    QList<AudioTrack> audio;
+    QString audioHeard = QStringLiteral("no");
+    int videoTracks = 0;
+};
+
+Tracks readTracks(const mpv_node* node) {
+    Tracks out;
     if (!node || node->format != MPV_FORMAT_NODE_ARRAY)
-        return;
+        return out;
     for (int i = 0; i < node->u.list->num; ++i) {
         const mpv_node& track = node->u.list->values[i];
         if (track.format != MPV_FORMAT_NODE_MAP)
             continue;
-        SubtitleTrack sub;
-        bool isSub = false;
+        MediaTrack t;
+        QString type;
         bool selected = false;
+        bool albumArt = false;
         for (int k = 0; k < track.u.list->num; ++k) {
             const QByteArrayView key(track.u.list->keys[k]);
             const mpv_node& v = track.u.list->values[k];
             const QString text = v.format == MPV_FORMAT_STRING ? QString::fromUtf8(v.u.string) : QString();
             if (key == "type")
-                isSub = text == QLatin1String("sub");
+                type = text;
             else if (key == "id" && v.format == MPV_FORMAT_INT64)
-                sub.id = QString::number(v.u.int64);
+                t.id = QString::number(v.u.int64);
             else if (key == "title")
-                sub.title = text;
+                t.title = text;
             else if (key == "lang")
-                sub.language = text;
+                t.language = text;
             else if (key == "selected" && v.format == MPV_FORMAT_FLAG)
                 selected = v.u.flag;
+            else if (key == "albumart" && v.format == MPV_FORMAT_FLAG)
+                albumArt = v.u.flag;
         }
-        if (!isSub || sub.id.isEmpty())
+        if (t.id.isEmpty())
             continue;
-        tracks.append(sub);
-        if (selected)
-            shown = sub.id;
+        if (type == QLatin1String("sub")) {
+            out.subtitles.append(t);
+            if (selected)
+                out.subtitleShown = t.id;
+        } else if (type == QLatin1String("audio")) {
+            out.audio.append(t);
+            if (selected)
+                out.audioHeard = t.id;
+        } else if (type == QLatin1String("video") && !albumArt) {
+            ++out.videoTracks;
+        }
     }
+    return out;
+}
+
+// Lines that say nothing about the stream: without a sound card mpv plays
+// on without sound (audio-fallback-to-null), and says so on the way.
+bool aboutTheSoundDevice(const mpv_event_log_message& m) {
+    const QByteArrayView prefix(m.prefix);
+    const QByteArrayView text(m.text);
+    return prefix == "ao" || prefix.startsWith("ao/") || text.contains("audio device") ||
+           text.contains("audio output") || text.contains("Audio output");
 }
 
 } // namespace
@@ -105,7 +140,11 @@ MpvPlayer::MpvPlayer(const PlayerOptions& options, QObject* parent)
     option("vo", "libmpv");
     option("terminal", "no");
     option("idle", "yes");
-    option("keep-open", "no");
+    // At its end a stream stays on its last picture, paused (eof-reached
+    // says so); a live stream's end is the screen's to judge.
+    option("keep-open", "yes");
+    // Without a usable sound device: play on without sound, never fail.
+    option("audio-fallback-to-null", "yes");
     option("ytdl", "no");
     option("input-default-bindings", "no");
     option("osc", "no");
@@ -144,6 +183,7 @@ MpvPlayer::MpvPlayer(const PlayerOptions& options, QObject* parent)
     mpv_observe_property(h, Mute, "mute", MPV_FORMAT_FLAG);
     mpv_observe_property(h, Speed, "speed", MPV_FORMAT_DOUBLE);
     mpv_observe_property(h, Path, "path", MPV_FORMAT_STRING);
+    mpv_observe_property(h, EofReached, "eof-reached", MPV_FORMAT_FLAG);
 
     m_waker = new Waker;
     m_waker->player = this;
@@ -181,13 +221,25 @@ int MpvPlayer::liveInstances() {
     return g_liveInstances.load();
 }
 
-void MpvPlayer::open(const QString& url, const Headers& headers) {
+void MpvPlayer::open(const QString& url, const Headers& headers, double startSeconds) {
     m_pendingUrl = url;
     m_pendingHeaders = headers;
+    m_pendingStart = startSeconds;
     m_openPending = true;
+    // From here on, nothing of the stream before counts.
+    m_opening = Opening{++m_openSerial, true};
+    setHasFrame(false);
+    setAudioOnly(false);
     if (!m_handle) {
+        const quint64 serial = m_opening.serial;
         QMetaObject::invokeMethod(
-            this, [this] { emit errorOccurred(QStringLiteral("video player could not be started")); },
+            this,
+            [this, serial] {
+                if (m_opening.serial == serial && m_opening.active) {
+                    finishOpening();
+                    emit errorOccurred(QStringLiteral("video player could not be started"));
+                }
+            },
             Qt::QueuedConnection);
         return;
     }
@@ -203,8 +255,12 @@ void MpvPlayer::renderReady() {
 }
 
 void MpvPlayer::frameDrawn() {
-    if (m_loaded && videoHeight() > 0)
+    if (m_opening.fileLoaded && videoHeight() > 0)
         setHasFrame(true);
+}
+
+void MpvPlayer::finishOpening() {
+    m_opening.active = false;
 }
 
 void MpvPlayer::startOpen() {
@@ -239,12 +295,17 @@ void MpvPlayer::startOpen() {
 
     setHasFrame(false);
     m_lastLog.clear();
-    m_loaded = true;
     const QByteArray address = m_pendingUrl.toUtf8();
-    const char* cmd[] = {"loadfile", address.constData(), nullptr};
-    const int rc = mpv_command_async(h, 0, cmd);
-    if (rc < 0)
+    // Per-file options of loadfile (mpv 0.35: url, flags, options).
+    const QByteArray fileOptions =
+        m_pendingStart > 0 ? "start=" + QByteArray::number(m_pendingStart, 'f', 3) : QByteArray();
+    const char* cmd[] = {"loadfile", address.constData(), "replace",
+                         fileOptions.isEmpty() ? nullptr : fileOptions.constData(), nullptr};
+    const int rc = mpv_command_async(h, kLoadReply | m_opening.serial, cmd);
+    if (rc < 0) {
+        finishOpening();
         emit errorOccurred(failureText(rc));
+    }
 }
 
 void MpvPlayer::play() {
@@ -262,10 +323,11 @@ void MpvPlayer::pause() {
 }
 
 void MpvPlayer::stop() {
+    finishOpening();
+    m_openPending = false;
+    setHasFrame(false);
     if (!m_handle)
         return;
-    m_loaded = false;
-    m_openPending = false;
     const char* cmd[] = {"stop", nullptr};
     mpv_command_async(m_handle.get(), 0, cmd);
 }
@@ -319,6 +381,24 @@ void MpvPlayer::setSubtitleTrack(const QString& id) {
     mpv_set_property_async(m_handle.get(), 0, "sid", MPV_FORMAT_STRING, &text);
 }
 
+void MpvPlayer::setAudioTrack(const QString& id) {
+    if (!m_handle)
+        return;
+    const QByteArray value = id.isEmpty() ? QByteArray("no") : id.toUtf8();
+    const char* text = value.constData();
+    mpv_set_property_async(m_handle.get(), 0, "aid", MPV_FORMAT_STRING, &text);
+}
+
+void MpvPlayer::setPictureMode(PictureMode mode) {
+    if (!m_handle)
+        return;
+    // Fill crops to the item (panscan), Stretch ignores the picture's shape.
+    double panscan = mode == PictureMode::Fill ? 1.0 : 0.0;
+    int keepAspect = mode == PictureMode::Stretch ? 0 : 1;
+    mpv_set_property_async(m_handle.get(), 0, "panscan", MPV_FORMAT_DOUBLE, &panscan);
+    mpv_set_property_async(m_handle.get(), 0, "keepaspect", MPV_FORMAT_FLAG, &keepAspect);
+}
+
 void MpvPlayer::drain() {
     if (!m_handle)
         return;
@@ -343,6 +423,7 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
     case MPV_EVENT_PROPERTY_CHANGE: {
         const auto* p = static_cast<const mpv_event_property*>(event.data);
         const bool none = p->format == MPV_FORMAT_NONE;
+        const auto flag = [&] { return !none && *static_cast<int*>(p->data) != 0; };
         switch (event.reply_userdata) {
         case TimePos:
             setPosition(none ? 0 : *static_cast<double*>(p->data));
@@ -351,21 +432,32 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
             setDuration(none ? 0 : *static_cast<double*>(p->data));
             break;
         case Pause:
-            setPaused(!none && *static_cast<int*>(p->data));
+            setPaused(flag());
             break;
         case VideoHeight:
             setVideoHeight(none ? 0 : int(*static_cast<int64_t*>(p->data)));
             break;
         case PausedForCache:
-            setBuffering(!none && *static_cast<int*>(p->data));
+            setBuffering(flag());
             break;
         case IdleActive:
-            // Idle again without an end of our stream: the address held nothing
-            // to play (a web page read as an empty playlist, say).
-            if (!none && *static_cast<int*>(p->data) && m_loaded) {
-                m_loaded = false;
+            // Idle again while our file (or the file its playlist named)
+            // should play, without an end of it: the address held nothing to
+            // play (a web page read as an empty playlist, say).
+            if (flag() && m_opening.active && (m_opening.started || m_opening.redirected)) {
+                finishOpening();
                 emit errorOccurred(m_lastLog.isEmpty() ? QStringLiteral("nothing to play at this address")
                                                        : QStringLiteral("nothing to play: ") + m_lastLog);
+            }
+            break;
+        case EofReached:
+            // keep-open: the end pauses on the last picture instead of ending
+            // the file; sought back from there, the end may come again.
+            if (!flag()) {
+                m_opening.endSignalled = false;
+            } else if (m_opening.active && m_opening.fileLoaded && !m_opening.endSignalled) {
+                m_opening.endSignalled = true;
+                emit endReached();
             }
             break;
         case Volume:
@@ -373,15 +465,14 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
                 setVolumeState(int(std::lround(*static_cast<double*>(p->data))));
             break;
         case TrackList: {
-            QList<SubtitleTrack> tracks;
-            QString shown = QStringLiteral("no");
-            if (!none)
-                readSubtitles(static_cast<const mpv_node*>(p->data), tracks, shown);
-            setSubtitles(tracks, shown);
+            const Tracks tracks = readTracks(none ? nullptr : static_cast<const mpv_node*>(p->data));
+            setSubtitles(tracks.subtitles, tracks.subtitleShown);
+            setAudio(tracks.audio, tracks.audioHeard);
+            setAudioOnly(m_opening.fileLoaded && tracks.videoTracks == 0 && !tracks.audio.isEmpty());
             break;
         }
         case Mute:
-            setMutedState(!none && *static_cast<int*>(p->data));
+            setMutedState(flag());
             break;
         case Speed:
             if (!none)
@@ -399,30 +490,81 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
         const auto* m = static_cast<const mpv_event_log_message*>(event.data);
         // The cause of a failure is in these lines; the end-of-file event
         // itself only says "loading failed".
-        if (m->log_level <= MPV_LOG_LEVEL_ERROR || QByteArrayView(m->text).contains("HTTP error"))
+        if ((m->log_level <= MPV_LOG_LEVEL_ERROR || QByteArrayView(m->text).contains("HTTP error")) &&
+            !aboutTheSoundDevice(*m))
             m_lastLog = QStringLiteral("%1: %2").arg(QString::fromUtf8(m->prefix),
                                                      QString::fromUtf8(m->text).trimmed());
         break;
     }
     case MPV_EVENT_COMMAND_REPLY:
-        if (const auto promise = m_pendingCommands.take(event.reply_userdata)) {
+        if (event.reply_userdata & kLoadReply) {
+            if ((event.reply_userdata & ~kLoadReply) != m_opening.serial || !m_opening.active)
+                break; // the answer to a replaced opening
+            if (event.error < 0) {
+                finishOpening();
+                emit errorOccurred(failureText(event.error));
+                break;
+            }
+            // loadfile answers with the playlist entry it made.
+            m_opening.entryId = -2;
+            const auto* reply = static_cast<const mpv_event_command*>(event.data);
+            if (reply && reply->result.format == MPV_FORMAT_NODE_MAP) {
+                const mpv_node_list* map = reply->result.u.list;
+                for (int i = 0; i < map->num; ++i) {
+                    if (QByteArrayView(map->keys[i]) == "playlist_entry_id" &&
+                        map->values[i].format == MPV_FORMAT_INT64)
+                        m_opening.entryId = map->values[i].u.int64;
+                }
+            }
+            // Started before the answer was read (no id in the answer).
+            if (m_opening.entryId == -2 && m_lastStartedId >= 0 && m_opening.started)
+                m_opening.entryId = m_lastStartedId;
+        } else if (const auto promise = m_pendingCommands.take(event.reply_userdata)) {
             promise->addResult(event.error < 0 ? failureText(event.error) : QString());
             promise->finish();
         }
         break;
+    case MPV_EVENT_START_FILE: {
+        const qint64 id = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
+        m_lastStartedId = id;
+        if (!m_opening.active)
+            break;
+        if (id == m_opening.entryId || m_opening.entryId == -2 ||
+            (m_opening.redirected && id > m_opening.entryId)) {
+            m_opening.entryId = id;
+            m_opening.started = true;
+            m_opening.redirected = false;
+            m_opening.fileLoaded = false;
+        }
+        break;
+    }
     case MPV_EVENT_FILE_LOADED:
-        if (m_loaded)
+        // It follows the start of the file it is about.
+        if (m_opening.active && m_opening.started && m_lastStartedId == m_opening.entryId &&
+            !m_opening.fileLoaded) {
+            m_opening.fileLoaded = true;
             emit loaded();
+        }
         break;
     case MPV_EVENT_END_FILE: {
         const auto* end = static_cast<const mpv_event_end_file*>(event.data);
-        if (!m_loaded)
-            break; // the end of a stream we stopped
-        m_loaded = false;
-        if (end->reason == MPV_END_FILE_REASON_ERROR)
+        if (!m_opening.active || end->playlist_entry_id != m_opening.entryId)
+            break; // a file we replaced or stopped
+        if (end->reason == MPV_END_FILE_REASON_REDIRECT) {
+            m_opening.redirected = true;
+            m_opening.started = false;
+        } else if (end->reason == MPV_END_FILE_REASON_ERROR) {
+            finishOpening();
             emit errorOccurred(failureText(end->error));
-        else if (end->reason == MPV_END_FILE_REASON_EOF)
-            emit endReached();
+        } else if (end->reason == MPV_END_FILE_REASON_EOF) {
+            finishOpening();
+            if (!m_opening.endSignalled) {
+                m_opening.endSignalled = true;
+                emit endReached();
+            }
+        } else {
+            finishOpening();
+        }
         break;
     }
     default:

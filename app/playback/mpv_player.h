@@ -29,7 +29,7 @@ public:
     // False when mpv could not be started (then every open fails at once).
     bool isValid() const { return m_handle != nullptr; }
 
-    void open(const QString& url, const Headers& headers) override;
+    void open(const QString& url, const Headers& headers, double startSeconds = 0) override;
     void play() override;
     void pause() override;
     void stop() override;
@@ -38,6 +38,8 @@ public:
     void setMuted(bool muted) override;
     void setSpeed(double speed) override;
     void setSubtitleTrack(const QString& id) override;
+    void setAudioTrack(const QString& id) override;
+    void setPictureMode(PictureMode mode) override;
 
     // For the view. The handle is shared with the renderer, which may outlive
     // this object by a frame; the last holder ends mpv.
@@ -55,15 +57,35 @@ private:
     void handleEvent(const mpv_event& event);
     void startOpen();
     QString failureText(int error) const;
+    // The current opening is over (failed, ended or stopped): later events
+    // of its file change nothing.
+    void finishOpening();
 
     class Waker;
     std::shared_ptr<mpv_handle> m_handle;
     Waker* m_waker = nullptr;
     QString m_pendingUrl;
     Headers m_pendingHeaders;
+    double m_pendingStart = 0;
     bool m_openPending = false;
     bool m_renderReady = false;
-    bool m_loaded = false; // a file is open and no end was reported
+
+    // The opening in force. mpv numbers the files it plays (playlist entry
+    // ids, rising); loadfile's reply names ours, and only events of that
+    // entry count. A replaced file's end, a late frame or an idle state
+    // from before the open are thus never taken for this stream's.
+    struct Opening {
+        quint64 serial = 0;
+        bool active = false;     // asked for, not yet over
+        qint64 entryId = -1;     // -1: loadfile not answered yet; -2: the next file started is ours
+        bool started = false;    // mpv started our file
+        bool fileLoaded = false; // ... and opened it (file-loaded)
+        bool redirected = false; // our entry was a playlist: the file it names is ours next
+        bool endSignalled = false;
+    };
+    Opening m_opening;
+    quint64 m_openSerial = 0;
+    qint64 m_lastStartedId = -1;
     quint64 m_nextReply = 100;
     // Commands waiting for mpv's reply: each answered once, with the empty
     // string or the failure's text.

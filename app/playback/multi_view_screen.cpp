@@ -17,8 +17,6 @@ namespace {
 
 constexpr double kZoomStep = 0.1;
 constexpr double kZoomMax = 10;
-// A film that stops this much before its duration lost its connection.
-constexpr double kEndTolerance = 30;
 
 QString entryType(const ChannelEntry& entry) {
     const QString type = entry.type();
@@ -52,9 +50,33 @@ struct CategoryBuilder {
 } // namespace
 
 MultiViewSlot::MultiViewSlot(MultiViewScreen* screen, int index)
-    : QObject(screen), m_screen(screen), m_index(index), m_reconnectTimer(screen->context()->clock()) {
-    m_reconnectTimer.setSingleShot(true);
-    m_reconnectTimer.setInterval(MultiViewScreen::kReconnectDelayMs);
+    : QObject(screen), m_screen(screen), m_index(index),
+      m_session(new StreamSession(screen->context(), screen->sessionConfig(), this)) {
+    connect(m_session, &StreamSession::stateChanged, this, &MultiViewSlot::stateChanged);
+    connect(m_session, &StreamSession::playerChanged, this, [this] {
+        // The volume first, so an inactive slot never makes a sound.
+        if (Player* p = player()) {
+            p->setVolume(m_screen->volumeFor(m_index));
+            connect(p, &Player::pausedChanged, this, &MultiViewSlot::stateChanged);
+        }
+        emit playerChanged();
+        emit stateChanged();
+    });
+    connect(m_session, &StreamSession::failureSeen, this, [this](const StreamFailure& f, bool loaded) {
+        if (f.kind == StreamFailure::Kind::Stalled && loaded)
+            slotLog(m_index,
+                    QStringLiteral("Yayın donması veya uzun süreli yükleme kilitlenmesi algılandı (12sn). "
+                                   "Yeniden başlatılıyor..."));
+        else
+            slotLog(m_index, (loaded ? QStringLiteral("Error: ") : QStringLiteral("Init failed: ")) +
+                                 sanitizeUrlForLog(f.detail));
+    });
+    connect(m_session, &StreamSession::reconnectScheduled, this, [this](int attempt, int of, int delayMs) {
+        slotLog(m_index, QStringLiteral("Bağlantı koptu. %1sn sonra yeniden bağlanılıyor (%2/%3)...")
+                             .arg(delayMs / 1000)
+                             .arg(attempt)
+                             .arg(of));
+    });
 }
 
 bool MultiViewSlot::isOnDemand() const {
@@ -70,11 +92,11 @@ bool MultiViewSlot::isLive() const {
 
 QString MultiViewSlot::reconnectText() const {
     return m_screen->context()->t(QStringLiteral("reconnecting")) +
-           QStringLiteral(" (%1/3)...").arg(m_attempts);
+           QStringLiteral(" (%1/%2)...").arg(attempts()).arg(MultiViewScreen::kMaxAttempts);
 }
 
 bool MultiViewSlot::loading() const {
-    return m_entry && !m_error && !m_reconnecting && (!m_player || !m_player->hasFrame());
+    return m_entry && !hasError() && !reconnecting() && m_session->loading();
 }
 
 bool MultiViewSlot::active() const {
@@ -85,9 +107,25 @@ bool MultiViewSlot::audible() const {
     return active() && !m_screen->muted();
 }
 
+StreamSession::Config MultiViewScreen::sessionConfig() const {
+    StreamSession::Config c;
+    c.player = context()->playerOptions();
+    c.player.networkTimeoutSeconds = kNetworkTimeoutSeconds;
+    // A slot standing still 12 s (buffering included) restarts; one without
+    // a picture yet waits for the player's own time limit.
+    c.checkEveryMs = kFreezeCheckMs;
+    c.stallLimitMs = (kFreezeSeconds - 1) * 1000;
+    c.startLimitMs = 0;
+    c.bufferingStalls = true;
+    c.reconnectDelaysMs = QList<int>(kMaxAttempts, kReconnectDelayMs);
+    c.reconnectOpenings = true;
+    c.steadyMs = kSteadyMs;
+    c.releaseOnFailure = true;
+    return c;
+}
+
 MultiViewScreen::MultiViewScreen(AppContext* context, Catalogue channels)
-    : Screen(context), m_catalogue(std::move(channels)), m_controlsTimer(context->clock()),
-      m_freezeTimer(context->clock()) {
+    : Screen(context), m_catalogue(std::move(channels)), m_controlsTimer(context->clock()) {
     // Opening the screen: the category maps, the controls, the freeze check.
     CategoryBuilder live, movies, series;
     for (const ChannelEntry& entry : m_catalogue.channels) {
@@ -106,12 +144,6 @@ MultiViewScreen::MultiViewScreen(AppContext* context, Catalogue channels)
     for (int i = 0; i < kSlots; ++i) {
         auto* s = new MultiViewSlot(this, i);
         m_slots[i] = s;
-        connect(&s->m_reconnectTimer, &ClockTimer::timeout, this, [this, i] {
-            MultiViewSlot* s = m_slots[i];
-            // Only if the slot still shows that address and still waits to reconnect.
-            if (!m_closed && s->m_entry && s->m_entry->url() == s->m_reconnectUrl && s->m_reconnecting)
-                _initPlayer(i, s->m_reconnectUrl);
-        });
         connect(this, &MultiViewScreen::activeSlotChanged, s, &MultiViewSlot::activeChanged);
     }
     m_controlsTimer.setSingleShot(true);
@@ -123,9 +155,6 @@ MultiViewScreen::MultiViewScreen(AppContext* context, Catalogue channels)
         emit controlsVisibleChanged();
     });
     _showControls();
-    m_freezeTimer.setInterval(kFreezeCheckMs);
-    connect(&m_freezeTimer, &ClockTimer::timeout, this, &MultiViewScreen::_checkFreezes);
-    m_freezeTimer.start();
     connect(this, &Screen::isCurrentChanged, this, &MultiViewScreen::onCurrentChanged);
 }
 
@@ -161,176 +190,22 @@ void MultiViewScreen::_initPlayer(int slot, const QString& url) {
     if (!validSlot(slot) || m_closed)
         return;
     MultiViewSlot* s = m_slots[slot];
-    // A newer opening makes every event of the older ones stale.
-    const quint64 g = ++s->m_generation;
-    _disposePlayer(slot);
-    s->m_opened = s->m_failed = s->m_ended = false;
-    s->m_reconnectTimer.stop();
-    s->m_lastPosition = 0;
-    s->m_lastProgressMs = context()->clock().nowMs();
-
-    PlayerOptions options = context()->playerOptions();
-    options.networkTimeoutSeconds = kNetworkTimeoutSeconds;
-    Player* player = context()->players().create(options, this);
-    s->m_player = player;
-    s->m_error = false;
-    s->m_reconnecting = false;
     s->m_zoom = 1.0;
     s->m_alignment = QPointF();
-    connect(player, &Player::loaded, this, [this, slot, g] { onPlayerLoaded(slot, g); });
-    connect(player, &Player::errorOccurred, this,
-            [this, slot, g](const QString& text) { onPlayerError(slot, g, text); });
-    connect(player, &Player::endReached, this, [this, slot, g] { onPlayerEnd(slot, g); });
-    connect(player, &Player::pausedChanged, s, &MultiViewSlot::stateChanged);
-    connect(player, &Player::hasFrameChanged, s, &MultiViewSlot::stateChanged);
-    emit s->playerChanged();
-    emit s->stateChanged();
     emit s->zoomChanged();
-
-    // The volume first, so an inactive slot never makes a sound.
-    player->setVolume(volumeFor(slot));
     const ChannelEntry entry = s->m_entry ? *s->m_entry : ChannelEntry{{ChannelEntry::Field::Url, url}};
-    const QString address = url.trimmed();
-    if (address.isEmpty()) {
-        slotLog(slot, QStringLiteral("Init failed: adres yok"));
-        failOpening(slot, g);
-        return;
-    }
-    player->open(address, streamRequestHeaders(entry, kPlayerUserAgent));
-}
-
-void MultiViewScreen::releasePlayer(Player* player) {
-    if (!player)
-        return;
-    player->disconnect(this);
-    for (MultiViewSlot* s : m_slots)
-        player->disconnect(s);
-    player->stop();
-    // Later rather than now: the view may still be bound to it in this turn.
-    player->deleteLater();
+    s->m_session->open(entry);
 }
 
 void MultiViewScreen::_disposePlayer(int slot) {
     if (!validSlot(slot))
         return;
-    MultiViewSlot* s = m_slots[slot];
-    Player* player = s->m_player;
-    if (!player)
-        return;
-    s->m_player = nullptr;
-    emit s->playerChanged();
-    emit s->stateChanged();
-    releasePlayer(player);
-}
-
-void MultiViewScreen::onPlayerLoaded(int slot, quint64 generation) {
-    MultiViewSlot* s = m_slots[slot];
-    if (m_closed || generation != s->m_generation || s->m_failed)
-        return;
-    // A completed opening: the failures in a row start again from nothing.
-    s->m_opened = true;
-    s->m_attempts = 0;
-    s->m_reconnecting = false;
-    emit s->stateChanged();
-}
-
-void MultiViewScreen::onPlayerError(int slot, quint64 generation, const QString& text) {
-    MultiViewSlot* s = m_slots[slot];
-    if (generation != s->m_generation)
-        return;
-    const QString sanitized = sanitizeUrlForLog(text);
-    if (!s->m_opened) {
-        // The opening itself failed (the address was never loaded).
-        slotLog(slot, QStringLiteral("Init failed: ") + sanitized);
-        failOpening(slot, generation);
-        return;
-    }
-    slotLog(slot, QStringLiteral("Error: ") + sanitized);
-    if (text.contains(QLatin1String("seek")) || text.contains(QLatin1String("Seek")) ||
-        text.contains(QLatin1String("ffmpeg")))
-        return;
-    failOpening(slot, generation);
-}
-
-void MultiViewScreen::onPlayerEnd(int slot, quint64 generation) {
-    MultiViewSlot* s = m_slots[slot];
-    if (m_closed || generation != s->m_generation || !s->m_player || s->m_failed)
-        return;
-    // A live stream never ends by itself: its server went away, or went
-    // silent until the network time-out. A film ends at its end and stays.
-    const double position = s->m_player->position();
-    const double duration = s->m_player->duration();
-    if (!s->isLive() && duration > 0 && position >= duration - kEndTolerance) {
-        s->m_ended = true;
-        return;
-    }
-    slotLog(slot, QStringLiteral("Yayın sona erdi (%1 sn)").arg(qRound(position)));
-    failOpening(slot, generation);
-}
-
-void MultiViewScreen::failOpening(int slot, quint64 generation) {
-    MultiViewSlot* s = m_slots[slot];
-    if (m_closed || generation != s->m_generation || s->m_failed || !s->m_entry)
-        return;
-    s->m_failed = true;
-    _disposePlayer(slot);
-    _handleSlotError(slot, *s->m_entry);
-}
-
-void MultiViewScreen::_handleSlotError(int slot, const ChannelEntry& entry) {
-    if (m_closed || !validSlot(slot))
-        return;
-    MultiViewSlot* s = m_slots[slot];
-    if (s->m_attempts >= kMaxAttempts) {
-        s->m_reconnecting = false;
-        s->m_error = true;
-        emit s->stateChanged();
-        return;
-    }
-    ++s->m_attempts;
-    s->m_reconnecting = true;
-    s->m_error = false;
-    emit s->stateChanged();
-    slotLog(slot,
-            QStringLiteral("Bağlantı koptu. 4sn sonra yeniden bağlanılıyor (%1/3)...").arg(s->m_attempts));
-    s->m_reconnectUrl = entry.url();
-    s->m_reconnectTimer.start();
-}
-
-void MultiViewScreen::_checkFreezes() {
-    if (m_closed)
-        return;
-    const qint64 now = context()->clock().nowMs();
-    for (int i = 0; i < kSlots; ++i) {
-        MultiViewSlot* s = m_slots[i];
-        Player* player = s->m_player;
-        if (!player || !s->m_entry || s->m_error || s->m_reconnecting || s->m_failed || s->m_ended)
-            continue;
-        const double position = player->position();
-        // A paused slot, or one without a picture yet, is never a freeze.
-        if (player->paused() || player->videoHeight() <= 0) {
-            s->m_lastProgressMs = now;
-        } else if (!player->buffering() && position != s->m_lastPosition) {
-            s->m_lastPosition = position;
-            s->m_lastProgressMs = now;
-        } else if ((now - s->m_lastProgressMs) / 1000 > kFreezeSeconds - 1) {
-            slotLog(i, QStringLiteral("Yayın donması veya uzun süreli yükleme kilitlenmesi algılandı (12sn). "
-                                      "Yeniden başlatılıyor..."));
-            s->m_lastProgressMs = now;
-            failOpening(i, s->m_generation);
-        }
-    }
+    m_slots[slot]->m_session->release();
 }
 
 void MultiViewScreen::newEntry(int slot, const std::optional<ChannelEntry>& entry) {
     MultiViewSlot* s = m_slots[slot];
-    // A new entry never inherits the failures of the one before.
     s->m_entry = entry;
-    s->m_attempts = 0;
-    s->m_reconnecting = false;
-    s->m_error = false;
-    s->m_ended = false;
-    s->m_reconnectTimer.stop();
     emit s->stateChanged();
 }
 
@@ -351,7 +226,6 @@ void MultiViewScreen::_clearSlot(int slot) {
     if (!validSlot(slot))
         return;
     MultiViewSlot* s = m_slots[slot];
-    ++s->m_generation;
     _disposePlayer(slot);
     newEntry(slot, std::nullopt);
     s->m_zoom = 1.0;
@@ -407,7 +281,7 @@ void MultiViewScreen::_toggleMute() {
 
 void MultiViewScreen::applyVolumes() {
     for (int i = 0; i < kSlots; ++i) {
-        if (Player* player = m_slots[i]->m_player)
+        if (Player* player = m_slots[i]->player())
             player->setVolume(volumeFor(i));
     }
 }
@@ -429,24 +303,24 @@ void MultiViewScreen::_showControls() {
 
 void MultiViewScreen::_seekRelative(int slot, double seconds) {
     _showControls();
-    if (!validSlot(slot) || !m_slots[slot]->m_player)
+    if (!validSlot(slot) || !m_slots[slot]->player())
         return;
-    Player* player = m_slots[slot]->m_player;
+    Player* player = m_slots[slot]->player();
     player->seekTo(std::max(0.0, player->position() + seconds));
 }
 
 void MultiViewScreen::seekSlotTo(int slot, double milliseconds) {
     _showControls();
-    if (!validSlot(slot) || !m_slots[slot]->m_player)
+    if (!validSlot(slot) || !m_slots[slot]->player())
         return;
-    m_slots[slot]->m_player->seekTo(std::max(0.0, milliseconds / 1000));
+    m_slots[slot]->player()->seekTo(std::max(0.0, milliseconds / 1000));
 }
 
 void MultiViewScreen::_togglePlayPause(int slot) {
     _showControls();
-    if (!validSlot(slot) || !m_slots[slot]->m_player)
+    if (!validSlot(slot) || !m_slots[slot]->player())
         return;
-    m_slots[slot]->m_player->togglePause();
+    m_slots[slot]->player()->togglePause();
 }
 
 QString MultiViewScreen::_formatDuration(double seconds) {
@@ -561,8 +435,6 @@ void MultiViewScreen::_openFullscreen(int slot) {
     if (!validSlot(slot) || !m_slots[slot]->m_entry || m_closed)
         return;
     MultiViewSlot* s = m_slots[slot];
-    ++s->m_generation;
-    s->m_reconnectTimer.stop();
     _disposePlayer(slot);
     m_fullscreenSlot = slot;
     context()->routes().openPlayer({*s->m_entry}, 0, 0, {});
@@ -582,19 +454,10 @@ void MultiViewScreen::closeAll() {
     if (m_closed)
         return;
     m_closed = true;
-    m_freezeTimer.stop();
     m_controlsTimer.stop();
     for (MultiViewSlot* s : m_slots) {
-        ++s->m_generation;
-        s->m_reconnectTimer.stop();
-        Player* player = s->m_player;
-        s->m_player = nullptr;
-        if (player) {
-            player->disconnect(this);
-            player->disconnect(s);
-            player->stop();
-            delete player;
-        }
+        s->m_session->disconnect(s);
+        s->m_session->release();
     }
 }
 

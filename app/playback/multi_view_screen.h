@@ -2,6 +2,7 @@
 
 #include "catalogue/channel_entry.h"
 #include "platform/clock.h"
+#include "playback/stream_session.h"
 #include "ui/player.h"
 #include "ui/routes.h"
 #include "ui/screen.h"
@@ -24,6 +25,7 @@ class MultiViewSlot : public QObject {
     QML_UNCREATABLE("Owned by the multi-view")
     Q_PROPERTY(int index READ index CONSTANT)
     Q_PROPERTY(korvala::Player* player READ player NOTIFY playerChanged)
+    Q_PROPERTY(korvala::StreamSession* session READ session CONSTANT)
     Q_PROPERTY(bool hasEntry READ hasEntry NOTIFY stateChanged)
     Q_PROPERTY(QString name READ name NOTIFY stateChanged)
     Q_PROPERTY(QString logo READ logo NOTIFY stateChanged)
@@ -42,7 +44,8 @@ public:
     MultiViewSlot(MultiViewScreen* screen, int index);
 
     int index() const { return m_index; }
-    Player* player() const { return m_player; }
+    Player* player() const { return m_session->player(); }
+    StreamSession* session() const { return m_session; }
     bool hasEntry() const { return m_entry.has_value(); }
     const std::optional<ChannelEntry>& entry() const { return m_entry; }
     QString name() const { return m_entry ? m_entry->name() : QString(); }
@@ -50,21 +53,21 @@ public:
     bool isOnDemand() const;
     // A live entry (also one without a type): any end of its stream is a failure.
     bool isLive() const;
-    bool reconnecting() const { return m_reconnecting; }
-    bool hasError() const { return m_error; }
-    int attempts() const { return m_attempts; }
+    bool reconnecting() const { return m_session->reconnecting(); }
+    bool hasError() const { return m_session->state() == StreamSession::State::Failed; }
+    int attempts() const { return m_session->attempt(); }
     // t("reconnecting") + " (1/3)...".
     QString reconnectText() const;
     // An entry whose opening has no picture yet.
     bool loading() const;
-    bool playing() const { return m_player && !m_player->paused(); }
+    bool playing() const { return player() && !player()->paused(); }
     bool active() const;
     bool audible() const;
     double zoom() const { return m_zoom; }
     QPointF zoomAlignment() const { return m_alignment; }
     // The opening the slot is on; a late event of an older one changes nothing.
-    quint64 openGeneration() const { return m_generation; }
-    bool ended() const { return m_ended; }
+    quint64 openGeneration() const { return m_session->opening(); }
+    bool ended() const { return m_session->state() == StreamSession::State::Ended; }
 
 signals:
     void playerChanged();
@@ -76,21 +79,10 @@ private:
     friend class MultiViewScreen;
     MultiViewScreen* m_screen;
     int m_index;
-    QPointer<Player> m_player;
+    StreamSession* m_session;
     std::optional<ChannelEntry> m_entry;
-    bool m_error = false;
-    bool m_reconnecting = false;
-    int m_attempts = 0;
     double m_zoom = 1.0;
     QPointF m_alignment;
-    qint64 m_lastProgressMs = 0;
-    double m_lastPosition = 0;
-    quint64 m_generation = 0;
-    bool m_opened = false; // the library has loaded the stream of this opening
-    bool m_failed = false; // this opening has failed (one failure counts once)
-    bool m_ended = false;  // a film played to its end and stays there
-    ClockTimer m_reconnectTimer;
-    QString m_reconnectUrl;
 };
 
 // Two or four streams side by side in resizable tiles. Only the active slot
@@ -122,6 +114,7 @@ public:
     static constexpr int kMaxAttempts = 3;
     // A slot that plays but stands still this many whole seconds and more restarts.
     static constexpr int kFreezeSeconds = 12;
+    static constexpr int kSteadyMs = 30000;
     static constexpr int kNetworkTimeoutSeconds = 8;
     static constexpr double kSplitMin = 0.15;
     static constexpr double kSplitMax = 0.85;
@@ -157,8 +150,6 @@ public:
     // The operations of the design.
     void _initPlayer(int slot, const QString& url);
     void _disposePlayer(int slot);
-    void _handleSlotError(int slot, const ChannelEntry& entry);
-    void _checkFreezes();
     Q_INVOKABLE void _changeChannel(int slot, int delta);
     Q_INVOKABLE void _selectActiveSlot(int slot);
     Q_INVOKABLE void _clearSlot(int slot);
@@ -199,14 +190,8 @@ signals:
 
 private:
     friend class MultiViewSlot;
-    QCoro::Task<> initTask(int slot, QString url);
     QCoro::Task<> pickerTask(int slot);
-    void onPlayerLoaded(int slot, quint64 generation);
-    void onPlayerError(int slot, quint64 generation, const QString& text);
-    void onPlayerEnd(int slot, quint64 generation);
-    // The opening failed (or froze): counts once per opening.
-    void failOpening(int slot, quint64 generation);
-    void releasePlayer(Player* player);
+    StreamSession::Config sessionConfig() const;
     void applyVolumes();
     void newEntry(int slot, const std::optional<ChannelEntry>& entry);
     void closeAll();
@@ -222,7 +207,6 @@ private:
     std::array<double, 4> m_splits{0.5, 0.5, 0.5, 0.5};
     bool m_controlsVisible = true;
     ClockTimer m_controlsTimer;
-    ClockTimer m_freezeTimer;
     bool m_closed = false;
     // The slot handed to the full-screen player; reopened when we are back on top.
     int m_fullscreenSlot = -1;

@@ -1,4 +1,6 @@
 // The player's keys, pointer, zapping, overlays and volume.
+#include "platform/preference_keys.h"
+#include "platform/preferences.h"
 #include "playback/fullscreen_player_screen.h"
 #include "ui/app_context.h"
 
@@ -32,6 +34,18 @@ bool isArrow(int key) {
 } // namespace
 
 bool FullscreenPlayerScreen::handleKeyPress(int key, bool controlFocused, bool autoRepeat) {
+    // Any key stops the next episode's countdown, and does nothing else.
+    if (m_nextEpisodeLeft > 0) {
+        cancelNextEpisode();
+        return true;
+    }
+    // Backspace always leaves; so does Back from the error view, where there
+    // is no picture to show the overlays over and no list to open.
+    if (key == Qt::Key_Backspace || (m_hasError && (key == Qt::Key_Escape || key == Qt::Key_Back))) {
+        if (!autoRepeat)
+            goBack();
+        return true;
+    }
     const bool controlsShown = m_overlaysVisible || m_categoryPanelOpen;
     // A shown button or panel row takes Select and Enter itself. A hidden one
     // takes nothing: the key plays or pauses, never closes the player or drops
@@ -67,13 +81,13 @@ bool FullscreenPlayerScreen::_handleTvKey(int key) {
         _togglePlayPause();
         return true;
     case Qt::Key_MediaPlay:
-        if (m_player)
-            m_player->play();
+        if (player())
+            player()->play();
         _toggleOverlays();
         return true;
     case Qt::Key_MediaPause:
-        if (m_player)
-            m_player->pause();
+        if (player())
+            player()->pause();
         _toggleOverlays();
         return true;
     default:
@@ -81,6 +95,14 @@ bool FullscreenPlayerScreen::_handleTvKey(int key) {
     }
     if (key == Qt::Key_S && isOnDemand()) {
         _showSubtitleMenu();
+        return true;
+    }
+    if (key == Qt::Key_Z) {
+        cyclePictureMode();
+        return true;
+    }
+    if (key == Qt::Key_A) {
+        _showAudioMenu();
         return true;
     }
     switch (key) {
@@ -135,6 +157,10 @@ bool FullscreenPlayerScreen::_handleTvKey(int key) {
             goBack();
         } else {
             _toggleOverlays();
+            // Shown by a key: a control takes the focus, so its frame shows
+            // where the arrows are (the back arrow on the desktop).
+            if (!context()->isTvMode())
+                emit overlayFocusWanted();
         }
         return true;
     default:
@@ -143,14 +169,14 @@ bool FullscreenPlayerScreen::_handleTvKey(int key) {
 }
 
 void FullscreenPlayerScreen::_togglePlayPause() {
-    if (!m_player)
+    if (!player())
         return;
     if (m_specialFactor != 1 || m_isRewinding)
         _stopSpecialPlayback();
-    else if (m_player->paused())
-        m_player->play();
+    else if (player()->paused())
+        player()->play();
     else
-        m_player->pause();
+        player()->pause();
     _toggleOverlays();
 }
 
@@ -163,8 +189,8 @@ void FullscreenPlayerScreen::arrowSeek(int key, bool forward) {
     m_lastArrowTime = now;
     m_lastArrowKey = key;
     const int step = std::clamp(count * kArrowSeekStep, kArrowSeekStep, kArrowSeekMax);
-    if (m_player)
-        seekClamped(m_player->position() + (forward ? step : -step));
+    if (player())
+        seekClamped(player()->position() + (forward ? step : -step));
     showIndicator(forward, step);
 }
 
@@ -172,17 +198,17 @@ void FullscreenPlayerScreen::arrowSeek(int key, bool forward) {
 // (a live stream or an unknown length reports 0, which must not send the
 // picture back to the start).
 void FullscreenPlayerScreen::seekClamped(double target) {
-    if (!m_player)
+    if (!player())
         return;
-    const double duration = m_player->duration();
+    const double duration = player()->duration();
     if (duration > 0)
         target = std::min(target, duration);
-    m_player->seekTo(std::max(target, 0.0));
+    player()->seekTo(std::max(target, 0.0));
 }
 
 void FullscreenPlayerScreen::seekBy(double seconds) {
-    if (m_player)
-        seekClamped(m_player->position() + seconds);
+    if (player())
+        seekClamped(player()->position() + seconds);
 }
 
 void FullscreenPlayerScreen::showIndicator(bool forward, int seconds) {
@@ -281,12 +307,14 @@ void FullscreenPlayerScreen::_toggleOverlays() {
 
 void FullscreenPlayerScreen::applyVolume(double volume) {
     volume = std::clamp(volume, 0.0, 1.0);
-    if (m_player)
-        m_player->setVolume(int(std::lround(volume * 100)));
+    if (player())
+        player()->setVolume(int(std::lround(volume * 100)));
     if (m_closed)
         return;
     m_volume = volume;
     m_volumeOverlayVisible = true;
+    // The next opening, here or in another player, starts at this volume.
+    context()->preferences().setInt(QString::fromLatin1(keys::kPlayerVolume), std::lround(volume * 100));
     emit volumeChanged();
 }
 
@@ -302,8 +330,9 @@ void FullscreenPlayerScreen::setVolumeLevel(double volume) {
 
 void FullscreenPlayerScreen::toggleMute() {
     m_muted = !m_muted;
-    if (m_player)
-        m_player->setMuted(m_muted);
+    if (player())
+        player()->setMuted(m_muted);
+    context()->preferences().setBool(QString::fromLatin1(keys::kPlayerMuted), m_muted);
     emit volumeChanged();
 }
 
@@ -371,10 +400,10 @@ void FullscreenPlayerScreen::wheel(double dy, double x, double y, double w, doub
 void FullscreenPlayerScreen::_handleDoubleTap(double x, double y, double w, double h) {
     Q_UNUSED(y)
     Q_UNUSED(h)
-    if (!m_player)
+    if (!player())
         return;
     const bool forward = x >= w / 2;
-    seekClamped(m_player->position() + (forward ? kDoubleTapSeek : -kDoubleTapSeek));
+    seekClamped(player()->position() + (forward ? kDoubleTapSeek : -kDoubleTapSeek));
     showIndicator(forward, int(kDoubleTapSeek));
 }
 

@@ -59,9 +59,9 @@ QString FullscreenPlayerScreen::resolutionLabelFor(int height) {
 // Nothing before the first frame: a height mpv reports from the stream's
 // header is not yet a picture.
 QString FullscreenPlayerScreen::_getResolutionLabel() const {
-    if (!m_player || !m_player->hasFrame())
+    if (!player() || !player()->hasFrame())
         return {};
-    return resolutionLabelFor(m_player->videoHeight());
+    return resolutionLabelFor(player()->videoHeight());
 }
 
 bool FullscreenPlayerScreen::guideVisible() const {

@@ -1,7 +1,10 @@
 // Fast forward, emulated rewind, the speed, sleep and subtitle menus and the
 // television's quick actions.
+#include "platform/preference_keys.h"
+#include "platform/preferences.h"
 #include "playback/fullscreen_player_screen.h"
 #include "playback/player_menus.h"
+#include "playback/watch_history.h"
 #include "ui/app_context.h"
 #include "ui/dialog_host.h"
 
@@ -52,10 +55,10 @@ void FullscreenPlayerScreen::_cycleForwardSpeed() {
         _stopSpecialPlayback();
         return;
     }
-    if (m_player) {
-        if (m_player->paused())
-            m_player->play();
-        m_player->setSpeed(next);
+    if (player()) {
+        if (player()->paused())
+            player()->play();
+        player()->setSpeed(next);
     }
     m_specialFactor = next;
     m_specialActive = true;
@@ -70,8 +73,8 @@ void FullscreenPlayerScreen::_cycleRewindSpeed() {
         return;
     }
     if (!m_isRewinding) {
-        if (m_player)
-            m_player->pause();
+        if (player())
+            player()->pause();
         m_isRewinding = true;
         m_specialFactor = 2;
         m_specialActive = true;
@@ -95,16 +98,16 @@ void FullscreenPlayerScreen::_startRewindTimer() {
 }
 
 void FullscreenPlayerScreen::rewindTick() {
-    if (m_closed || !m_player) {
+    if (m_closed || !player()) {
         m_rewindTimer.stop();
         return;
     }
     const double step = std::round(m_specialFactor * kRewindTickMs) / 1000;
-    const double target = m_player->position() - step;
+    const double target = player()->position() - step;
     if (target > 0) {
-        m_player->seekTo(target);
+        player()->seekTo(target);
     } else {
-        m_player->seekTo(0);
+        player()->seekTo(0);
         _stopSpecialPlayback();
     }
 }
@@ -115,10 +118,10 @@ void FullscreenPlayerScreen::_stopSpecialPlayback() {
     m_rewindTimer.stop();
     m_isRewinding = false;
     m_specialFactor = 1;
-    if (m_player) {
-        m_player->setSpeed(m_playbackSpeed);
-        if (m_player->paused())
-            m_player->play();
+    if (player()) {
+        player()->setSpeed(m_playbackSpeed);
+        if (player()->paused())
+            player()->play();
     }
     if (m_closed)
         return;
@@ -134,7 +137,7 @@ QString FullscreenPlayerScreen::speedLabel(double rate, const QString& normalTex
 }
 
 void FullscreenPlayerScreen::_showSpeedMenu() {
-    if (!m_player)
+    if (!player())
         return;
     m_overlayTimer.stop();
     track(speedMenuTask());
@@ -169,11 +172,11 @@ void FullscreenPlayerScreen::_setPlaybackSpeed(double rate) {
         m_isRewinding = false;
         m_specialFactor = 1;
         m_specialActive = false;
-        if (m_player && m_player->paused())
-            m_player->play();
+        if (player() && player()->paused())
+            player()->play();
     }
-    if (m_player)
-        m_player->setSpeed(rate);
+    if (player())
+        player()->setSpeed(rate);
     if (m_closed)
         return;
     m_playbackSpeed = rate;
@@ -244,10 +247,10 @@ void FullscreenPlayerScreen::sleepTick() {
 }
 
 std::optional<QString> FullscreenPlayerScreen::subtitleSelection() const {
-    if (!m_player)
+    if (!player())
         return std::nullopt;
-    const QString shown = m_player->subtitleId();
-    for (const SubtitleTrack& track : m_player->subtitleTracks()) {
+    const QString shown = player()->subtitleId();
+    for (const SubtitleTrack& track : player()->subtitleTracks()) {
         if (track.id == shown && shown != QLatin1String("no") && shown != QLatin1String("auto"))
             return subtitleLabel(track);
     }
@@ -266,9 +269,9 @@ QString FullscreenPlayerScreen::subtitleBadge(const SubtitleTrack& track) {
 
 QList<SubtitleTrack> FullscreenPlayerScreen::subtitleChoices() const {
     QList<SubtitleTrack> out;
-    if (!m_player)
+    if (!player())
         return out;
-    for (const SubtitleTrack& track : m_player->subtitleTracks()) {
+    for (const SubtitleTrack& track : player()->subtitleTracks()) {
         if (track.id != QLatin1String("no") && track.id != QLatin1String("auto"))
             out.append(track);
     }
@@ -276,7 +279,7 @@ QList<SubtitleTrack> FullscreenPlayerScreen::subtitleChoices() const {
 }
 
 void FullscreenPlayerScreen::_showSubtitleMenu() {
-    if (!m_player)
+    if (!player())
         return;
     m_overlayTimer.stop();
     track(subtitleMenuTask());
@@ -318,14 +321,14 @@ QCoro::Task<> FullscreenPlayerScreen::subtitleMenuTask() {
         _disableSubtitle();
         co_return;
     }
-    if (m_player)
-        m_player->setSubtitleTrack(tracks.at(*chosen - 1).id);
+    if (player())
+        player()->setSubtitleTrack(tracks.at(*chosen - 1).id);
     emit subtitleChanged();
 }
 
 void FullscreenPlayerScreen::_disableSubtitle() {
-    if (m_player)
-        m_player->setSubtitleTrack(QStringLiteral("no"));
+    if (player())
+        player()->setSubtitleTrack(QStringLiteral("no"));
     if (!m_closed)
         emit subtitleChanged();
 }
@@ -382,6 +385,131 @@ void FullscreenPlayerScreen::dismissOwnDialogs() {
         if (state)
             state->dismiss();
     }
+}
+
+} // namespace korvala
+
+namespace korvala {
+
+// --- audio tracks ------------------------------------------------------------------
+
+bool FullscreenPlayerScreen::hasAudioChoice() const {
+    Player* p = player();
+    return p && p->audioTracks().size() > 1;
+}
+
+void FullscreenPlayerScreen::_showAudioMenu() {
+    if (!player())
+        return;
+    m_overlayTimer.stop();
+    track(audioMenuTask());
+}
+
+QCoro::Task<> FullscreenPlayerScreen::audioMenuTask() {
+    QPointer<FullscreenPlayerScreen> self(this);
+    const QList<AudioTrack> tracks = player()->audioTracks();
+    const QString heard = player()->audioId();
+    QList<PlayerMenuItem> items;
+    if (tracks.isEmpty()) {
+        PlayerMenuItem none;
+        none.text = context()->t(QStringLiteral("audio_track_none"));
+        none.enabled = false;
+        items.append(none);
+    }
+    for (const AudioTrack& t : tracks) {
+        PlayerMenuItem item;
+        item.icon = QStringLiteral("audiotrack");
+        item.badge = subtitleBadge(t);
+        item.text = subtitleLabel(t);
+        item.checked = t.id == heard;
+        items.append(item);
+    }
+    auto* state = new PlayerMenuState(QStringLiteral("audioMenu"), items, menuAnchor(MenuAnchor::Audio));
+    remember(state);
+    const DialogResult<int> chosen = co_await context()->dialogs()->show(state);
+    if (!self || m_closed)
+        co_return;
+    menuClosed();
+    if (!chosen || *chosen < 0 || *chosen >= tracks.size() || !player())
+        co_return;
+    const AudioTrack& t = tracks.at(*chosen);
+    player()->setAudioTrack(t.id);
+    // Kept for this channel or film: the next opening hears the same language.
+    context()->preferences().setString(QString::fromLatin1(keys::kAudioTrackPrefix) +
+                                           urlHash(currentEntry().url()),
+                                       t.language.isEmpty() ? t.title : t.language);
+    emit subtitleChanged();
+}
+
+// Once the stream lists its audio tracks: the one the user chose for this
+// entry last time, found by its language (or title).
+void FullscreenPlayerScreen::applyRememberedAudio() {
+    Player* p = player();
+    if (!p)
+        return;
+    const QString wanted = context()->preferences().stringOr(QString::fromLatin1(keys::kAudioTrackPrefix) +
+                                                             urlHash(currentEntry().url()));
+    if (wanted.isEmpty())
+        return;
+    for (const AudioTrack& t : p->audioTracks()) {
+        if ((t.language.isEmpty() ? t.title : t.language) == wanted) {
+            if (t.id != p->audioId())
+                p->setAudioTrack(t.id);
+            return;
+        }
+    }
+}
+
+// --- picture mode ---------------------------------------------------------------------
+
+namespace {
+
+PictureMode toPlayer(FullscreenPlayerScreen::Picture mode) {
+    switch (mode) {
+    case FullscreenPlayerScreen::Picture::Fill:
+        return PictureMode::Fill;
+    case FullscreenPlayerScreen::Picture::Stretch:
+        return PictureMode::Stretch;
+    case FullscreenPlayerScreen::Picture::Fit:
+        break;
+    }
+    return PictureMode::Fit;
+}
+
+const char* const kPictureNames[] = {"fit", "fill", "stretch"};
+
+} // namespace
+
+QString FullscreenPlayerScreen::pictureModeText() const {
+    static const char* const keys[] = {"picture_fit", "picture_fill", "picture_stretch"};
+    return context()->t(QString::fromLatin1(keys[int(m_pictureMode)]));
+}
+
+QString FullscreenPlayerScreen::pictureModeKey() const {
+    return QString::fromLatin1(keys::kPictureModePrefix) +
+           urlHash(context()->preferences().stringOr(QString::fromLatin1(keys::kActiveProfileUrl)));
+}
+
+void FullscreenPlayerScreen::loadPictureMode() {
+    const QString stored = context()->preferences().stringOr(pictureModeKey());
+    for (int i = 0; i < 3; ++i) {
+        if (stored == QLatin1String(kPictureNames[i]))
+            m_pictureMode = Picture(i);
+    }
+}
+
+void FullscreenPlayerScreen::cyclePictureMode() {
+    m_pictureMode = Picture((int(m_pictureMode) + 1) % 3);
+    context()->preferences().setString(pictureModeKey(),
+                                       QString::fromLatin1(kPictureNames[int(m_pictureMode)]));
+    if (Player* p = player())
+        p->setPictureMode(toPlayer(m_pictureMode));
+    emit pictureModeChanged();
+}
+
+void FullscreenPlayerScreen::applyPictureMode() {
+    if (Player* p = player())
+        p->setPictureMode(toPlayer(m_pictureMode));
 }
 
 } // namespace korvala

@@ -2,6 +2,7 @@ target_sources(app_core PRIVATE
   playback/watch_history.h playback/watch_history.cpp
   playback/favourites.h playback/favourites.cpp)
 target_sources(app PRIVATE
+  playback/stream_session.h playback/stream_session.cpp
   playback/mpv_player.h playback/mpv_player.cpp
   playback/video_view.h playback/video_view.cpp
   playback/multi_view_screen.h playback/multi_view_screen.cpp

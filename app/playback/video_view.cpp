@@ -175,6 +175,7 @@ public:
     void synchronize(QQuickFramebufferObject* item) override {
         auto* view = static_cast<VideoView*>(item);
         m_sink->view = view;
+        m_hold = view->m_hold;
         auto* mpv = qobject_cast<MpvPlayer*>(view->m_player.data());
         std::shared_ptr<mpv_handle> handle = mpv ? mpv->handle() : nullptr;
         if (handle != m_handle) {
@@ -214,6 +215,8 @@ public:
             }
         }
         if (!m_context) {
+            if (m_hold && m_drewOnce)
+                return; // the last picture stays
             // Nothing to draw: black.
             if (gl) {
                 gl->functions()->glClearColor(0, 0, 0, 1);
@@ -222,6 +225,12 @@ public:
             return;
         }
         const uint64_t flags = mpv_render_context_update(m_context);
+        if (m_hold && m_drewOnce) {
+            // The framebuffer keeps the last picture drawn into it.
+            QQuickOpenGLUtils::resetOpenGLState();
+            return;
+        }
+        m_drewOnce = true;
         mpv_opengl_fbo target{int(fbo->handle()), fbo->width(), fbo->height(), 0};
         int flip = 1;
         mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &target},
@@ -297,6 +306,8 @@ private:
     QPointer<MpvPlayer> m_player; // only passed back to the interface thread
     mpv_render_context* m_context = nullptr;
     std::vector<Retired> m_retired;
+    bool m_hold = false;
+    bool m_drewOnce = false;
 };
 
 VideoView::VideoView(QQuickItem* parent) : QQuickFramebufferObject(parent) {
@@ -321,6 +332,14 @@ void VideoView::setPlayer(Player* player) {
     }
     updateKeepAwake();
     emit playerChanged();
+    update();
+}
+
+void VideoView::setHoldPicture(bool hold) {
+    if (m_hold == hold)
+        return;
+    m_hold = hold;
+    emit holdPictureChanged();
     update();
 }
 

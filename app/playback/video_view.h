@@ -17,12 +17,17 @@ class VideoView : public QQuickFramebufferObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(korvala::Player* player READ player WRITE setPlayer NOTIFY playerChanged)
+    // While true the last picture stays on screen, whatever the player does
+    // (a stream that reconnects keeps its last frame instead of going black).
+    Q_PROPERTY(bool holdPicture READ holdPicture WRITE setHoldPicture NOTIFY holdPictureChanged)
 public:
     explicit VideoView(QQuickItem* parent = nullptr);
     ~VideoView() override;
 
     Player* player() const { return m_player; }
     void setPlayer(Player* player);
+    bool holdPicture() const { return m_hold; }
+    void setHoldPicture(bool hold);
 
     Renderer* createRenderer() const override;
 
@@ -32,6 +37,7 @@ public:
 
 signals:
     void playerChanged();
+    void holdPictureChanged();
 
 private:
     friend class MpvRenderer;
@@ -40,6 +46,7 @@ private:
     QPointer<Player> m_player;
     QMetaObject::Connection m_pausedWatch, m_frameWatch;
     bool m_holdsAwake = false;
+    bool m_hold = false;
 };
 
 } // namespace korvala

@@ -21,6 +21,7 @@ QtObject {
 
     // Material Icons code points used across the screens.
     readonly property var icons: ({
+        "audiotrack": 0xe3a1, "music_note": 0xe405, "crop": 0xe3be, "crop_free": 0xe3c2, "aspect_ratio": 0xe85b,
         "lock": 0xe897, "backspace": 0xe14a, "arrow_back": 0xe5c4, "visibility": 0xe8f4,
         "visibility_off": 0xe8f5, "search": 0xe8b6, "settings": 0xe8b8, "person": 0xe7fd,
         "live_tv": 0xe639, "local_movies": 0xe54d, "video_library": 0xe04a, "qr_code": 0xef6b,

@@ -24,6 +24,7 @@ KORVALA_SETTER(setHasFrame, m_hasFrame, hasFrameChanged)
 KORVALA_SETTER(setVolumeState, m_volume, volumeChanged)
 KORVALA_SETTER(setMutedState, m_muted, mutedChanged)
 KORVALA_SETTER(setSpeedState, m_speed, speedChanged)
+KORVALA_SETTER(setAudioOnly, m_audioOnly, audioOnlyChanged)
 
 #undef KORVALA_SETTER
 
@@ -39,6 +40,14 @@ void Player::setSubtitles(const QList<SubtitleTrack>& tracks, const QString& sho
         return;
     m_subtitleTracks = tracks;
     m_subtitleId = shown;
+    emit tracksChanged();
+}
+
+void Player::setAudio(const QList<AudioTrack>& tracks, const QString& heard) {
+    if (m_audioTracks == tracks && m_audioId == heard)
+        return;
+    m_audioTracks = tracks;
+    m_audioId = heard;
     emit tracksChanged();
 }
 

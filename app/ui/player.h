@@ -25,13 +25,19 @@ struct PlayerOptions {
     int networkTimeoutSeconds = 20;
 };
 
-// One subtitle track of the open stream, as the library lists it.
-struct SubtitleTrack {
+// One subtitle or audio track of the open stream, as the library lists it.
+struct MediaTrack {
     QString id; // the library's identifier ("no" is the track that turns subtitles off)
     QString title;
     QString language;
-    bool operator==(const SubtitleTrack&) const = default;
+    bool operator==(const MediaTrack&) const = default;
 };
+using SubtitleTrack = MediaTrack;
+using AudioTrack = MediaTrack;
+
+// How the picture fills the item: whole inside it (black bars), filling it
+// (the edges cropped), or stretched to it.
+enum class PictureMode { Fit, Fill, Stretch };
 
 // One video player: opens one address at a time, plays, pauses, seeks and
 // reports its state. Getters return the last known state and never block;
@@ -52,6 +58,8 @@ class Player : public QObject {
     Q_PROPERTY(double speed READ speed NOTIFY speedChanged)
     Q_PROPERTY(QString subtitleId READ subtitleId NOTIFY tracksChanged)
     Q_PROPERTY(QString path READ path NOTIFY pathChanged)
+    Q_PROPERTY(bool audioOnly READ audioOnly NOTIFY audioOnlyChanged)
+    Q_PROPERTY(QString audioId READ audioId NOTIFY tracksChanged)
 public:
     using Headers = QList<QPair<QByteArray, QByteArray>>;
 
@@ -72,9 +80,17 @@ public:
     QString subtitleId() const { return m_subtitleId; }
     // The address the library is playing, as it reports it; empty when none.
     QString path() const { return m_path; }
+    // The open stream has sound but no picture (a radio channel).
+    bool audioOnly() const { return m_audioOnly; }
+    // The audio tracks of the open stream and the one heard ("no": none).
+    QList<AudioTrack> audioTracks() const { return m_audioTracks; }
+    QString audioId() const { return m_audioId; }
 
-    // Starts playing the address with these request headers.
-    virtual void open(const QString& url, const Headers& headers) = 0;
+    // Starts playing the address with these request headers, from
+    // startSeconds on (0: the start, or the live edge). Opening again
+    // replaces the stream: every event of an earlier opening is dropped here,
+    // so what the player reports after open() is about this address only.
+    virtual void open(const QString& url, const Headers& headers, double startSeconds = 0) = 0;
     Q_INVOKABLE virtual void play() = 0;
     Q_INVOKABLE virtual void pause() = 0;
     Q_INVOKABLE void togglePause() { m_paused ? play() : pause(); }
@@ -88,6 +104,8 @@ public:
     virtual void setSpeed(double speed) = 0;
     // "no" turns subtitles off.
     virtual void setSubtitleTrack(const QString& id) = 0;
+    virtual void setAudioTrack(const QString& id) = 0;
+    virtual void setPictureMode(PictureMode mode) = 0;
 
 signals:
     void positionChanged();
@@ -99,14 +117,16 @@ signals:
     void volumeChanged();
     void mutedChanged();
     void speedChanged();
-    // The subtitle tracks or the one shown changed.
+    // The subtitle or audio tracks, or the ones chosen, changed.
     void tracksChanged();
+    void audioOnlyChanged();
     // The library has opened the stream and reads it: the opening is complete.
     void loaded();
     void pathChanged();
     // A failure while opening or playing, as the library says it.
     void errorOccurred(const QString& text);
-    // The stream ended by itself (not by an error, not by stop()).
+    // The stream reached its end by itself (not by an error, not by stop()).
+    // The last picture stays and the player pauses there.
     void endReached();
 
 protected:
@@ -122,6 +142,8 @@ protected:
     void setSpeedState(double v);
     void setSubtitles(const QList<SubtitleTrack>& tracks, const QString& shown);
     void setPath(const QString& v);
+    void setAudioOnly(bool v);
+    void setAudio(const QList<AudioTrack>& tracks, const QString& heard);
 
 private:
     double m_position = 0;
@@ -136,6 +158,9 @@ private:
     QList<SubtitleTrack> m_subtitleTracks;
     QString m_subtitleId = QStringLiteral("no");
     QString m_path;
+    bool m_audioOnly = false;
+    QList<AudioTrack> m_audioTracks;
+    QString m_audioId = QStringLiteral("no");
 };
 
 // Makes the players of the screens. The program's makes libmpv players; tests

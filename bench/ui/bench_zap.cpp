@@ -82,7 +82,8 @@ int zapBench(const QStringList& args) {
                 "median | range | longest busy stretch, median (largest) |\n|---|---|---|---|---|---|\n");
     const QList<QPair<QString, QString>> kinds = {
         {QStringLiteral("live 320×180 `/stream/live/N.ts`"), QStringLiteral("/stream/live/%1.ts")},
-        {QStringLiteral("live 1280×720 `/stream/hd/N.ts`"), QStringLiteral("/stream/hd/%1.ts")}};
+        {QStringLiteral("live 1280×720 `/stream/hd/N.ts`"), QStringLiteral("/stream/hd/%1.ts")},
+        {QStringLiteral("HLS live window `/hls/live/N.m3u8`"), QStringLiteral("/hls/live/%1.m3u8")}};
     for (const auto& [name, path] : kinds) {
         PlayerWindow pw;
         if (!QTest::qWaitForWindowExposed(&pw.w->view))

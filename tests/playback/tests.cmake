@@ -1,4 +1,5 @@
 korvala_test(tst_watch_history SOURCES playback/tst_watch_history.cpp LABELS playback)
+korvala_test(tst_stream_session SOURCES playback/tst_stream_session.cpp LABELS playback)
 korvala_test(tst_fullscreen_player_screen SOURCES playback/tst_fullscreen_player_screen.cpp LABELS playback)
 korvala_test(tst_player_view SOURCES playback/tst_player_view.cpp LABELS playback lab DISPLAY TIMEOUT 600)
 set_tests_properties(tst_player_view PROPERTIES FIXTURES_REQUIRED korvala_lab)
@@ -13,3 +14,5 @@ korvala_test(tst_stream_headers_view SOURCES playback/tst_stream_headers_view.cp
 set_tests_properties(tst_stream_headers_view PROPERTIES FIXTURES_REQUIRED korvala_lab)
 korvala_test(tst_player_walkthrough_view SOURCES playback/tst_player_walkthrough_view.cpp LABELS playback lab DISPLAY TIMEOUT 900)
 set_tests_properties(tst_player_walkthrough_view PROPERTIES FIXTURES_REQUIRED korvala_lab)
+korvala_test(tst_viewing_path_view SOURCES playback/tst_viewing_path_view.cpp LABELS playback lab DISPLAY TIMEOUT 900)
+set_tests_properties(tst_viewing_path_view PROPERTIES FIXTURES_REQUIRED korvala_lab)

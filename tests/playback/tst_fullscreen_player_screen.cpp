@@ -28,9 +28,17 @@ ChannelEntry entry(const QString& name, const QString& type, const QString& url,
                         {Field::Logo, QString()}, {Field::Category, category}, {Field::Type, type}};
 }
 
+AppOptions withClock(FixedClock* clock) {
+    AppOptions o;
+    o.clock = clock;
+    return o;
+}
+
+// The player on a clock that stands still until the test moves it.
 struct Opened {
     explicit Opened(QList<ChannelEntry> list, int index = 0, double start = 0,
-                    const std::function<void(Preferences&)>& seed = {}) {
+                    const std::function<void(Preferences&)>& seed = {})
+        : fx(withClock(&clock)) {
         if (seed)
             seed(fx.prefs());
         fx.context->routes().openSettings(); // something to return to
@@ -39,6 +47,14 @@ struct Opened {
         QTRY_VERIFY(fake() || screen->hasError());
     }
     test::FakePlayer* fake() const { return qobject_cast<test::FakePlayer*>(screen->player()); }
+    // Moves the clock on in small steps, letting each woken wait resume.
+    void advance(qint64 ms) {
+        for (qint64 done = 0; done < ms; done += 100) {
+            clock.advanceMs(std::min<qint64>(100, ms - done));
+            QCoreApplication::processEvents();
+        }
+    }
+    FixedClock clock{QDateTime(QDate(2026, 3, 1), QTime(20, 0))};
     test::AppFixture fx;
     FullscreenPlayerScreen* screen = nullptr;
 };
@@ -82,11 +98,14 @@ private slots:
             // Four seeks, 500 ms apart, after the first duration event.
             fake->knowDuration(0); // not above zero: nothing yet
             fake->knowDuration(3600);
-            QTRY_COMPARE_WITH_TIMEOUT(fake->seeks.size(), 4, 4000);
-            QTest::qWait(700);
+            p.advance(1900);
+            QCOMPARE(fake->seeks.size(), 3);
+            p.advance(100);
             QCOMPARE(fake->seeks, QList<double>(4, point));
+            p.advance(5000);
+            QCOMPARE(fake->seeks.size(), 4);
         } else {
-            QTest::qWait(6600);
+            p.advance(6600);
             QVERIFY(fake->seeks.isEmpty());
         }
     }
@@ -98,65 +117,81 @@ private slots:
         Opened p({entry("Film", "Movie", "http://lab/f1")}, 0, 120);
         test::FakePlayer* fake = p.fake();
         fake->seekFailures = {"seek failed: busy", ""};
-        QTest::qWait(5500);
+        p.advance(6000);
         QVERIFY(fake->seeks.isEmpty());
-        QTRY_COMPARE_WITH_TIMEOUT(fake->seeks.size(), 4, 3000);
+        p.advance(2000);
+        QCOMPARE(fake->seeks.size(), 4);
         fake->knowDuration(100); // too late: the sequence already ran
-        QTest::qWait(1200);
+        p.advance(1200);
         QCOMPARE(fake->seeks.size(), 4);
         QCOMPARE(log.matching(R"(\[Video\] Seek hatası \(timeout, deneme 1\): seek failed: busy)").size(), 1);
     }
 
-    void tryAgainDoesNotSeekAndSavesGoOn() {
+    // "Try again" opens the film where it was (the resume position stays),
+    // in the same player, and the saves go on.
+    void tryAgainKeepsThePosition() {
         Opened p({entry("Film", "Movie", "http://lab/f1")}, 0, 120);
-        p.fake()->knowDuration(3600);
-        QTRY_COMPARE(p.fake()->seeks.size(), 4);
-        p.fake()->failWith("loading failed: http: HTTP error 404 Not Found");
+        test::FakePlayer* fake = p.fake();
+        fake->knowDuration(3600);
+        p.advance(2000);
+        QCOMPARE(fake->seeks.size(), 4);
+        fake->drawFrame();
+        fake->reachPosition(130);
+        // It reconnects by itself first (1, 2 and 4 s), at the position it had.
+        for (int wait : {1000, 2000, 4000}) {
+            fake->failWith("loading failed: tcp: Connection reset by peer");
+            QVERIFY(!p.screen->hasError());
+            p.advance(wait);
+            QCOMPARE(fake->startedAt, 130.0);
+        }
+        fake->failWith("loading failed: tcp: Connection reset by peer");
         QVERIFY(p.screen->hasError());
         p.screen->tryAgain();
         QVERIFY(!p.screen->hasError());
-        QTRY_VERIFY(p.fake() && p.fake()->seeks.isEmpty() && p.fake() != p.fx.players->made.first());
-        p.fake()->knowDuration(3600);
-        p.fake()->reachPosition(95);
-        QTest::qWait(5300);
-        QVERIFY(p.fake()->seeks.isEmpty());
-        QCOMPARE(resumePosition(p.fx.prefs(), urlHash(QStringLiteral("http://lab/f1"))), 95);
+        QCOMPARE(p.fake(), fake);
+        QCOMPARE(fake->opens, 5);
+        QCOMPARE(fake->startedAt, 130.0);
+        fake->knowDuration(3600);
+        fake->drawFrame();
+        fake->reachPosition(135);
+        p.advance(5000);
+        QCOMPARE(fake->seeks.size(), 4); // no second resume sequence
+        QCOMPARE(resumePosition(p.fx.prefs(), urlHash(QStringLiteral("http://lab/f1"))), 135);
     }
 
-    // Two openings in quick succession: only the second player is left, and
-    // the first opening's late events change nothing.
-    void overtakenOpening() {
+    // Openings in quick succession: one player for all of them, playing the last.
+    void zapsShareOnePlayer() {
         Opened p({entry("A", "Live", "http://lab/a"), entry("B", "Live", "http://lab/b")});
-        QPointer<test::FakePlayer> first = p.fake();
-        p.screen->_init();
-        p.screen->_init();
-        QTRY_COMPARE(p.fx.players->made.size(), 2);
-        QTRY_VERIFY(!first);
-        QTest::qWait(800);
-        QCOMPARE(p.fx.players->made.size(), 2); // the middle opening stopped at its check
-        QCOMPARE(p.fx.players->alive(), 1);
+        test::FakePlayer* first = p.fake();
+        p.screen->_zap(1);
+        p.screen->_zap(-1);
+        p.screen->_zap(1);
+        QCOMPARE(p.fx.players->made.size(), 1);
+        QCOMPARE(p.fake(), first);
+        QCOMPARE(first->opens, 4);
+        QCOMPARE(first->url, "http://lab/b");
         QVERIFY(!p.screen->hasError());
     }
 
+    // What a user reads is the table's text for the kind of failure, never
+    // the player's own words; those go to the log, without secrets.
     void errorTexts_data() {
         QTest::addColumn<QString>("event");
-        QTest::addColumn<bool>("shown");
-        QTest::addColumn<QString>("detail");
-        QTest::newRow("addresses only") << "http://srv/live/user/secret/1.ts https://x/y" << true << "";
-        QTest::newRow("cause kept, address gone")
-            << "loading failed: http://srv/live/user/secret/1.ts: HTTP error 404" << true
-            << "loading failed:  HTTP error 404";
-        QTest::newRow("seek events ignored") << "Seek failed" << false << "";
-        QTest::newRow("seek lower case") << "cannot seek in this stream" << false << "";
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("refused") << "loading failed: http://srv/live/user/secret/1.ts: HTTP error 404"
+                                 << "Sunucu yayını vermedi (HTTP 404).";
+        QTest::newRow("unreachable") << "loading failed: ffmpeg: tcp: Connection refused"
+                                     << "Yayın sunucusuna ulaşılamıyor. İnternet bağlantınızı kontrol edin.";
+        QTest::newRow("a web page") << "nothing to play at this address"
+                                    << "Bu adreste oynatılabilir bir yayın yok.";
     }
     void errorTexts() {
         QFETCH(QString, event);
-        QFETCH(bool, shown);
         test::LogCapture log;
         Opened p({entry("Kanal", "Live", "http://srv/live/user/secret/1.ts")});
         p.fake()->failWith(event);
-        QCOMPARE(p.screen->hasError(), shown);
-        QTEST(p.screen->errorDetail(), "detail");
+        QVERIFY(p.screen->hasError());
+        QTEST(p.screen->errorText(), "shown");
         for (const QString& line : log.lines())
             QVERIFY2(!line.contains("secret"), qPrintable(line));
         QVERIFY(!log.matching(R"(\[Video\])").isEmpty());
@@ -181,6 +216,85 @@ private slots:
         p.fake()->reachPosition(position);
         p.fake()->end();
         QTEST(p.screen->hasError(), "failure");
+        QCOMPARE(p.screen->ended(), !p.screen->hasError());
+        if (p.screen->ended())
+            QVERIFY(p.screen->overlaysVisible()); // the last picture with the controls over it
+    }
+
+    // A live stream that played and drops reconnects by itself (1, 2, 4 s),
+    // keeping its last picture; the error view only when that fails.
+    void aLiveStreamReconnects() {
+        test::LogCapture log;
+        Opened p({entry("Kanal", "Live", "http://lab/k")});
+        test::FakePlayer* fake = p.fake();
+        fake->drawFrame();
+        fake->reachPosition(3);
+        fake->reachPosition(4);
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            fake->failWith("loading failed: tcp: Connection reset by peer");
+            QVERIFY(!p.screen->hasError());
+            QVERIFY(p.screen->session()->reconnecting());
+            p.advance(1000 << (attempt - 1));
+            QCOMPARE(fake->opens, attempt + 1);
+        }
+        fake->failWith("loading failed: tcp: Connection reset by peer");
+        QVERIFY(p.screen->hasError());
+        QCOMPARE(log.matching("Bağlantı koptu").size(), 3);
+    }
+
+    // The next episode of the same season starts 10 s after an episode's
+    // end; any key stops it, and a film or a season's last episode has none.
+    void nextEpisode_data() {
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<int>("index");
+        QTest::newRow("next episode plays") << "Dizi S01E03" << false << 1;
+        QTest::newRow("a key cancels") << "Dizi S01E03" << true << 0;
+        QTest::newRow("another season") << "Dizi S02E01" << false << 0;
+        QTest::newRow("another show") << "Başka S01E03" << false << 0;
+    }
+    void nextEpisode() {
+        QFETCH(QString, next);
+        QFETCH(bool, cancel);
+        Opened p({entry("Dizi S01E02", "Series", "http://lab/e2"), entry(next, "Series", "http://lab/e3")});
+        test::FakePlayer* fake = p.fake();
+        fake->knowDuration(1500);
+        fake->drawFrame();
+        fake->reachPosition(1499);
+        fake->end();
+        QVERIFY(p.screen->ended());
+        const bool counts = p.screen->nextEpisodeSeconds() > 0;
+        QCOMPARE(counts, next == "Dizi S01E03");
+        if (counts) {
+            QCOMPARE(p.screen->nextEpisodeSeconds(), 10);
+            QVERIFY(p.screen->nextEpisodeText().contains(next));
+        }
+        if (cancel)
+            QVERIFY(p.screen->handleKeyPress(Qt::Key_Right, false));
+        p.advance(10'000);
+        QTEST(p.screen->currentIndex(), "index");
+        QCOMPARE(fake->url, QTest::currentDataTag() == QByteArray("next episode plays") ? "http://lab/e3"
+                                                                                        : "http://lab/e2");
+    }
+
+    // The volume, the sound and the picture mode come back in the next player.
+    void volumeAndPictureAreKept() {
+        Opened p({entry("A", "Live", "http://lab/a")});
+        p.screen->setVolumeLevel(0.3);
+        p.screen->toggleMute();
+        p.screen->cyclePictureMode();
+        QCOMPARE(p.screen->pictureMode(), FullscreenPlayerScreen::Picture::Fill);
+        QCOMPARE(p.fake()->pictureMode, PictureMode::Fill);
+        p.screen->goBack();
+        QTRY_VERIFY(!p.fx.currentAs<FullscreenPlayerScreen>());
+        p.fx.context->routes().openPlayer({entry("B", "Live", "http://lab/b")}, 0, 0, {});
+        auto* second = p.fx.currentAs<FullscreenPlayerScreen>();
+        QVERIFY(second);
+        auto* player = qobject_cast<test::FakePlayer*>(second->player());
+        QCOMPARE(player->volume(), 30);
+        QVERIFY(player->muted());
+        QCOMPARE(player->pictureMode, PictureMode::Fill);
+        QCOMPARE(second->pictureModeText(), "Doldur");
     }
 
     void badEntriesAndAutoPlay() {

@@ -83,15 +83,15 @@ private slots:
     void freezeCheck_data();
     void freezeCheck();
     void reconnectsThreeTimesThenShowsTheError();
-    void aCompletedOpeningResetsTheCount();
-    void errorEventsThatAreOnlyLogged_data();
-    void errorEventsThatAreOnlyLogged();
+    void steadyPlayResetsTheCount();
+    void errorEventsReconnect_data();
+    void errorEventsReconnect();
     void oneFailureCountsOnce();
     void endsOfStreams_data();
     void endsOfStreams();
     void aDueReconnectOfAChangedSlotDoesNothing_data();
     void aDueReconnectOfAChangedSlotDoesNothing();
-    void lateEventsOfOlderOpeningsChangeNothing();
+    void zapsKeepOnePlayer();
     void soundFollowsTheActiveSlot();
     void choosingTwoSlots();
     void zapWrapsAtBothEnds_data();
@@ -224,7 +224,7 @@ void TestMultiView::reconnectsThreeTimesThenShowsTheError() {
         QCOMPARE(rig.made(), attempt);
         rig.advance(1);
         QCOMPARE(rig.made(), attempt + 1);
-        QVERIFY(!rig.slot(0)->reconnecting());
+        QVERIFY(rig.slot(0)->player()); // the slot says it reconnects until the stream plays
         rig.player(0)->failWith("loading failed");
     }
     QVERIFY(rig.slot(0)->hasError());
@@ -237,18 +237,20 @@ void TestMultiView::reconnectsThreeTimesThenShowsTheError() {
              3);
     QCOMPARE(log.matching("^\\[Multi-View Slot 0\\] Init failed: ").size(), 4);
 
-    // The error view's refresh opens it again; its close empties the slot.
+    // The error view's refresh opens it again, with its tries anew; its close empties the slot.
     rig.screen->refreshSlot(0);
     QCOMPARE(rig.made(), 5);
     QVERIFY(!rig.slot(0)->hasError());
     rig.player(0)->failWith("loading failed");
-    QVERIFY(rig.slot(0)->hasError()); // the count runs on until an opening completes
+    QVERIFY(rig.slot(0)->reconnecting());
     rig.screen->_clearSlot(0);
     QVERIFY(!rig.slot(0)->hasEntry());
     QVERIFY(!rig.slot(0)->hasError());
 }
 
-void TestMultiView::aCompletedOpeningResetsTheCount() {
+// Playing steadily for a while starts the count again; merely opening does
+// not (a stream that dies every few seconds must run out of tries).
+void TestMultiView::steadyPlayResetsTheCount() {
     Rig rig;
     rig.fill(0, "Haber 0")->failWith("loading failed");
     rig.advance(4000);
@@ -256,31 +258,31 @@ void TestMultiView::aCompletedOpeningResetsTheCount() {
     rig.advance(4000);
     QCOMPARE(rig.slot(0)->attempts(), 2);
     rig.player(0)->load();
-    QCOMPARE(rig.slot(0)->attempts(), 0);
+    QCOMPARE(rig.slot(0)->attempts(), 2);
+    rig.player(0)->drawFrame();
+    for (int s = 1; s <= 31; ++s) {
+        rig.player(0)->reachPosition(s);
+        rig.advance(1000);
+    }
     rig.player(0)->end(); // a live stream that ends
     QCOMPARE(rig.slot(0)->reconnectText(), "Yeniden Bağlanıyor (1/3)...");
 }
 
-void TestMultiView::errorEventsThatAreOnlyLogged_data() {
+// Every error of a playing slot reconnects it: the player's failure texts
+// are not sorted by their words.
+void TestMultiView::errorEventsReconnect_data() {
     QTest::addColumn<QString>("text");
-    QTest::newRow("seek") << "seek failed";
-    QTest::newRow("Seek") << "Seek: not seekable";
-    QTest::newRow("ffmpeg") << "ffmpeg/video: h264: error while decoding MB";
+    QTest::newRow("decoder") << "loading failed: ffmpeg/video: h264: error while decoding MB";
+    QTest::newRow("network") << "loading failed: tcp: Connection reset by peer";
 }
 
-void TestMultiView::errorEventsThatAreOnlyLogged() {
+void TestMultiView::errorEventsReconnect() {
     QFETCH(QString, text);
     Rig rig;
     test::LogCapture log;
-    test::FakePlayer* p = rig.playing(0, "Haber 0");
-    p->failWith(text);
-    QVERIFY(!rig.slot(0)->reconnecting());
-    QCOMPARE(rig.slot(0)->player(), p);
-    const QStringList lines = log.matching("^\\[Multi-View Slot 0\\] Error: ");
-    QCOMPARE(lines.size(), 1);
-    // Any other error event reconnects.
-    p->failWith("audio device lost");
+    rig.playing(0, "Haber 0")->failWith(text);
     QVERIFY(rig.slot(0)->reconnecting());
+    QCOMPARE(log.matching("^\\[Multi-View Slot 0\\] Error: ").size(), 1);
 }
 
 void TestMultiView::oneFailureCountsOnce() {
@@ -356,22 +358,21 @@ void TestMultiView::aDueReconnectOfAChangedSlotDoesNothing() {
     QTRY_COMPARE(rig.fx.players->alive(), rig.slot(slot)->player() ? 1 : 0);
 }
 
-void TestMultiView::lateEventsOfOlderOpeningsChangeNothing() {
+// A zap opens the next address in the slot's player: one player, the last
+// address, and no wait of an earlier opening falls due later.
+void TestMultiView::zapsKeepOnePlayer() {
     Rig rig;
     test::FakePlayer* first = rig.playing(0, "Haber 0");
-    QPointer<test::FakePlayer> older = first;
+    first->failWith("loading failed"); // a reconnection falls due in 4 s
     rig.screen->_changeChannel(0, 1);
     rig.screen->_changeChannel(0, 1);
     QCOMPARE(rig.slot(0)->entry()->name(), "Haber 2");
-    QTRY_COMPARE(rig.fx.players->alive(), 1); // exactly one player in the slot
-    QVERIFY(first != rig.player(0) && !older);
-    // Events of a player that is going still reach nobody.
-    test::FakePlayer* current = rig.player(0);
-    rig.screen->_changeChannel(0, 1);
-    current->failWith("loading failed");
-    current->load();
+    QTRY_COMPARE(rig.fx.players->alive(), 1);
+    QCOMPARE(rig.player(0)->url, "http://lab/haber/2");
+    const int opens = rig.player(0)->opens;
+    rig.advance(10000);
+    QCOMPARE(rig.player(0)->opens, opens);
     QVERIFY(!rig.slot(0)->reconnecting());
-    QCOMPARE(rig.slot(0)->entry()->name(), "Haber 0");
 }
 
 void TestMultiView::soundFollowsTheActiveSlot() {

@@ -64,21 +64,21 @@ struct Rig {
         QVERIFY(!screen->overlaysVisible());
     }
     bool key(int k, bool controlFocused = false) { return screen->handleKeyPress(k, controlFocused); }
-    // Waits for the next player an opening makes (the old player goes 500 ms
-    // first; the new one may take the old one's address).
+    // The player after a new opening (a zap opens the next address in the
+    // same player, at once); null when nothing was opened since the last look.
     test::FakePlayer* reopened() {
-        if (!QTest::qWaitFor([&] { return fx.players->made.size() > seen && fake() == fx.players->last(); },
-                             3000))
+        test::FakePlayer* p = fake();
+        if (!p || p->opens <= seenOpens)
             return nullptr;
-        seen = int(fx.players->made.size());
-        return fake();
+        seenOpens = p->opens;
+        return p;
     }
     bool open() const { return fx.currentAs<FullscreenPlayerScreen>() == screen.data(); }
 
     FixedClock clock{QDateTime(QDate(2026, 3, 1), QTime(20, 0))};
     test::AppFixture fx;
     QPointer<FullscreenPlayerScreen> screen;
-    int seen = 1;
+    int seenOpens = 1;
 };
 
 Rig film() {
@@ -227,6 +227,31 @@ private slots:
         QTRY_VERIFY(!alone.screen);
     }
 
+    // Never a dead end: one Escape leaves the error view (no picture, no
+    // list to show), and Backspace leaves from any state.
+    void waysOut_data() {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<int>("key");
+        QTest::newRow("error view, Escape") << "error" << int(Qt::Key_Escape);
+        QTest::newRow("error view, Back") << "error" << int(Qt::Key_Back);
+        QTest::newRow("overlays hidden, Backspace") << "hidden" << int(Qt::Key_Backspace);
+        QTest::newRow("category list open, Backspace") << "panel" << int(Qt::Key_Backspace);
+    }
+    void waysOut() {
+        QFETCH(QString, state);
+        QFETCH(int, key);
+        CategoryMap categories{{"Haber", channels(3)}};
+        Rig p(channels(3), 0, categories);
+        if (state == "error")
+            p.fake()->failWith("loading failed: HTTP error 500");
+        if (state == "hidden")
+            p.hideOverlays();
+        if (state == "panel")
+            p.screen->pointerPressed(10, 300, 1280, 720);
+        QVERIFY(p.key(key));
+        QTRY_VERIFY(!p.screen);
+    }
+
     void zapping() {
         Rig p(channels(3));
         p.hideOverlays();
@@ -241,9 +266,9 @@ private slots:
         p.hideOverlays();
         QVERIFY(p.key(Qt::Key_Right)); // the last entry: nothing
         QVERIFY(p.key(Qt::Key_ChannelDown));
-        QTest::qWait(700);
+        QVERIFY(!p.reopened());
         QCOMPARE(p.fake(), third);
-        QCOMPARE(p.fx.players->made.size(), 3);
+        QCOMPARE(p.fx.players->made.size(), 1); // one player for every zap
         QVERIFY(p.key(Qt::Key_ChannelUp));
         QCOMPARE(p.reopened()->url, "http://lab/Haber/1");
     }
@@ -297,9 +322,9 @@ private slots:
         p.screen->pointerMoved(startX * w, 0, w, h); // after the release: nothing
         QCOMPARE(qRound(p.screen->volume() * 100), qRound(volume * 100));
         QCOMPARE(p.fake()->volume(), qRound(volume * 100));
-        // The bar goes 2 s after the last change.
+        // The bar goes 1.5 s after the last change.
         QVERIFY(p.screen->volumeOverlayVisible());
-        p.advance(1999);
+        p.advance(1499);
         QVERIFY(p.screen->volumeOverlayVisible());
         p.advance(1);
         QVERIFY(!p.screen->volumeOverlayVisible());
@@ -312,14 +337,8 @@ private slots:
             QVERIFY(p.key(Qt::Key_Down));
         QCOMPARE(p.fake()->volume(), 70);
         p.screen->_zap(1);
-        // No player while the opening runs: keys do nothing but the volume is kept.
-        QVERIFY(!p.screen->player());
-        for (int k : {Qt::Key_Return, Qt::Key_L, Qt::Key_J, Qt::Key_S, Qt::Key_MediaPlay, Qt::Key_Right})
-            p.screen->handleKeyPress(k, false);
+        // The next address plays in the same player, at the volume kept.
         p.screen->_changeVolume(0.1);
-        p.screen->_showSpeedMenu();
-        p.screen->_showSubtitleMenu();
-        QCOMPARE(p.fx.dialogs()->openCount(), 0);
         QCOMPARE(p.reopened()->volume(), 80);
         QVERIFY(!p.fake()->paused());
     }

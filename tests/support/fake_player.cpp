@@ -4,9 +4,17 @@ namespace korvala::test {
 
 FakePlayer::~FakePlayer() = default;
 
-void FakePlayer::open(const QString& address, const Headers& requestHeaders) {
+void FakePlayer::open(const QString& address, const Headers& requestHeaders, double startSeconds) {
     url = address;
     headers = requestHeaders;
+    startedAt = startSeconds;
+    ++opens;
+    stopped = false;
+    // A new stream: nothing of the one before is known yet.
+    setHasFrame(false);
+    setAudioOnly(false);
+    setPosition(startSeconds);
+    setDuration(0);
     volumeAtOpen = volume();
     setPath(address);
 }
@@ -20,6 +28,10 @@ QCoro::Task<QString> FakePlayer::seek(double seconds) {
 
 void FakePlayer::setSubtitleTrack(const QString& id) {
     setSubtitles(subtitleTracks(), id.isEmpty() ? QStringLiteral("no") : id);
+}
+
+void FakePlayer::setAudioTrack(const QString& id) {
+    setAudio(audioTracks(), id.isEmpty() ? QStringLiteral("no") : id);
 }
 
 Player* FakePlayerFactory::create(const PlayerOptions& o, QObject* parent) {

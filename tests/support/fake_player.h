@@ -16,15 +16,20 @@ public:
     using Player::Player;
     ~FakePlayer() override;
 
-    void open(const QString& url, const Headers& headers) override;
+    void open(const QString& url, const Headers& headers, double startSeconds = 0) override;
     void play() override { setPaused(false); }
     void pause() override { setPaused(true); }
-    void stop() override { stopped = true; }
+    void stop() override {
+        stopped = true;
+        setHasFrame(false);
+    }
     QCoro::Task<QString> seek(double seconds) override;
     void setVolume(int percent) override { setVolumeState(percent); }
     void setMuted(bool muted) override { setMutedState(muted); }
     void setSpeed(double speed) override { setSpeedState(speed); }
     void setSubtitleTrack(const QString& id) override;
+    void setAudioTrack(const QString& id) override;
+    void setPictureMode(PictureMode mode) override { pictureMode = mode; }
 
     // The test's side.
     void knowDuration(double seconds) { setDuration(seconds); }
@@ -45,9 +50,18 @@ public:
         setSubtitles(tracks, shown);
     }
     void end() { emit endReached(); }
+    // A stream with sound only, playing.
+    void playAudioOnly() {
+        setAudioOnly(true);
+        emit loaded();
+    }
+    void offerAudio(const QList<AudioTrack>& tracks, const QString& heard) { setAudio(tracks, heard); }
 
     QString url;
     Headers headers;
+    double startedAt = 0; // the start position of the last open
+    int opens = 0;        // how many times an address was opened on this player
+    PictureMode pictureMode = PictureMode::Fit;
     int volumeAtOpen = -1; // the volume the stream started with
     QList<double> seeks;   // every seek asked for; a successful one moves the position
 

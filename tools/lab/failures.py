@@ -87,6 +87,13 @@ class FailureRoutes:
         if self._serve_for(float(seconds), rest, params):
             self.wait_for_client_close()
 
+    def dies(self, params, seconds, rest):
+        """Serves rest (a live stream) for the given seconds, then closes the
+        connection: a server that drops its viewers every few seconds."""
+        self._serve_for(float(seconds), rest, params)
+        self.close_connection = True
+        shut(self.connection)
+
     def filler(self, params, seconds, rest):
         """Serves rest (an MPEG-TS live stream) for the given seconds, then
         keeps sending null packets: bytes arrive, so no time limit ends the

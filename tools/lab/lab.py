@@ -448,6 +448,7 @@ ROUTES = [(re.compile(p), m) for p, m in [
     (r"/cut(/.*)", Handler.cut),
     (r"/stall/(\d+(?:\.\d+)?)(/.*)", Handler.stall),
     (r"/filler/(\d+(?:\.\d+)?)(/.*)", Handler.filler),
+    (r"/dies/(\d+(?:\.\d+)?)(/.*)", Handler.dies),
     (r"/html(/.*)?", Handler.html),
     (r"/redirect(/.*)", Handler.redirect),
     (r"/guarded/(agent|cookie)/(.+)", Handler.guarded),
