@@ -232,7 +232,12 @@ public:
         }
         m_drewOnce = true;
         mpv_opengl_fbo target{int(fbo->handle()), fbo->width(), fbo->height(), 0};
-        int flip = 1;
+        // mpv draws the picture's top line into the buffer's first row unless
+        // told to flip, and Qt Quick shows a framebuffer object's texture with
+        // its first row at the top (mirrorVertically false). Flipping is only
+        // for a window's own framebuffer, whose rows count from the bottom:
+        // here it turned the picture and mpv's subtitles upside down.
+        int flip = 0;
         mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &target},
                                      {MPV_RENDER_PARAM_FLIP_Y, &flip},
                                      {MPV_RENDER_PARAM_INVALID, nullptr}};

@@ -18,3 +18,5 @@ korvala_test(tst_poster_enrichment SOURCES browse/tst_poster_enrichment.cpp LABE
 set_tests_properties(tst_poster_enrichment PROPERTIES FIXTURES_REQUIRED korvala_lab)
 korvala_test(tst_browser_extras_view SOURCES browse/tst_browser_extras_view.cpp LABELS browse lab DISPLAY TIMEOUT 600)
 set_tests_properties(tst_browser_extras_view PROPERTIES FIXTURES_REQUIRED korvala_lab)
+korvala_test(tst_preview_picture_view SOURCES browse/tst_preview_picture_view.cpp LABELS browse lab DISPLAY TIMEOUT 300)
+set_tests_properties(tst_preview_picture_view PROPERTIES FIXTURES_REQUIRED korvala_lab)

@@ -16,3 +16,6 @@ korvala_test(tst_player_walkthrough_view SOURCES playback/tst_player_walkthrough
 set_tests_properties(tst_player_walkthrough_view PROPERTIES FIXTURES_REQUIRED korvala_lab)
 korvala_test(tst_viewing_path_view SOURCES playback/tst_viewing_path_view.cpp LABELS playback lab DISPLAY TIMEOUT 900)
 set_tests_properties(tst_viewing_path_view PROPERTIES FIXTURES_REQUIRED korvala_lab)
+korvala_test(tst_picture_check SOURCES playback/tst_picture_check.cpp LABELS playback)
+korvala_test(tst_picture_view SOURCES playback/tst_picture_view.cpp LABELS playback lab DISPLAY TIMEOUT 600)
+set_tests_properties(tst_picture_view PROPERTIES FIXTURES_REQUIRED korvala_lab)

@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -123,6 +124,39 @@ QUrl LabServer::refusingAddress(const QString& pathAndQuery) {
 
 QString LabServer::localFile(const QString& name) const {
     return QDir(m_filesDir).filePath(name);
+}
+
+QString LabServer::pictureCode(const QString& mediaFile) const {
+    QFile manifest(m_workDir + QStringLiteral("/media/manifest.json"));
+    if (!manifest.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(manifest.readAll())
+        .object()
+        .value(QStringLiteral("codes"))
+        .toObject()
+        .value(mediaFile)
+        .toString();
+}
+
+QString LabServer::pictureCodeFor(const QString& address) const {
+    const QString path = QUrl(address).path();
+    if (path.startsWith(QLatin1String("/media/")))
+        return pictureCode(path.mid(int(qstrlen("/media/"))));
+    if (path.startsWith(QLatin1String("/stream/live/")))
+        return pictureCode(QStringLiteral("live.ts"));
+    if (path.startsWith(QLatin1String("/stream/hd/")))
+        return pictureCode(QStringLiteral("live720.ts"));
+    if (path.startsWith(QLatin1String("/hls/live/")) ||
+        (path.startsWith(QLatin1String("/live/")) && path.endsWith(QLatin1String(".m3u8"))))
+        return pictureCode(QStringLiteral("hls/index.m3u8"));
+    if (path.startsWith(QLatin1String("/live/")))
+        return pictureCode(QStringLiteral("live.ts"));
+    for (const char* films : {"/vod/", "/movie/", "/series/"}) {
+        if (path.startsWith(QLatin1String(films)))
+            return pictureCode(path.endsWith(QLatin1String(".mkv")) ? QStringLiteral("film.mkv")
+                                                                    : QStringLiteral("film.mp4"));
+    }
+    return {};
 }
 
 QJsonArray LabServer::requests(const QString& pathPrefix, bool clear) const {

@@ -51,6 +51,14 @@ public:
     QString workDir() const { return m_workDir; }
     // The self-signed certificate (PEM) of the HTTPS server.
     QString certificateFile() const { return m_certFile; }
+    // The code of the marker in a media file's picture ("film.mkv",
+    // "live.ts", "hls/index.m3u8", ...; tools/lab/README.md), as the media
+    // manifest lists it; empty for a file without one.
+    QString pictureCode(const QString& mediaFile) const;
+    // The code a lab stream address shows (/media/NAME, /vod/, /movie/,
+    // /series/: the film of its extension, /stream/live/, /stream/hd/,
+    // /hls/live/, /live/); empty for an address that shows no lab picture.
+    QString pictureCodeFor(const QString& address) const;
 
     // Requests the lab received (oldest first) whose path starts with
     // pathPrefix: objects with "method", "path" (with query), "scheme",

@@ -96,6 +96,17 @@ def small_m3u(base, guide=True):
     return "".join(out)
 
 
+def radio_m3u(base):
+    """Two live radio channels: sound only, looped like the live clip."""
+    return "".join([
+        "#EXTM3U\n",
+        _extinf("Korvala Radyo", "RADYO", "%s/logo/radio-1.png" % base),
+        "%s/stream/radio/1.ts\n" % base,
+        _extinf("Lab FM", "RADYO", "%s/logo/radio-2.png" % base),
+        "%s/stream/radio/2.aac\n" % base,
+    ])
+
+
 def generated_m3u(base, live, movies, series, episodes, guide=True):
     return chunked(_generated_m3u_lines(base, live, movies, series, episodes, guide))
 

@@ -281,6 +281,8 @@ class Handler(MediaRoutes, FailureRoutes, BigRoutes, GuardedRoutes,
             titles = _int_param(params, "titles", 20000, 2_000_000)
             return self.send_chunks(200, M3U_TYPE, content.posters_m3u(
                 base, titles, params.get("posters", "1") != "0"))
+        if name == "radio":
+            return self.send_body(200, M3U_TYPE, content.radio_m3u(base).encode("utf-8"))
         if name == "empty":
             return self.send_body(200, M3U_TYPE, b"#EXTM3U\n")
         if name == "blank":
@@ -433,7 +435,9 @@ ROUTES = [(re.compile(p), m) for p, m in [
     (r"/movie/([^/]+)/([^/]+)/(\d+)\.(\w+)", _xs("movie")),
     (r"/series/([^/]+)/([^/]+)/(\d+)\.(\w+)", _xs("series")),
     (r"/stream/live/(\d+)\.ts", Handler.live_ts),
-    (r"/stream/hd/(\d+)\.ts", lambda h, p, sid: h.live_ts(p, sid, hd=True)),
+    (r"/stream/hd/(\d+)\.ts", lambda h, p, sid: h.live_ts(p, sid, "hd")),
+    (r"/stream/radio/(\d+)\.ts", lambda h, p, sid: h.live_ts(p, sid, "radio")),
+    (r"/stream/radio/(\d+)\.aac", lambda h, p, sid: h.live_ts(p, sid, "radio-aac")),
     (r"/hls/live/(\d+)\.m3u8", Handler.hls_live),
     (r"/vod/(ep)?(\d+)\.(\w+)", Handler.vod),
     (r"/media/(.+)", Handler.media_file),

@@ -13,7 +13,7 @@ import media
 MEDIA_TYPES = {
     ".mp4": "video/mp4", ".mkv": "video/x-matroska", ".ts": "video/mp2t",
     ".m3u8": "application/vnd.apple.mpegurl", ".srt": "application/x-subrip",
-    ".json": "application/json",
+    ".json": "application/json", ".aac": "audio/aac",
 }
 FILM_EXTENSIONS = {"mp4", "mkv", "avi", "mov", "m4v"}
 
@@ -104,12 +104,18 @@ class MediaRoutes:
         name = "film.mkv" if ext == "mkv" else "film.mp4"
         self.send_file(os.path.join(self.lab.media_dir, name))
 
-    def live_ts(self, params, sid, hd=False):
-        """An endless MPEG-TS stream (the 1280 x 720 clip under /stream/hd/):
-        the live clip again and again, at about its own pace after a short
-        burst, until the client goes away."""
-        name, seconds = ((self.lab.media["hd"]["live"], self.lab.media["hd"]["seconds"]) if hd
-                         else ("live.ts", self.lab.media["liveSeconds"]))
+    def live_ts(self, params, sid, kind="live"):
+        """An endless stream (MPEG-TS, or ADTS AAC for the radio's .aac): a
+        clip again and again, at about its own pace after a short burst,
+        until the client goes away. kind picks the clip: "live", "hd" (the
+        1280 x 720 one), "radio" (sound only, MPEG-TS) or "radio-aac"."""
+        media_info = self.lab.media
+        name, seconds, ctype = {
+            "live": ("live.ts", media_info["liveSeconds"], "video/mp2t"),
+            "hd": (media_info["hd"]["live"], media_info["hd"]["seconds"], "video/mp2t"),
+            "radio": (media_info["radio"]["ts"], media_info["radio"]["seconds"], "video/mp2t"),
+            "radio-aac": (media_info["radio"]["aac"], media_info["radio"]["seconds"], "audio/aac"),
+        }[kind]
         path = os.path.join(self.lab.media_dir, name)
         with open(path, "rb") as f:
             data = f.read()
@@ -120,7 +126,7 @@ class MediaRoutes:
         rate = speed * len(data) / float(seconds)
         self.close_connection = True
         self.send_response(200)
-        self.send_header("Content-Type", "video/mp2t")
+        self.send_header("Content-Type", ctype)
         self.send_header("Connection", "close")
         self.send_header("Cache-Control", "no-cache")
         self.end_headers()

@@ -28,6 +28,9 @@ import urllib.request  # noqa: E402
 from datetime import datetime, timedelta, timezone  # noqa: E402
 from xml.etree import ElementTree  # noqa: E402
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import media  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 LAB = os.path.join(HERE, "lab.py")
 WORK_DIR = os.environ.get("KORVALA_LAB_DIR", os.path.join(HERE, "run"))
@@ -188,6 +191,61 @@ class LabTest(unittest.TestCase):
         self.assertEqual(hd_live["format"]["format_name"], "mpegts")
         self.assertEqual([(s["width"], s["height"]) for s in hd_live["streams"]
                           if s["codec_type"] == "video"], [(1280, 720)])
+
+    def manifest(self):
+        with open(os.path.join(WORK_DIR, "media", "manifest.json"), encoding="utf-8") as f:
+            return json.load(f)
+
+    def frame(self, name, width, height, at=1):
+        """One decoded picture of a media file as RGB rows."""
+        out = subprocess.run(["ffmpeg", "-v", "error", "-i", os.path.join(WORK_DIR, "media", name),
+                              "-ss", str(at), "-frames:v", "1",
+                              "-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
+                             stdout=subprocess.PIPE, check=True).stdout
+        self.assertEqual(len(out), width * height * 3, name)
+        return lambda x, y: tuple(out[(int(y * height) * width + int(x * width)) * 3:][:3])
+
+    def test_every_picture_carries_its_marker(self):
+        codes = self.manifest()["codes"]
+        self.assertEqual(len(set(codes.values())), len(codes))
+        for name, size in (("film.mp4", (320, 180)), ("film.mkv", (320, 180)),
+                           ("live.ts", (320, 180)), ("hls/seg_003.ts", (320, 180)),
+                           ("film720.mp4", (1280, 720)), ("live720.ts", (1280, 720))):
+            pixel = self.frame(name, *size)
+            for x in (0.02, 0.5, 0.98):
+                r, g, b = pixel(x, media.MARKER_BAND / 2)
+                self.assertTrue(r > 200 and g < 60 and b < 60, (name, "top", x, (r, g, b)))
+                r, g, b = pixel(x, 1 - media.MARKER_BAND / 2)
+                self.assertTrue(b > 200 and r < 60 and g < 60, (name, "bottom", x, (r, g, b)))
+            cells = ""
+            for i in range(6):
+                r, g, b = pixel(media.MARKER_CELLS_LEFT + (i + 0.5) * media.MARKER_CELL_WIDTH,
+                                media.MARKER_CELLS_TOP + media.MARKER_CELLS_HEIGHT / 2)
+                self.assertTrue(min(r, g, b) > 200 or max(r, g, b) < 50, (name, i, (r, g, b)))
+                cells += "1" if r > 128 else "0"
+            key = "hls/index.m3u8" if name.startswith("hls/") else name
+            self.assertEqual(cells, "1" + codes[key] + "0", name)
+
+    def test_radio_is_sound_only_and_endless(self):
+        for name in ("radio.ts", "radio.aac"):
+            self.assertEqual([s["codec_type"] for s in self.probe(name)["streams"]], ["audio"], name)
+        _, headers, body = self.get("/m3u/radio.m3u")
+        text = body.decode("utf-8")
+        self.assertEqual(text.count("#EXTINF"), 2)
+        self.assertEqual(text.count('tvg-logo="%s/logo/radio-' % self.http), 2)
+        addresses = [line for line in text.splitlines() if line and not line.startswith("#")]
+        self.assertEqual(addresses, [self.http + "/stream/radio/1.ts",
+                                     self.http + "/stream/radio/2.aac"])
+        for address, ctype, name in ((addresses[0], "video/mp2t", "radio.ts"),
+                                     (addresses[1], "audio/aac", "radio.aac")):
+            with urllib.request.urlopen(address + "?speed=50", timeout=30) as r:
+                self.assertEqual(r.headers["Content-Type"], ctype)
+                clip = os.path.getsize(os.path.join(WORK_DIR, "media", name))
+                got = 0
+                while got <= clip:  # more than one pass over the clip
+                    chunk = r.read(65536)
+                    self.assertTrue(chunk)
+                    got += len(chunk)
 
     def test_hls_live_window_slides_with_the_clock(self):
         status, headers, body = self.get("/hls/live/1001.m3u8")
@@ -563,6 +621,12 @@ class LabTest(unittest.TestCase):
                 return played["total"] > 3
             self.assertTrue(player.wait_for(advanced, limit=60))
             self.assertGreaterEqual(len(self.recorded("/live/demo/demo/1001.m3u8")), 2)
+
+            # A radio channel: sound, and no picture.
+            self.assertTrue(player.load(self.http + "/stream/radio/3.ts"))
+            kinds = [player.prop("track-list/%d/type" % i)
+                     for i in range(int(player.prop("track-list/count")))]
+            self.assertEqual(kinds, ["audio"])
         finally:
             player.close()
 
