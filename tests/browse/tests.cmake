@@ -18,3 +18,4 @@ korvala_test(tst_poster_enrichment SOURCES browse/tst_poster_enrichment.cpp LABE
 set_tests_properties(tst_poster_enrichment PROPERTIES FIXTURES_REQUIRED korvala_lab)
 korvala_test(tst_browser_extras_view SOURCES browse/tst_browser_extras_view.cpp LABELS browse lab DISPLAY TIMEOUT 600)
 set_tests_properties(tst_browser_extras_view PROPERTIES FIXTURES_REQUIRED korvala_lab)
+korvala_test(tst_plain_text_view SOURCES browse/tst_plain_text_view.cpp LABELS browse DISPLAY)
