@@ -1,5 +1,6 @@
 #include "browse/vod_download.h"
 
+#include "platform/address_rule.h"
 #include "platform/desktop.h"
 #include "platform/http.h"
 #include "platform/log.h"
@@ -156,8 +157,12 @@ QCoro::Task<> VodDownloader::download(QString displayName, QString address, Requ
     qint64 declared = -1;
     bool opened = false;
 
+    // Only what a web server sends is saved: a playlist's "file:" or "data:"
+    // address, a share or one of mpv's protocols would copy this machine's files.
+    if (const auto problem = streamAddressProblem(address, AddressOrigin::Remote))
+        failure = context->t(*problem);
     const QString downloads = context->options().desktop.downloads();
-    if (downloads.isEmpty())
+    if (failure.isEmpty() && downloads.isEmpty())
         failure = QStringLiteral("Exception: downloads dir not found");
     if (failure.isEmpty()) {
         folder = QDir::cleanPath(downloads + QLatin1Char('/') + QLatin1String(kDownloadSubfolder));

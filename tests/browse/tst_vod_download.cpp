@@ -1,6 +1,7 @@
 // The film download against the lab: every case checks the file left behind
 // (its checksum against the lab's source), the note and the folder.
 #include "browse/vod_download.h"
+#include "platform/address_rule.h"
 #include "shell/shell_routes.h"
 #include "support/app_fixture.h"
 #include "support/http_client.h"
@@ -131,6 +132,8 @@ private slots:
     void namesAndExtensions_data();
     void namesAndExtensions();
     void guardedFilmSendsTheEntrysHeaders();
+    void refusedAddresses_data();
+    void refusedAddresses();
 
 private:
     QByteArray sourceDigest(qint64 size) {
@@ -422,6 +425,32 @@ void TestVodDownload::guardedFilmSendsTheEntrysHeaders() {
     QVERIFY(f.download("Başlıksız", address));
     QVERIFY2(f.redNote().contains("403"), qPrintable(f.redNote()));
     QCOMPARE(f.files(), QStringList{"Korumalı Film.mp4"});
+}
+
+// Addresses a playlist may name that are no web address: a red note with the
+// reason, nothing read, nothing written.
+void TestVodDownload::refusedAddresses_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("reason"); // the text's key
+    QTest::newRow("a local file") << "file:///etc/passwd" << kAddressNotWeb;
+    QTest::newRow("a path") << "/etc/passwd" << kAddressNotWeb;
+    QTest::newRow("data") << "data:video/mp4;base64,AAAAIGZ0eXA=" << kAddressNotWeb;
+    QTest::newRow("edl") << "edl:///etc/passwd,0,10" << kAddressNotWeb;
+    QTest::newRow("lavfi") << "lavfi://testsrc" << kAddressNotWeb;
+    QTest::newRow("a share") << "\\\\192.0.2.1\\films\\a.mkv" << kAddressNetworkShare;
+    QTest::newRow("a share, slashes") << "//192.0.2.1/films/a.mkv" << kAddressNetworkShare;
+    QTest::newRow("a file on a host") << "file://192.0.2.1/films/a.mkv" << kAddressNetworkShare;
+}
+
+void TestVodDownload::refusedAddresses() {
+    QFETCH(QString, address);
+    QFETCH(QString, reason);
+    Fixture f;
+    f.context->routes().openDownload("Film", ChannelEntry{{ChannelEntry::Field::Url, address}});
+    QVERIFY(QTest::qWaitFor([&] { return f.downloader()->running() == 0; }, 10000));
+    QVERIFY(!f.greenNote());
+    QCOMPARE(f.snacks, QStringList{f.context->t("download_error") + ": " + f.context->t(reason)});
+    QVERIFY(f.files().isEmpty());
 }
 
 QTEST_MAIN(TestVodDownload)
