@@ -303,7 +303,7 @@ QCoro::Task<> VodDownloader::download(QString displayName, QString address, Requ
         dialog->end();
     if (!cancelled) {
         if (!failure.isEmpty()) {
-            logLine(QStringLiteral("[Download] İndirme başarısız: ") + failure);
+            logLine(QStringLiteral("[Download] İndirme başarısız: ") + sanitizeUrlForLog(failure));
             showFailure(failure);
         } else {
             showSuccess(savedName, folder);

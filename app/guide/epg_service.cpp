@@ -8,7 +8,6 @@
 
 #include <QNetworkAccessManager>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -17,13 +16,6 @@
 namespace korvala {
 
 namespace {
-
-// Error texts of the network layer carry the address, and with it possibly
-// credentials of the source; the guide's log line leaves addresses out.
-QString withoutAddresses(QString text) {
-    static const QRegularExpression address(QStringLiteral("https?://\\S+"));
-    return text.remove(address);
-}
 
 using Programs = QHash<QString, QList<EpgProgram>>;
 
@@ -131,7 +123,7 @@ QCoro::Task<> EpgService::loadEpg(QString url) {
         co_return;
     }
     if (result.error != QNetworkReply::NoError || result.status == 0) {
-        logLine(QStringLiteral("[EpgService] Yükleme hatası: ") + withoutAddresses(result.errorString));
+        logLine(QStringLiteral("[EpgService] Yükleme hatası: ") + sanitizeUrlForLog(result.errorString));
         fail(text(QStringLiteral("epg_load_failed")));
         co_return;
     }
@@ -143,7 +135,7 @@ QCoro::Task<> EpgService::loadEpg(QString url) {
         if (!self || generation != m_generation)
             co_return;
         logLine(QStringLiteral("[EpgService] Yükleme hatası: ") +
-                withoutAddresses(QString::fromUtf8(e.what())));
+                sanitizeUrlForLog(QString::fromUtf8(e.what())));
         fail(text(QStringLiteral("epg_load_failed")));
         co_return;
     }

@@ -277,7 +277,9 @@ private slots:
 
         const QStringList lines = log.lines();
         QVERIFY2(lines.size() == 1, log.describe());
-        QVERIFY2(QRegularExpression(QStringLiteral("^\\[EpgService\\] Yükleme hatası: (?!.*https?://)"))
+        // Of an address only the server is named: no path, no query.
+        QVERIFY2(QRegularExpression(
+                     QStringLiteral("^\\[EpgService\\] Yükleme hatası: (?!.*https?://[^/\\s]*/[^…])"))
                      .match(lines.first())
                      .hasMatch(),
                  log.describe());

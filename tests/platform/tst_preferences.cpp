@@ -5,8 +5,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 using namespace korvala;
 
@@ -21,6 +26,7 @@ private slots:
     void corruptFileIsMovedAsideNotOverwritten();
     void keepAsideStoresTextOnce();
     void dataDirFollowsEnvironment();
+    void onlyTheOwnerReads();
     void installSettingsOverride();
     void certificateRule_data();
     void certificateRule();
@@ -161,6 +167,47 @@ void TestPreferences::keepAsideStoresTextOnce() {
     QVERIFY(!first.isEmpty());
     QCOMPARE(second, first);
     QCOMPARE(QDir(dir.path()).entryList({"iptv_profiles.unreadable-*"}).size(), 1);
+}
+
+// The data folder the program makes, the preferences and every copy kept
+// aside are the owner's alone, even under a permissive umask and over a file
+// an older version left readable by all.
+void TestPreferences::onlyTheOwnerReads() {
+#ifdef Q_OS_WIN
+    QSKIP("Linux and other Unix systems");
+#else
+    using P = QFileDevice;
+    const auto permissions = [](const QString& path) {
+        return QFileInfo(path).permissions() &
+               ~(P::ReadUser | P::WriteUser | P::ExeUser); // the user bits repeat the owner's
+    };
+    struct OpenUmask {
+        mode_t before = ::umask(0);
+        ~OpenUmask() { ::umask(before); }
+    } openUmask;
+    test::TempDataDir dir;
+    const QString data = dir.path() + "/new/korvala";
+    {
+        Preferences prefs(data);
+        prefs.setString("app_lang", "en");
+        QVERIFY(prefs.flush());
+        QCOMPARE(permissions(data), P::ReadOwner | P::WriteOwner | P::ExeOwner);
+        QCOMPARE(permissions(prefs.filePath()), P::ReadOwner | P::WriteOwner);
+        prefs.setString("app_lang", "de"); // written again over the same name
+        QVERIFY(prefs.flush());
+        QCOMPARE(permissions(prefs.filePath()), P::ReadOwner | P::WriteOwner);
+        QCOMPARE(permissions(prefs.keepAside("iptv_profiles", "{broken")), P::ReadOwner | P::WriteOwner);
+    }
+    QFile old(data + "/preferences.json");
+    QVERIFY(old.setPermissions(P::ReadOwner | P::WriteOwner | P::ReadGroup | P::ReadOther));
+    QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    old.write("{broken");
+    old.close();
+    QTest::ignoreMessage(QtDebugMsg,
+                         QRegularExpression("^\\[Prefs\\] Bozuk tercih dosyası kenara alındı: .*"));
+    Preferences again(data);
+    QCOMPARE(permissions(again.movedAsidePath()), P::ReadOwner | P::WriteOwner);
+#endif
 }
 
 void TestPreferences::dataDirFollowsEnvironment() {
