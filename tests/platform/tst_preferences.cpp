@@ -30,6 +30,8 @@ private slots:
     void installSettingsOverride();
     void certificateRule_data();
     void certificateRule();
+    void streamCertificate_data();
+    void streamCertificate();
 };
 
 void TestPreferences::typedValuesSurviveARestart() {
@@ -275,6 +277,34 @@ void TestPreferences::certificateRule() {
     if (!log.isEmpty())
         QTest::ignoreMessage(QtDebugMsg, log.toUtf8().constData());
     QCOMPARE(http.acceptBadCertificate(host, port), accepted);
+}
+
+// The player's side of the certificate rule: which stream addresses it
+// opens without verifying the certificate.
+void TestPreferences::streamCertificate_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QStringList>("trusted");
+    QTest::addColumn<bool>("verified");
+    const QStringList lab{"127.0.0.1", "localhost"};
+    QTest::newRow("trusted host, own port") << "https://127.0.0.1:8443/live.ts" << lab << false;
+    QTest::newRow("trusted host, another case") << "https://LocalHost:8443/hls/index.m3u8" << lab << false;
+    QTest::newRow("trusted host, 443") << "https://127.0.0.1/live.ts" << lab << true;
+    QTest::newRow("trusted host, 443 named") << "https://127.0.0.1:443/live.ts" << lab << true;
+    QTest::newRow("trusted host over http, for its redirects")
+        << "http://127.0.0.1:8080/live.ts" << lab << false;
+    QTest::newRow("another host") << "https://cdn.example:8443/live.ts" << lab << true;
+    QTest::newRow("a host that only ends like a trusted one")
+        << "https://evil-localhost:8443/live.ts" << lab << true;
+    QTest::newRow("nothing trusted") << "https://127.0.0.1:8443/live.ts" << QStringList{} << true;
+    QTest::newRow("no host") << "edl:///etc/passwd" << lab << true;
+    QTest::newRow("empty") << "" << lab << true;
+}
+
+void TestPreferences::streamCertificate() {
+    QFETCH(QString, url);
+    QFETCH(QStringList, trusted);
+    QFETCH(bool, verified);
+    QCOMPARE(verifiesStreamCertificate(url, trusted), verified);
 }
 
 QTEST_GUILESS_MAIN(TestPreferences)

@@ -13,3 +13,5 @@ korvala_test(tst_stream_headers_view SOURCES playback/tst_stream_headers_view.cp
 set_tests_properties(tst_stream_headers_view PROPERTIES FIXTURES_REQUIRED korvala_lab)
 korvala_test(tst_player_walkthrough_view SOURCES playback/tst_player_walkthrough_view.cpp LABELS playback lab DISPLAY TIMEOUT 900)
 set_tests_properties(tst_player_walkthrough_view PROPERTIES FIXTURES_REQUIRED korvala_lab)
+korvala_test(tst_stream_tls_view SOURCES playback/tst_stream_tls_view.cpp LABELS playback lab DISPLAY TIMEOUT 300)
+set_tests_properties(tst_stream_tls_view PROPERTIES FIXTURES_REQUIRED korvala_lab)
