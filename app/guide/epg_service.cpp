@@ -74,8 +74,9 @@ QCoro::Task<> EpgService::loadEpg(QString url) {
     m_byName.clear();
     ++m_matchGeneration;
     // The old guide is gone from here on; keeping its address would make a
-    // later load of that address a silent no-op.
+    // later load of that address a silent no-op. Its host is no longer trusted.
     m_loadedUrl.clear();
+    m_factory->updateAllowedHosts(HttpClientFactory::TrustSource::Guide, {});
 
     const QUrl address(url);
     if (!address.isValid() || address.scheme().isEmpty()) {
@@ -83,9 +84,6 @@ QCoro::Task<> EpgService::loadEpg(QString url) {
         setLoading(false);
         co_return;
     }
-    if (!address.host().isEmpty())
-        m_factory->updateAllowedHosts(HttpClientFactory::TrustSource::Guide, {address.host()});
-
     // The network layer would also open file:, qrc: and data: addresses; a
     // guide address never reads the local disk.
     const QString scheme = address.scheme().toLower();
@@ -95,6 +93,9 @@ QCoro::Task<> EpgService::loadEpg(QString url) {
         setLoading(false);
         co_return;
     }
+    // The guide's own host is trusted (its certificate rule) only once its
+    // address is a web address, and only while this guide is the profile's.
+    m_factory->updateAllowedHosts(HttpClientFactory::TrustSource::Guide, {address.host()});
 
     HttpGetOptions options;
     options.timeoutMs = m_timeoutMs;
@@ -195,6 +196,7 @@ QString EpgService::channelFor(const ChannelEntry& entry) const {
 }
 
 void EpgService::reset() {
+    m_factory->updateAllowedHosts(HttpClientFactory::TrustSource::Guide, {});
     ++m_generation;
     ++m_matchGeneration;
     m_programs.clear();
