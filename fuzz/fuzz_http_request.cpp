@@ -4,8 +4,9 @@
 // refusal, or the same requests completed and the same request line), and
 // the limits are small, so the fuzzer reaches them. The same bytes are also
 // read as a submission's body: a profile is handed on only named and with a
-// web address. The seeds hold submissions enciphered with the PIN below, so
-// mutations reach past the PIN check.
+// web address. The seeds (after their first byte) hold submissions sealed
+// with the key below (the PIN inside), so mutations start past the seal; a
+// submission the key did not seal is never read further.
 #include "fuzz_support.h"
 
 #include "catalogue/profile_source.h"
@@ -38,13 +39,20 @@ template <typename Pieces> Verdict run(const Pieces& pieces, const HttpRequestLi
 }
 
 constexpr char kPin[] = "4821";
-constexpr char kWord[] = "korvala-setup";
+// The seeds' key: the bytes 0 to 15.
+QByteArray key() {
+    QByteArray k(kSetupKeyBytes, '\0');
+    for (int i = 0; i < k.size(); ++i)
+        k[i] = char(i);
+    return k;
+}
 
 void submit(const QByteArray& body) {
     using Outcome = SetupSubmission::Outcome;
-    const SetupSubmission s =
-        readSetupSubmission(body, QString::fromLatin1(kPin), QString::fromLatin1(kWord));
+    const SetupSubmission s = readSetupSubmission(body, key(), QString::fromLatin1(kPin));
     FUZZ_CHECK((s.outcome == Outcome::NotJson) == !s.problem.isEmpty());
+    // Only a sealed submission names a nonce, and only a sealed one gets past the seal.
+    FUZZ_CHECK(s.nonce.isEmpty() == (s.outcome == Outcome::NotJson || s.outcome == Outcome::Unsealed));
     if (s.outcome != Outcome::Accepted) {
         FUZZ_CHECK(s.name.isEmpty() && s.url.isEmpty());
         return;

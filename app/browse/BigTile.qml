@@ -93,6 +93,7 @@ AbstractButton {
         Label {
             objectName: "tileTitle"
             text: tile.title
+            textFormat: Text.PlainText
             color: "white"
             font.pixelSize: 22
             font.bold: true
@@ -103,6 +104,7 @@ AbstractButton {
         }
         Label {
             text: tile.subtitle
+            textFormat: Text.PlainText
             color: Qt.rgba(1, 1, 1, 0.7)
             font.pixelSize: 13
             elide: Text.ElideRight
@@ -119,6 +121,7 @@ AbstractButton {
             Layout.preferredHeight: 24
             verticalAlignment: Text.AlignVCenter
             text: tile.countText
+            textFormat: Text.PlainText
             color: tile.focused ? Theme.amber : "white"
             font.pixelSize: 12
             font.bold: true

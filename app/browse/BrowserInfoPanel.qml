@@ -68,6 +68,7 @@ Rectangle {
             objectName: "infoName"
             Layout.fillWidth: true
             text: panel.screen.selectedName
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             maximumLineCount: 3
             elide: Text.ElideRight
@@ -79,6 +80,7 @@ Rectangle {
             objectName: "infoCategory"
             Layout.fillWidth: true
             text: panel.screen.selectedEntryCategory
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             font.pixelSize: 13
             font.bold: true
@@ -106,6 +108,7 @@ Rectangle {
                         id: badgeText
                         anchors.centerIn: parent
                         text: panel.screen.liveBadgeText
+                        textFormat: Text.PlainText
                         font.pixelSize: 10
                         font.bold: true
                         color: "white"
@@ -115,6 +118,7 @@ Rectangle {
                     objectName: "infoNow"
                     Layout.fillWidth: true
                     text: panel.screen.selectedGuide.title
+                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.pixelSize: 14
                     color: Theme.text
@@ -123,6 +127,7 @@ Rectangle {
             Text {
                 visible: panel.screen.selectedGuide.hasNow
                 text: panel.screen.selectedGuide.timeRange
+                textFormat: Text.PlainText
                 font.pixelSize: 12
                 color: Theme.textMuted
             }
@@ -142,6 +147,7 @@ Rectangle {
                 visible: panel.screen.selectedGuide.nextLine.length > 0
                 Layout.fillWidth: true
                 text: panel.screen.selectedGuide.nextLine
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: 12
                 color: Theme.textMuted

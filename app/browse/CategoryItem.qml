@@ -72,6 +72,7 @@ AbstractButton {
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
             text: item.label
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
             font.pixelSize: item.labelSize
@@ -90,6 +91,7 @@ AbstractButton {
                 id: countText
                 anchors.centerIn: parent
                 text: item.count
+                textFormat: Text.PlainText
                 font.pixelSize: 10
                 color: Theme.textMuted
             }

@@ -93,6 +93,7 @@ AbstractButton {
             width: parent.width
             height: 30
             text: card.label
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight

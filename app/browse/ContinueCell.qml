@@ -81,6 +81,7 @@ AbstractButton {
                 anchors.bottom: bar.top
                 anchors.margins: 6
                 text: cell.label
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight

@@ -54,6 +54,7 @@ Rectangle {
         Label {
             objectName: "errorMessage"
             text: errorView.screen.errorMessage
+            textFormat: Text.PlainText
             color: Theme.text
             font.pixelSize: 17
             wrapMode: Text.WordWrap
@@ -106,6 +107,7 @@ Rectangle {
             Icon { code: outlined.iconCode; size: 20; color: outlined.activeFocus ? Theme.amber : outlined.accent }
             Text {
                 text: outlined.text
+                textFormat: Text.PlainText
                 font: outlined.font
                 color: outlined.activeFocus ? Theme.amber : outlined.accent
             }

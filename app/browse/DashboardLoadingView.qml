@@ -68,6 +68,7 @@ Rectangle {
                 Label {
                     objectName: "loadPercent"
                     text: loadingView.screen.percent + "%"
+                    textFormat: Text.PlainText
                     color: Theme.text
                     font.pixelSize: 32
                     font.bold: true
@@ -76,6 +77,7 @@ Rectangle {
                 Label {
                     objectName: "loadTotal"
                     text: loadingView.screen.totalCount
+                    textFormat: Text.PlainText
                     color: Theme.textMuted
                     font.pixelSize: 13
                     Layout.alignment: Qt.AlignHCenter

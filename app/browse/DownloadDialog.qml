@@ -30,6 +30,7 @@ AppDialog {
         Label {
             objectName: "downloadName"
             text: dialog.state.name
+            textFormat: Text.PlainText
             color: Theme.textMuted
             font.pixelSize: 15
             elide: Text.ElideRight
@@ -73,6 +74,7 @@ AppDialog {
         Label {
             objectName: "downloadPercent"
             text: dialog.state.progressText
+            textFormat: Text.PlainText
             color: Theme.textMuted
             font.pixelSize: 13
         }

@@ -57,6 +57,7 @@ Item {
                 objectName: "openedTitle"
                 width: parent.width
                 text: episodeView.screen.openedTitle
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.pixelSize: 17
@@ -65,6 +66,7 @@ Item {
             }
             Text {
                 text: episodeView.screen.openedCountText
+                textFormat: Text.PlainText
                 font.pixelSize: 12
                 color: Theme.textMuted
             }
@@ -178,6 +180,7 @@ Item {
                     anchors.rightMargin: 8
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.label
+                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight

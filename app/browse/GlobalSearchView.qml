@@ -169,6 +169,7 @@ Rectangle {
                 }
                 contentItem: Text {
                     text: chip.modelData
+                    textFormat: Text.PlainText
                     color: chip.selected ? chip.tint : Theme.textMuted
                     font.pixelSize: 14
                     font.bold: chip.selected
@@ -235,6 +236,7 @@ Rectangle {
                 maximumLineCount: 4
                 elide: Text.ElideRight
                 text: view.screen.emptyText
+                textFormat: Text.PlainText
                 font.pixelSize: 16
                 color: Theme.textMuted
             }
@@ -315,6 +317,7 @@ Rectangle {
                             anchors.rightMargin: 12
                             anchors.verticalCenter: parent.verticalCenter
                             text: historyRow.query
+                            textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font.pixelSize: 15
                             color: Theme.text
@@ -359,6 +362,7 @@ Rectangle {
         }
         contentItem: Text {
             text: link.text
+            textFormat: Text.PlainText
             color: Theme.amber
             font.pixelSize: 14
             font.bold: true

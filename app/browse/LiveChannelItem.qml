@@ -88,6 +88,7 @@ AbstractButton {
             Text {
                 width: parent.width
                 text: item.title
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: 13
                 font.bold: true
@@ -106,6 +107,7 @@ AbstractButton {
                         id: liveText
                         anchors.centerIn: parent
                         text: item.liveBadge
+                        textFormat: Text.PlainText
                         font.pixelSize: 9
                         font.bold: true
                         color: "white"
@@ -114,6 +116,7 @@ AbstractButton {
                 Text {
                     width: parent.width - x
                     text: item.nowTitle + "  " + item.nowRange
+                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.pixelSize: 11
                     color: Theme.text
@@ -134,6 +137,7 @@ AbstractButton {
                 visible: item.nextLine.length > 0
                 width: parent.width
                 text: item.nextLine
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: 11
                 color: Theme.textMuted

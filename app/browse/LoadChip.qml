@@ -26,12 +26,14 @@ Rectangle {
         Icon { code: chip.iconCode; size: 18; color: chip.accent }
         Label {
             text: chip.label
+            textFormat: Text.PlainText
             color: Theme.textMuted
             font.pixelSize: 14
         }
         Label {
             objectName: "chipCount"
             text: chip.count
+            textFormat: Text.PlainText
             color: chip.accent
             font.pixelSize: 16
             font.bold: true

@@ -201,6 +201,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - backButton.width - 6
                     text: view.screen.modeTitle
+                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.pixelSize: 16
                     font.bold: true

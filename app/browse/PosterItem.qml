@@ -68,6 +68,7 @@ AbstractButton {
                 anchors.fill: parent
                 anchors.margins: 6
                 text: item.title
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight

@@ -78,6 +78,7 @@ Item {
         anchors.bottom: parent.verticalCenter
         anchors.bottomMargin: 1
         text: row.name
+        textFormat: Text.PlainText
         elide: Text.ElideRight
         font.pixelSize: 15
         font.bold: true
@@ -89,6 +90,7 @@ Item {
         anchors.top: parent.verticalCenter
         anchors.topMargin: 2
         text: row.type + " • " + row.category
+        textFormat: Text.PlainText
         elide: Text.ElideRight
         font.pixelSize: 12
         color: row.typeColor

@@ -64,6 +64,7 @@ AbstractButton {
             anchors.bottom: parent.bottom
             height: 30
             text: item.name
+            textFormat: Text.PlainText
             color: item.activeFocus ? Theme.amber : Theme.text
             font.pixelSize: 11
             wrapMode: Text.Wrap

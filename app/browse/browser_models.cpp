@@ -1,6 +1,7 @@
 #include "browse/browser_models.h"
 
 #include "guide/guide_names.h"
+#include "platform/address_rule.h"
 
 namespace korvala {
 
@@ -125,8 +126,7 @@ QVariant TitleListModel::data(const QModelIndex& index, int role) const {
     case LogoRole: {
         if (const auto poster = m_posters.constFind(row.title); poster != m_posters.cend() && row.entries)
             return *poster;
-        const QString logo = first.logo();
-        return logo.startsWith(QLatin1String("http")) ? logo : QString();
+        return pictureAddress(first.logo());
     }
     case OpenedRole:
         return !m_opened.isEmpty() && row.title == m_opened;
@@ -169,8 +169,7 @@ QVariant ContinueWatchingModel::data(const QModelIndex& index, int role) const {
     case LabelRole:
         return item.label();
     case LogoRole: {
-        const QString logo = item.field(QStringLiteral("logo"));
-        return logo.startsWith(QLatin1String("http")) ? logo : QString();
+        return pictureAddress(item.field(QStringLiteral("logo")));
     }
     case ProgressRole:
         return item.progress();

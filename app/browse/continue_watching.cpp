@@ -55,7 +55,7 @@ QList<ContinueItem> readContinueWatching(const Preferences& prefs, const Address
     const QString wanted = mode == BrowseMode::Series ? typeSeries() : typeMovie();
     QList<ContinueItem> out;
     for (const QJsonObject& record : readWatchHistory(prefs)) {
-        ContinueItem item{record, {}, 0, 0};
+        ContinueItem item{withPlainHeaders(record, scrambler), {}, 0, 0};
         if (item.field(QStringLiteral("type")) != wanted)
             continue;
         item.url = scrambler._decodeStreamUrl(item.field(QStringLiteral("url")));

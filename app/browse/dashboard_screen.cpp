@@ -147,7 +147,7 @@ void DashboardScreen::openHistoryItem(int index) {
         return;
     }
     // Gone from the catalogue: the record alone still plays.
-    ChannelEntry alone = ChannelEntry::fromJsonObject(record);
+    ChannelEntry alone = ChannelEntry::fromJsonObject(withPlainHeaders(record, context()->scrambler()));
     alone.setValue(ChannelEntry::Field::Url, address);
     context()->routes().openPlayer({alone}, 0, start, {});
 }

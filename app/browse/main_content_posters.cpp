@@ -106,7 +106,7 @@ QCoro::Task<> MainContentScreen::posterRun(QList<ChannelEntry> entries) {
             } else if (++failuresInARow == kPosterFailuresInARow) {
                 logLine(kTag, QStringLiteral("art arda %1 arama başarısız (son: %2); afiş araması durdu")
                                   .arg(kPosterFailuresInARow)
-                                  .arg(found.reason));
+                                  .arg(sanitizeUrlForLog(found.reason)));
                 break;
             }
             co_await sleepOnClock(context()->clock(), kPosterSpacingMs, this);

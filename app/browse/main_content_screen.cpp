@@ -2,6 +2,7 @@
 
 #include "catalogue/request_headers.h"
 #include "guide/epg_service.h"
+#include "platform/address_rule.h"
 #include "platform/clock.h"
 #include "platform/preference_keys.h"
 #include "platform/preferences.h"
@@ -412,8 +413,9 @@ void MainContentScreen::refreshEpisodes() {
 }
 
 QString MainContentScreen::openedLogo() const {
-    return m_openedEntries && !m_openedEntries->isEmpty() ? withPoster(m_openedEntries->first()).logo()
-                                                          : QString();
+    return m_openedEntries && !m_openedEntries->isEmpty()
+               ? pictureAddress(withPoster(m_openedEntries->first()).logo())
+               : QString();
 }
 
 QString MainContentScreen::openedCountText() const {

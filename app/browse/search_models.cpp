@@ -1,5 +1,7 @@
 #include "browse/search_models.h"
 
+#include "platform/address_rule.h"
+
 #include <algorithm>
 
 namespace korvala {
@@ -70,7 +72,7 @@ QVariant SearchResultModel::data(const QModelIndex& index, int role) const {
     case NameRole:
         return entry.name();
     case LogoRole:
-        return entry.logo();
+        return pictureAddress(entry.logo());
     case TypeRole:
         return entry.type();
     case CategoryRole:

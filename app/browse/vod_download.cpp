@@ -1,5 +1,6 @@
 #include "browse/vod_download.h"
 
+#include "platform/address_rule.h"
 #include "platform/desktop.h"
 #include "platform/http.h"
 #include "platform/log.h"
@@ -51,27 +52,64 @@ QString nativePath(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
 
+// A name's length as the file system counts it: UTF-16 units on Windows,
+// bytes of UTF-8 elsewhere (255 for one name on Linux).
+qsizetype encodedLength(QStringView name) {
+#ifdef Q_OS_WIN
+    return name.size();
+#else
+    return name.toUtf8().size();
+#endif
+}
+
+// The name without the characters that change how it reads: direction marks
+// and overrides ("Film\u202Evkm.exe" reads as "Filmexe.mkv") and the other
+// invisible format characters become "_", as do forbidden and control ones.
+QString withSafeCharacters(const QString& displayName) {
+    QString name;
+    name.reserve(displayName.size());
+    for (qsizetype i = 0; i < displayName.size(); ++i) {
+        char32_t c = displayName.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < displayName.size() &&
+            displayName.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(displayName.at(i), displayName.at(i + 1));
+            ++i;
+        }
+        if (QChar::category(c) == QChar::Other_Format || (c < 0x10000 && isForbidden(QChar(char16_t(c)))) ||
+            QChar::isSurrogate(c))
+            name += QLatin1Char('_');
+        else
+            name += QStringView(QChar::fromUcs4(c));
+    }
+    return name;
+}
+
+// What a request for `to`, redirected from `from`, may carry: the entry's
+// headers (its cookies, tokens, its agent) go only to the host they were
+// named for; another host gets the program's own agent.
+RequestHeaders headersFor(const QUrl& from, const QUrl& to, const RequestHeaders& headers) {
+    return from.host().compare(to.host(), Qt::CaseInsensitive) == 0 ? headers : RequestHeaders();
+}
+
 } // namespace
 
 QString downloadExtension(const QUrl& url) {
-    static const QRegularExpression kExtension(QStringLiteral("^\\.[A-Za-z0-9]{1,4}$"));
+    // Only containers of video: a server must not decide that a click on the
+    // saved film runs a program or a script.
+    static const QStringList kVideo{"mp4", "m4v",  "mkv", "webm", "avi", "mov", "ts",  "m2ts", "mts",
+                                    "mpg", "mpeg", "flv", "wmv",  "asf", "3gp", "ogv", "vob"};
     const QString path = url.path();
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
     if (dot >= 0) {
-        const QString extension = path.mid(dot);
-        if (kExtension.match(extension).hasMatch())
-            return extension;
+        const QString extension = path.mid(dot + 1).toLower();
+        if (kVideo.contains(extension))
+            return QLatin1Char('.') + extension;
     }
     return QStringLiteral(".mp4");
 }
 
 QString downloadBaseName(const QString& displayName, int folderLength, int extensionLength) {
-    QString name = displayName;
-    for (QChar& c : name) {
-        if (isForbidden(c))
-            c = QLatin1Char('_');
-    }
-    name = dropTrailingDotsAndBlanks(name.trimmed());
+    QString name = dropTrailingDotsAndBlanks(withSafeCharacters(displayName).trimmed());
     if (name.isEmpty())
         name = QStringLiteral("video");
     if (isDeviceName(name))
@@ -79,8 +117,14 @@ QString downloadBaseName(const QString& displayName, int folderLength, int exten
     // folder + separator + name + counter + extension + partial suffix < limit
     const int room = kDownloadPathLimit - 1 - folderLength - 1 - kCounterRoom - extensionLength -
                      int(qstrlen(kPartialSuffix));
-    if (name.size() > room) {
-        qsizetype cut = qMax(1, room);
+    // One name of the file system holds 255 (bytes or units) with counter,
+    // extension and partial suffix.
+    const qsizetype nameRoom =
+        kDownloadNameLimit - kCounterRoom - extensionLength - qsizetype(qstrlen(kPartialSuffix));
+    if (name.size() > room || encodedLength(name) > nameRoom) {
+        qsizetype cut = qMin<qsizetype>(name.size(), qMax(1, room));
+        while (cut > 1 && encodedLength(QStringView(name).first(cut)) > nameRoom)
+            --cut;
         if (cut < name.size() && name.at(cut).isLowSurrogate())
             --cut; // never split a character in two
         name = dropTrailingDotsAndBlanks(name.left(qMax<qsizetype>(cut, 1)));
@@ -96,10 +140,29 @@ QString freeDownloadPath(const QString& folder, const QString& base, const QStri
         const QString name =
             n == 1 ? base + extension : QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(extension);
         const QString path = folder + QLatin1Char('/') + name;
-        if (!taken.contains(path) && !QFileInfo::exists(path) &&
-            !QFileInfo::exists(path + QLatin1String(kPartialSuffix)))
+        if (!taken.contains(path) && !QFileInfo::exists(path))
             return path;
     }
+}
+
+QString zoneIdentifierStream(const QString& path) {
+    return path + QStringLiteral(":Zone.Identifier");
+}
+
+QByteArray zoneIdentifierText() {
+    return QByteArrayLiteral("[ZoneTransfer]\r\nZoneId=3\r\n");
+}
+
+bool markFromInternet(const QString& path) {
+#ifdef Q_OS_WIN
+    QFile mark(zoneIdentifierStream(path));
+    if (!mark.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return mark.write(zoneIdentifierText()) == zoneIdentifierText().size();
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
 }
 
 QString DownloadState::progressText() const {
@@ -156,8 +219,12 @@ QCoro::Task<> VodDownloader::download(QString displayName, QString address, Requ
     qint64 declared = -1;
     bool opened = false;
 
+    // Only what a web server sends is saved: a playlist's "file:" or "data:"
+    // address, a share or one of mpv's protocols would copy this machine's files.
+    if (const auto problem = streamAddressProblem(address, AddressOrigin::Remote))
+        failure = context->t(*problem);
     const QString downloads = context->options().desktop.downloads();
-    if (downloads.isEmpty())
+    if (failure.isEmpty() && downloads.isEmpty())
         failure = QStringLiteral("Exception: downloads dir not found");
     if (failure.isEmpty()) {
         folder = QDir::cleanPath(downloads + QLatin1Char('/') + QLatin1String(kDownloadSubfolder));
@@ -178,13 +245,20 @@ QCoro::Task<> VodDownloader::download(QString displayName, QString address, Requ
     std::unique_ptr<QNetworkAccessManager, void (*)(QNetworkAccessManager*)> network(
         nullptr, [](QNetworkAccessManager* n) { n->deleteLater(); });
     if (failure.isEmpty() && !cancelled) {
+        // A partial file left by an earlier run is no one's: it goes.
+        if (QFileInfo::exists(partial))
+            QFile::remove(partial);
         network.reset(context->http().create(nullptr));
-        QNetworkRequest request = makeRequest(url);
-        for (const auto& [name, value] : headers)
+    }
+    // Redirects are followed here, one request each, so that every address
+    // passes the rule of addresses and the headers follow only their host.
+    QUrl current = url;
+    RequestHeaders sent = headers;
+    for (int hop = 0; failure.isEmpty() && !cancelled; ++hop) {
+        QNetworkRequest request = makeRequest(current);
+        for (const auto& [name, value] : sent)
             request.setRawHeader(name, value);
-        // Redirects are followed as the player follows them, to any address.
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                             QNetworkRequest::UserVerifiedRedirectPolicy);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         // Qt's transfer limit counts from the last byte received: a silent server.
         request.setTransferTimeout(context->options().downloadStallMs);
         reply = network->get(request);
@@ -192,7 +266,6 @@ QCoro::Task<> VodDownloader::download(QString displayName, QString address, Requ
         // however slow the disk.
         reply->setReadBufferSize(kReadBuffer);
         QNetworkReply* r = reply;
-        connect(r, &QNetworkReply::redirected, r, &QNetworkReply::redirectAllowed);
         const qint64 diskBytes = context->options().downloadDiskBytes;
         QByteArray buffer(64 * 1024, Qt::Uninitialized);
         const auto take = [&, r] {
@@ -203,8 +276,10 @@ QCoro::Task<> VodDownloader::download(QString displayName, QString address, Requ
             }
             if (!opened) {
                 const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                if (status >= 300 && status < 400)
+                    r->skip(r->bytesAvailable()); // a redirect's page, read into nothing
                 if (status == 0 || (status >= 300 && status < 400))
-                    return; // no answer yet, or a redirect being followed
+                    return;
                 if (status != 200) {
                     failure = QStringLiteral("Exception: HTTP %1").arg(status);
                     // An error page ends by itself and is read into nothing;
@@ -250,22 +325,36 @@ QCoro::Task<> VodDownloader::download(QString displayName, QString address, Requ
         if (r->error() == QNetworkReply::NoError)
             take(); // what arrived with the end
         const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (failure.isEmpty() && !cancelled) {
-            if (status != 0 && status != 200)
-                failure = QStringLiteral("Exception: HTTP %1").arg(status);
-            else if (r->error() == QNetworkReply::OperationCanceledError)
-                failure = QStringLiteral("no data received for %1 s")
-                              .arg(context->options().downloadStallMs / 1000.0, 0, 'f', 0);
-            else if (r->error() != QNetworkReply::NoError)
-                failure = r->errorString();
-            else if (!opened && !file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-                failure = file.errorString(); // an empty body is an empty film
-            else if (declared >= 0 && received != declared)
-                failure =
-                    QStringLiteral("the transfer ended after %1 of %2 bytes").arg(received).arg(declared);
-        }
+        const QUrl target = r->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
         r->disconnect();
         r->deleteLater();
+        if (!failure.isEmpty() || cancelled)
+            break;
+        if (status >= 300 && status < 400 && target.isValid()) {
+            const QUrl next = current.resolved(target);
+            if (hop == kMaxRedirects)
+                failure = QStringLiteral("Exception: too many redirects");
+            else if (const auto problem = streamAddressProblem(next.toString(), AddressOrigin::Remote))
+                failure = context->t(*problem);
+            else if (current.scheme().compare(u"https", Qt::CaseInsensitive) == 0 &&
+                     next.scheme().compare(u"https", Qt::CaseInsensitive) != 0)
+                failure = context->t(QStringLiteral("download_insecure_redirect"));
+            sent = headersFor(current, next, sent);
+            current = next;
+            continue;
+        }
+        if (status != 0 && status != 200)
+            failure = QStringLiteral("Exception: HTTP %1").arg(status);
+        else if (r->error() == QNetworkReply::OperationCanceledError)
+            failure = QStringLiteral("no data received for %1 s")
+                          .arg(context->options().downloadStallMs / 1000.0, 0, 'f', 0);
+        else if (r->error() != QNetworkReply::NoError)
+            failure = r->errorString();
+        else if (received == 0)
+            failure = context->t(QStringLiteral("download_empty")); // never a film of nothing
+        else if (declared >= 0 && received != declared)
+            failure = QStringLiteral("the transfer ended after %1 of %2 bytes").arg(received).arg(declared);
+        break;
     }
 
     // The outcome. Nothing partial ever stands under the target's name.
@@ -285,6 +374,7 @@ QCoro::Task<> VodDownloader::download(QString displayName, QString address, Requ
         if (failure.isEmpty()) {
             partial.clear();
             savedName = QFileInfo(finalPath).fileName();
+            markFromInternet(finalPath);
         }
     }
     if (!partial.isEmpty() && QFileInfo::exists(partial))
@@ -298,7 +388,7 @@ QCoro::Task<> VodDownloader::download(QString displayName, QString address, Requ
         dialog->end();
     if (!cancelled) {
         if (!failure.isEmpty()) {
-            logLine(QStringLiteral("[Download] İndirme başarısız: ") + failure);
+            logLine(QStringLiteral("[Download] İndirme başarısız: ") + sanitizeUrlForLog(failure));
             showFailure(failure);
         } else {
             showSuccess(savedName, folder);

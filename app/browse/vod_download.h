@@ -23,19 +23,36 @@ inline constexpr int kDownloadPathLimit = 250;
 // Beside the target while the body arrives; renamed when it is complete.
 inline constexpr auto kPartialSuffix = ".part";
 
-// The extension from the address's path (the query is not part of it): its
-// last "." with one to four letters or digits after it, else ".mp4".
+// One file name holds at most this many bytes (Linux) or UTF-16 units (Windows).
+inline constexpr int kDownloadNameLimit = 255;
+// Redirects followed for one download.
+inline constexpr int kMaxRedirects = 10;
+
+// The extension from the address's path (the query is not part of it) when
+// it is one of a video container (".mkv", ".ts", ".mp4", ...; in lower
+// case), else ".mp4".
 QString downloadExtension(const QUrl& url);
 // The file name (without extension) for a display name: the characters
-// Windows forbids and control characters become "_", trailing dots and blanks
+// Windows forbids, control characters and Unicode format characters
+// (direction marks and overrides, invisible joiners) become "_", trailing dots and blanks
 // go, a device name (CON, NUL, COM1, ...) gets a leading "_", an empty name
 // becomes "video", and the name is cut so that folder, name, a " (NN)" counter,
-// extension and the partial suffix stay under kDownloadPathLimit.
+// extension and the partial suffix stay under kDownloadPathLimit, and the
+// name with them within kDownloadNameLimit as the file system counts it.
 QString downloadBaseName(const QString& displayName, int folderLength, int extensionLength);
 // The first "base.ext", "base (2).ext", ... in folder that neither exists nor
-// is in `taken` (the targets of running downloads), nor has a partial file.
+// is in `taken` (the targets of running downloads). A partial file without a
+// running download is left from an earlier run and does not count.
 QString freeDownloadPath(const QString& folder, const QString& base, const QString& extension,
                          const QSet<QString>& taken);
+
+// Windows marks a file from the internet with an alternate stream that its
+// shell and Office read before opening it: "<path>:Zone.Identifier" holding
+// the internet zone (3).
+QString zoneIdentifierStream(const QString& path);
+QByteArray zoneIdentifierText();
+// Writes the mark on Windows; elsewhere there is none and it returns false.
+bool markFromInternet(const QString& path);
 
 // --- the progress dialog -------------------------------------------------------
 

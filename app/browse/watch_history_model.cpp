@@ -1,5 +1,7 @@
 #include "browse/watch_history_model.h"
 
+#include "platform/address_rule.h"
+
 namespace korvala {
 
 WatchHistoryModel::WatchHistoryModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -34,7 +36,7 @@ QVariant WatchHistoryModel::data(const QModelIndex& index, int role) const {
     case NameRole:
         return text("name");
     case LogoRole:
-        return text("logo");
+        return pictureAddress(text("logo"));
     case TypeRole:
         return text("type");
     default:

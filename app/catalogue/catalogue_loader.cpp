@@ -10,7 +10,6 @@
 
 #include <QFile>
 #include <QNetworkAccessManager>
-#include <QRegularExpression>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -92,19 +91,6 @@ QString _buildErrorMsg(const LoadError& error, const Localisation& texts) {
     default:
         return texts.t(QStringLiteral("connection_error"));
     }
-}
-
-QString sanitizeUrlForLog(const QString& text) {
-    static const QRegularExpression stream(
-        QStringLiteral(R"((https?://[^/]+/(?:live|movie|series))/[^/]+/[^/]+/(.+))"));
-    static const QRegularExpression shortForm(QStringLiteral(R"((https?://[^/]+)/[^/]+/[^/]+/([0-9].*))"));
-    // API and get.php addresses carry the credentials in the query.
-    static const QRegularExpression query(QStringLiteral(R"(([?&](?:username|password)=)[^&#\s]*)"));
-    QString masked = text;
-    masked.replace(stream, QStringLiteral("\\1/***/***//\\2"));
-    masked.replace(shortForm, QStringLiteral("\\1/***/***//\\2"));
-    masked.replace(query, QStringLiteral("\\1***"));
-    return masked;
 }
 
 CatalogueLoader::CatalogueLoader(LoaderServices services, QObject* parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/channel_entry.h"
+#include "platform/log.h" // sanitizeUrlForLog, for the players' error lines
 
 #include <QHash>
 #include <QJsonObject>
@@ -135,11 +136,5 @@ struct LoadError {
 // The user message for a failed load (rules in order: certificate, time-out,
 // network, format, anything else).
 QString _buildErrorMsg(const LoadError& error, const Localisation& texts);
-
-// Masks the user name and password of Xtream Codes style addresses anywhere
-// in the text, so credentials never reach a log line: stream addresses
-// (server/live/user/password/...), short ones (server/user/password/1...) and
-// "username=" / "password=" query values of API and playlist addresses.
-QString sanitizeUrlForLog(const QString& text);
 
 } // namespace korvala

@@ -6,14 +6,17 @@ namespace korvala {
 
 namespace {
 
-// Headers that frame the request itself: the HTTP client sets them, and a
-// playlist that names them would break the request rather than pass a value.
-bool isFramingHeader(QByteArrayView name) {
-    for (QByteArrayView framing : {"Host", "Content-Length", "Transfer-Encoding", "Connection"}) {
-        if (name.compare(framing, Qt::CaseInsensitive) == 0)
+// Headers a playlist may not set. Some frame the request itself (the HTTP
+// client sets them, and a playlist that names them would break the request
+// rather than pass a value); the others change what the answer is (a part of
+// the body, another encoding, another protocol) or speak to a proxy on the way.
+bool isRefusedHeader(QByteArrayView name) {
+    for (QByteArrayView refused : {"Host", "Content-Length", "Transfer-Encoding", "Connection", "Range",
+                                   "Accept-Encoding", "TE", "Expect", "Upgrade", "Cookie2"}) {
+        if (name.compare(refused, Qt::CaseInsensitive) == 0)
             return true;
     }
-    return false;
+    return name.size() >= 6 && name.first(6).compare("Proxy-", Qt::CaseInsensitive) == 0;
 }
 
 bool isNamed(QByteArrayView name, std::initializer_list<QByteArrayView> names) {
@@ -47,7 +50,7 @@ RequestHeaders streamRequestHeaders(const ChannelEntry& entry, QByteArrayView de
         const QByteArray name = line.first(colon).trimmed();
         const QByteArray value = line.sliced(colon + 1).trimmed();
         if (!isHeaderName(name) || value.isEmpty() || !isSendableHeaderValue(value) ||
-            isFramingHeader(name) || isNamed(name, {"User-Agent", "Referer", "Referrer"}))
+            isRefusedHeader(name) || isNamed(name, {"User-Agent", "Referer", "Referrer"}))
             continue;
         headers.append({name, value});
     }

@@ -8,7 +8,6 @@
 
 #include <QNetworkAccessManager>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -17,13 +16,6 @@
 namespace korvala {
 
 namespace {
-
-// Error texts of the network layer carry the address, and with it possibly
-// credentials of the source; the guide's log line leaves addresses out.
-QString withoutAddresses(QString text) {
-    static const QRegularExpression address(QStringLiteral("https?://\\S+"));
-    return text.remove(address);
-}
 
 using Programs = QHash<QString, QList<EpgProgram>>;
 
@@ -82,8 +74,9 @@ QCoro::Task<> EpgService::loadEpg(QString url) {
     m_byName.clear();
     ++m_matchGeneration;
     // The old guide is gone from here on; keeping its address would make a
-    // later load of that address a silent no-op.
+    // later load of that address a silent no-op. Its host is no longer trusted.
     m_loadedUrl.clear();
+    m_factory->updateAllowedHosts(HttpClientFactory::TrustSource::Guide, {});
 
     const QUrl address(url);
     if (!address.isValid() || address.scheme().isEmpty()) {
@@ -91,9 +84,6 @@ QCoro::Task<> EpgService::loadEpg(QString url) {
         setLoading(false);
         co_return;
     }
-    if (!address.host().isEmpty())
-        m_factory->updateAllowedHosts(HttpClientFactory::TrustSource::Guide, {address.host()});
-
     // The network layer would also open file:, qrc: and data: addresses; a
     // guide address never reads the local disk.
     const QString scheme = address.scheme().toLower();
@@ -103,6 +93,9 @@ QCoro::Task<> EpgService::loadEpg(QString url) {
         setLoading(false);
         co_return;
     }
+    // The guide's own host is trusted (its certificate rule) only once its
+    // address is a web address, and only while this guide is the profile's.
+    m_factory->updateAllowedHosts(HttpClientFactory::TrustSource::Guide, {address.host()});
 
     HttpGetOptions options;
     options.timeoutMs = m_timeoutMs;
@@ -131,7 +124,7 @@ QCoro::Task<> EpgService::loadEpg(QString url) {
         co_return;
     }
     if (result.error != QNetworkReply::NoError || result.status == 0) {
-        logLine(QStringLiteral("[EpgService] Yükleme hatası: ") + withoutAddresses(result.errorString));
+        logLine(QStringLiteral("[EpgService] Yükleme hatası: ") + sanitizeUrlForLog(result.errorString));
         fail(text(QStringLiteral("epg_load_failed")));
         co_return;
     }
@@ -143,7 +136,7 @@ QCoro::Task<> EpgService::loadEpg(QString url) {
         if (!self || generation != m_generation)
             co_return;
         logLine(QStringLiteral("[EpgService] Yükleme hatası: ") +
-                withoutAddresses(QString::fromUtf8(e.what())));
+                sanitizeUrlForLog(QString::fromUtf8(e.what())));
         fail(text(QStringLiteral("epg_load_failed")));
         co_return;
     }
@@ -203,6 +196,7 @@ QString EpgService::channelFor(const ChannelEntry& entry) const {
 }
 
 void EpgService::reset() {
+    m_factory->updateAllowedHosts(HttpClientFactory::TrustSource::Guide, {});
     ++m_generation;
     ++m_matchGeneration;
     m_programs.clear();

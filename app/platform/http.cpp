@@ -75,6 +75,14 @@ bool HttpClientFactory::acceptBadCertificate(const QString& host, int port) cons
     return false;
 }
 
+bool verifiesStreamCertificate(const QString& url, const QStringList& trustedHosts) {
+    const QUrl address(url.trimmed(), QUrl::TolerantMode);
+    const QString host = address.host().toLower();
+    if (host.isEmpty() || address.port(443) == 443)
+        return true;
+    return !trustedHosts.contains(host);
+}
+
 QByteArray HttpResult::header(QByteArrayView name) const {
     for (const auto& [key, value] : headers) {
         if (key.compare(name, Qt::CaseInsensitive) == 0)

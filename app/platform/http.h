@@ -19,6 +19,13 @@ namespace korvala {
 // Browser-like agent sent with every playlist, guide, image and stream request.
 inline constexpr auto kUserAgent = "Mozilla/5.0";
 
+// Whether the player verifies the certificate of a stream at this address:
+// always, except for a host the user trusts through the certificate rule
+// (trustedHosts, in lower case) on a port other than 443, as the program's
+// own requests do. The host of the opened address decides for the whole
+// stream (its segments and redirects).
+bool verifiesStreamCertificate(const QString& url, const QStringList& trustedHosts);
+
 // The one factory of HTTP clients. Every client it makes carries the
 // certificate rule: a certificate that fails verification is accepted only for
 // a host in the allowed set, and never on port 443.

@@ -1,7 +1,8 @@
 #include "platform/http_request_guard.h"
 
+#include "platform/clock.h"
+
 #include <QTcpSocket>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -51,6 +52,11 @@ const char* reasonPhrase(int status) {
 }
 
 constexpr qint64 kMaxChunkLine = 1024;
+
+const Clock& systemClock() {
+    static const Clock clock;
+    return clock;
+}
 
 } // namespace
 
@@ -147,6 +153,8 @@ std::optional<int> HttpRequestFramer::line(QByteArrayView text) {
 }
 
 std::optional<int> HttpRequestFramer::requestLine(QByteArrayView text) {
+    if (m_completed >= m_limits.maxRequests)
+        return 400; // one request per connection: its answer closes it
     m_inRequest = true;
     m_contentLength.reset();
     m_transferEncoding = false;
@@ -245,16 +253,29 @@ void HttpRequestFramer::finishRequest() {
 class ConnectionGuard : public QObject {
 public:
     ConnectionGuard(QTcpSocket* socket, GuardedTcpServer* server)
-        : QObject(socket), m_socket(socket), m_server(server), m_framer(server->m_limits) {
+        : QObject(socket), m_socket(socket), m_server(server), m_framer(server->m_limits),
+          m_idle(*server->m_clock), m_deadline(*server->m_clock) {
         m_idle.setSingleShot(true);
         m_idle.setInterval(server->m_limits.idleMs);
-        connect(&m_idle, &QTimer::timeout, this, &ConnectionGuard::close);
+        connect(&m_idle, &ClockTimer::timeout, this, &ConnectionGuard::close);
+        m_deadline.setSingleShot(true);
+        connect(&m_deadline, &ClockTimer::timeout, this, &ConnectionGuard::close);
+        m_deadline.start(server->m_limits.deadlineMs);
         connect(socket, &QTcpSocket::readyRead, this, &ConnectionGuard::onReadyRead);
+        // A connection closed after its answer is done with.
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QTcpSocket::bytesWritten, this, [this] {
             if (!m_refused)
                 m_idle.start();
         });
         m_idle.start();
+    }
+
+    // After an answer: a client that reads nothing while it sends holds
+    // the answers in this process's memory.
+    void checkUnsent() {
+        if (m_socket->bytesToWrite() > m_server->m_limits.maxUnsent)
+            close();
     }
 
 private:
@@ -263,6 +284,9 @@ private:
             discard();
             return;
         }
+        checkUnsent();
+        if (m_socket->state() != QAbstractSocket::ConnectedState)
+            return;
         m_idle.start();
         const QByteArray fresh = m_socket->peek(m_socket->bytesAvailable());
         if (const auto status = m_framer.feed(fresh))
@@ -300,12 +324,13 @@ private:
     QTcpSocket* m_socket;
     GuardedTcpServer* m_server;
     HttpRequestFramer m_framer;
-    QTimer m_idle;
+    ClockTimer m_idle;
+    ClockTimer m_deadline;
     bool m_refused = false;
 };
 
-GuardedTcpServer::GuardedTcpServer(const HttpRequestLimits& limits, QObject* parent)
-    : QTcpServer(parent), m_limits(limits) {}
+GuardedTcpServer::GuardedTcpServer(const HttpRequestLimits& limits, const Clock* clock, QObject* parent)
+    : QTcpServer(parent), m_limits(limits), m_clock(clock ? clock : &systemClock()) {}
 
 int GuardedTcpServer::openConnections() const {
     return int(findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly).size());
@@ -314,6 +339,18 @@ int GuardedTcpServer::openConnections() const {
 void GuardedTcpServer::incomingConnection(qintptr handle) {
     auto* socket = new QTcpSocket(this);
     if (!socket->setSocketDescriptor(handle)) {
+        delete socket;
+        return;
+    }
+    // Over the limits: closed before a byte is read, so a flood of slow
+    // connections from one sender (or many) leaves room for the phone.
+    const QList<QTcpSocket*> open = findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly);
+    const QHostAddress peer = socket->peerAddress();
+    const auto fromPeer = std::count_if(open.begin(), open.end(), [&peer](const QTcpSocket* s) {
+        return s->peerAddress().isEqual(peer, QHostAddress::TolerantConversion);
+    });
+    if (open.size() > m_limits.maxConnections || fromPeer > m_limits.maxPerPeer) {
+        socket->abort();
         delete socket;
         return;
     }

@@ -10,12 +10,21 @@
 
 namespace korvala {
 
+class Clock;
+
 // Limits a small local HTTP server puts on every connection.
 struct HttpRequestLimits {
     qint64 maxHead = 16 * 1024; // request line and header fields of one request
     qint64 maxBody = 64 * 1024; // body of one request (decoded size when chunked)
     int idleMs = 10000;         // a connection with no traffic for this long is closed
     int lingerMs = 2000;        // after a refusal: time the sender gets to read it
+    // A connection, request and answer included, lasts at most this long
+    // however slowly its bytes trickle in or out.
+    int deadlineMs = 20000;
+    int maxRequests = 1;           // requests one connection may send (the answer closes it)
+    int maxConnections = 32;       // open at once, from everyone
+    int maxPerPeer = 8;            // open at once, from one address
+    qint64 maxUnsent = 256 * 1024; // answer bytes a client has not read yet
 };
 
 // Follows the requests of one connection through the raw bytes: where each
@@ -63,12 +72,16 @@ private:
 // A TCP server whose connections pass through HttpRequestFramer before the
 // HTTP server bound to it reads them. QHttpServer 6.4 keeps each request
 // whole in memory with no limit and keeps idle connections forever; this
-// server refuses requests over the limits itself (with "Connection: close")
-// and closes connections that stay idle.
+// server refuses requests over the limits itself (with "Connection: close"),
+// takes no more connections than the limits allow (in all and per sender;
+// the others are closed at once), closes connections that stay idle, that
+// outlive the deadline or that leave too much of the answer unread, and
+// refuses a second request on a connection.
 class GuardedTcpServer : public QTcpServer {
     Q_OBJECT
 public:
-    explicit GuardedTcpServer(const HttpRequestLimits& limits, QObject* parent = nullptr);
+    // clock: where the idle time and the deadline are measured (null: the system's).
+    GuardedTcpServer(const HttpRequestLimits& limits, const Clock* clock, QObject* parent = nullptr);
 
     // The object whose readyRead handlers read the connections (the HTTP
     // server); a refused connection is taken away from it.
@@ -89,6 +102,7 @@ protected:
 private:
     friend class ConnectionGuard;
     HttpRequestLimits m_limits;
+    const Clock* m_clock;
     QPointer<QObject> m_reader;
     QByteArray m_refusalBody;
 };

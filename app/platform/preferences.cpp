@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -20,6 +21,37 @@
 namespace korvala {
 
 namespace {
+
+// The preferences hold Xtream Codes passwords (scrambled, not enciphered),
+// PIN digests and stream cookies: on a shared machine no other user may read
+// them. Only a folder this program makes is narrowed; one the user named
+// that already exists is left as it is.
+bool makeDataDir(const QString& dataDir) {
+    if (QFileInfo(dataDir).isDir())
+        return true;
+    if (!QDir().mkpath(dataDir))
+        return false;
+#ifndef Q_OS_WIN
+    QFile::setPermissions(dataDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+#endif
+    return true;
+}
+
+void makeOwnerOnly(QFileDevice& file) {
+#ifndef Q_OS_WIN
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+#else
+    Q_UNUSED(file);
+#endif
+}
+
+void makeOwnerOnly(const QString& path) {
+#ifndef Q_OS_WIN
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+#else
+    Q_UNUSED(path);
+#endif
+}
 const QString kFileName = QStringLiteral("preferences.json");
 const QString kTag = QStringLiteral("[Prefs]");
 
@@ -48,7 +80,7 @@ struct Preferences::Writer {
         const std::lock_guard<std::mutex> hold(lock);
         if (seq <= written)
             return {};
-        if (!QDir().mkpath(dataDir)) {
+        if (!makeDataDir(dataDir)) {
             logLine(kTag, QStringLiteral("Veri klasörü oluşturulamadı: %1").arg(dataDir));
             return QStringLiteral("mkpath");
         }
@@ -57,6 +89,7 @@ struct Preferences::Writer {
             logLine(kTag, QStringLiteral("Tercihler yazılamadı: %1").arg(file.errorString()));
             return file.errorString();
         }
+        makeOwnerOnly(file); // the file being written, which takes the name at commit
         file.write(QJsonDocument(values).toJson(QJsonDocument::Indented));
         if (!file.commit()) {
             logLine(kTag, QStringLiteral("Tercihler yazılamadı: %1").arg(file.errorString()));
@@ -111,6 +144,7 @@ void Preferences::load() {
     const QString reason = doc.isNull() ? error.errorString() : QStringLiteral("not a JSON object");
     const QString aside = filePath() + QStringLiteral(".corrupt-") + stamp();
     if (QFile::rename(filePath(), aside)) {
+        makeOwnerOnly(aside); // an older file may have been readable by all
         m_movedAside = aside;
         logLine(kTag, QStringLiteral("Bozuk tercih dosyası kenara alındı: %1 (%2)").arg(aside, reason));
     } else {
@@ -242,7 +276,7 @@ bool Preferences::flush() {
 }
 
 QString Preferences::keepAside(const QString& label, const QByteArray& content) {
-    QDir().mkpath(m_dataDir);
+    makeDataDir(m_dataDir);
     // Named by content, so the same text read again is kept once.
     const QString digest =
         QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex().left(12));
@@ -253,6 +287,7 @@ QString Preferences::keepAside(const QString& label, const QByteArray& content) 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return {};
+    makeOwnerOnly(file);
     file.write(content);
     return file.commit() ? path : QString();
 }

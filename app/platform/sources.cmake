@@ -9,6 +9,7 @@ target_sources(app_core PRIVATE
   platform/player_switches.h
   platform/address_scrambler.h platform/address_scrambler.cpp
   platform/web_address.h platform/web_address.cpp
+  platform/address_rule.h platform/address_rule.cpp
   platform/network_interfaces.h platform/network_interfaces.cpp
   platform/http_request_guard.h platform/http_request_guard.cpp
   platform/keep_awake.h platform/keep_awake.cpp

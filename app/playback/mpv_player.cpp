@@ -1,5 +1,6 @@
 #include "playback/mpv_player.h"
 
+#include "platform/http.h"
 #include "platform/log.h"
 
 #include <QMetaObject>
@@ -126,7 +127,7 @@ public:
 };
 
 MpvPlayer::MpvPlayer(const PlayerOptions& options, QObject* parent)
-    : Player(parent), m_userAgent(options.userAgent) {
+    : Player(parent), m_userAgent(options.userAgent), m_trustedHosts(options.trustedHosts) {
     // mpv refuses to start unless numbers are formatted the C way.
     std::setlocale(LC_NUMERIC, "C");
     mpv_handle* h = mpv_create();
@@ -149,6 +150,10 @@ MpvPlayer::MpvPlayer(const PlayerOptions& options, QObject* parent)
     option("input-default-bindings", "no");
     option("osc", "no");
     option("user-agent", options.userAgent);
+    option("tls-verify", "yes");
+#ifdef Q_OS_LINUX
+    option("tls-ca-file", "/etc/ssl/certs/ca-certificates.crt");
+#endif
     option("network-timeout", QByteArray::number(options.networkTimeoutSeconds));
     option("hwdec", options.hardwareDecoding ? "auto-safe" : "no");
     option("video-sync", "audio");
@@ -292,6 +297,8 @@ void MpvPlayer::startOpen() {
     node.format = MPV_FORMAT_NODE_ARRAY;
     node.u.list = &list;
     mpv_set_property(h, "http-header-fields", MPV_FORMAT_NODE, &node);
+    const QStringList trusted = m_trustedHosts ? m_trustedHosts() : QStringList();
+    mpv_set_property_string(h, "tls-verify", verifiesStreamCertificate(m_pendingUrl, trusted) ? "yes" : "no");
 
     setHasFrame(false);
     m_lastLog.clear();

@@ -92,6 +92,7 @@ private:
     QHash<quint64, std::shared_ptr<QPromise<QString>>> m_pendingCommands;
     QString m_lastLog;
     QByteArray m_userAgent;
+    std::function<QStringList()> m_trustedHosts;
 };
 
 // The factory of the program's players.

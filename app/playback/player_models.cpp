@@ -1,5 +1,7 @@
 #include "playback/player_models.h"
 
+#include "platform/address_rule.h"
+
 namespace korvala {
 
 void PlayerEntryModel::setRows(QList<Row> rows) {
@@ -16,7 +18,7 @@ QVariant PlayerEntryModel::data(const QModelIndex& index, int role) const {
     case NameRole:
         return row.entry.name();
     case LogoRole:
-        return row.entry.logo();
+        return pictureAddress(row.entry.logo());
     case EntryIndexRole:
         return row.index;
     case AfterRole:

@@ -101,6 +101,15 @@ QString recordHash(const QJsonObject& record, const AddressScrambler& scrambler)
     return urlHash(scrambler._decodeStreamUrl(record.value(kUrlField).toString()));
 }
 
+QJsonObject withPlainHeaders(QJsonObject record, const AddressScrambler& scrambler) {
+    for (const char* key : {kUserAgentField, kReferrerField, kHttpHeadersField}) {
+        const QString name = QString::fromLatin1(key);
+        if (const auto it = record.find(name); it != record.end() && it->isString())
+            *it = scrambler._decodeStreamUrl(it->toString());
+    }
+    return record;
+}
+
 qint64 resumePosition(const Preferences& prefs, const QString& hash) {
     return prefs.intOr(positionKey(hash), 0);
 }
@@ -157,11 +166,12 @@ bool _savePosition(Preferences& prefs, const AddressScrambler& scrambler, const 
     record.insert(QStringLiteral("tvgName"), entry.tvgName());
     record.insert(QStringLiteral("category"), entry.category());
     // The stream's request headers, so that the entry opened again from the
-    // history is requested as before.
+    // history is requested as before; scrambled, as they may carry a cookie
+    // or a token.
     for (const char* key : {kUserAgentField, kReferrerField, kHttpHeadersField}) {
         const QString name = QString::fromLatin1(key);
         if (entry.contains(name))
-            record.insert(name, entry.value(name));
+            record.insert(name, scrambler._encodeUrl(entry.value(name)));
     }
 
     QByteArray json = "[" + recordJson(record);

@@ -41,6 +41,12 @@ qint64 resumePosition(const Preferences& prefs, const QString& hash);
 // no history; elements that are not objects are skipped.
 QList<QJsonObject> readWatchHistory(const Preferences& prefs);
 
+// The record with its request headers (user agent, referrer, other headers)
+// as plain text: they are stored scrambled like the address, since cookies
+// and tokens travel in them; records written before that are plain and come
+// back unchanged.
+QJsonObject withPlainHeaders(QJsonObject record, const AddressScrambler& scrambler);
+
 // What the player calls every few seconds and when it closes. Films and
 // episodes only, and only from 30 seconds on: writes the position (and the
 // duration when known) of the entry's address and moves its record to the

@@ -77,6 +77,7 @@ Rectangle {
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap
         text: view.screen.listUnreadable ? App.t("profiles_unreadable") : App.t("no_account")
+        textFormat: Text.PlainText
         color: view.screen.listUnreadable ? Theme.error : Theme.textMuted
         font.pixelSize: 16
     }

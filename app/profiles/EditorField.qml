@@ -45,6 +45,7 @@ TextField {
         y: 8
         width: field.width - field.leftPadding - field.rightPadding
         text: field.label
+        textFormat: Text.PlainText
         color: field.activeFocus ? Theme.amber : Theme.textMuted
         font.pixelSize: 12
         elide: Text.ElideRight

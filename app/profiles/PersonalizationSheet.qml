@@ -76,6 +76,7 @@ AppDialog {
                     }
                     contentItem: Text {
                         text: iconTile.glyph
+                        textFormat: Text.PlainText
                         font.family: Theme.iconFont
                         font.pixelSize: 24
                         color: iconTile.selected ? dialog.state.color : Theme.text
@@ -147,6 +148,7 @@ AppDialog {
                 Label {
                     objectName: "pinStatus"
                     text: dialog.state.hasPin ? App.t("pin_active") : App.t("pin_none")
+                    textFormat: Text.PlainText
                     color: Theme.textMuted
                     font.pixelSize: 13
                 }
@@ -160,6 +162,7 @@ AppDialog {
                 text: App.t("pin_remove")
                 contentItem: Text {
                     text: removeButton.text
+                    textFormat: Text.PlainText
                     color: Theme.error
                     font.pixelSize: 14
                     font.bold: true

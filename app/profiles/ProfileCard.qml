@@ -74,6 +74,7 @@ FocusScope {
                     Text {
                         anchors.centerIn: parent
                         text: card.glyph
+                        textFormat: Text.PlainText
                         font.family: Theme.iconFont
                         font.pixelSize: 22
                         color: card.profileColor
@@ -90,6 +91,7 @@ FocusScope {
                             // As wide as the name, at most what the lock and badge leave.
                             Layout.maximumWidth: Math.max(0, parent.width - 100)
                             text: card.name
+                            textFormat: Text.PlainText
                             color: card.focused ? card.profileColor : "white"
                             font.pixelSize: 16
                             font.bold: true
@@ -124,6 +126,7 @@ FocusScope {
                         objectName: card.objectName + "State"
                         Layout.fillWidth: true
                         text: card.isActive ? App.t("active_profile") : App.t("tap_to_switch")
+                        textFormat: Text.PlainText
                         color: card.isActive ? card.profileColor : Theme.textMuted
                         font.pixelSize: 13
                         elide: Text.ElideRight

@@ -69,6 +69,7 @@ AppDialog {
                 Text {
                     Layout.leftMargin: 8
                     text: dialog.state.profileGlyph
+                    textFormat: Text.PlainText
                     font.family: Theme.iconFont
                     font.pixelSize: 28
                     color: lookButton.tint

@@ -42,6 +42,7 @@ AbstractButton {
             Text {
                 anchors.centerIn: parent
                 text: tile.glyph
+                textFormat: Text.PlainText
                 font.family: Theme.iconFont
                 font.pixelSize: 44
                 color: tile.profileColor
@@ -68,6 +69,7 @@ AbstractButton {
         Label {
             width: parent.width
             text: tile.name
+            textFormat: Text.PlainText
             color: Theme.text
             font.pixelSize: 15
             elide: Text.ElideRight

@@ -155,6 +155,7 @@ Rectangle {
                                 id: pinDigits
                                 objectName: "qrPin"
                                 text: view.screen.pinCode
+                                textFormat: Text.PlainText
                                 color: Theme.amber
                                 font.pixelSize: view.compact ? 16 : 20
                                 font.bold: true
@@ -184,6 +185,7 @@ Rectangle {
                         objectName: "qrStatus"
                         Layout.fillWidth: true
                         text: view.screen.statusText
+                        textFormat: Text.PlainText
                         color: view.screen.received ? Theme.success : "#CBD5E1"
                         wrapMode: Text.Wrap
                         font.pixelSize: view.compact ? 13 : 16

@@ -22,6 +22,7 @@ RowLayout {
         Label {
             anchors.centerIn: parent
             text: step.number
+            textFormat: Text.PlainText
             color: "black"
             font.pixelSize: step.compact ? 12 : 14
             font.bold: true
@@ -31,6 +32,7 @@ RowLayout {
         Layout.fillWidth: true
         Layout.alignment: Qt.AlignVCenter
         text: step.text
+        textFormat: Text.PlainText
         color: Theme.text
         wrapMode: Text.Wrap
         font.pixelSize: step.compact ? 13 : 16

@@ -34,6 +34,7 @@ AbstractButton {
         Label {
             Layout.fillWidth: true
             text: box.value.length === 0 ? box.label : (box.obscure ? "••••••••" : box.value)
+            textFormat: Text.PlainText
             color: box.value.length === 0 ? Theme.textMuted : Theme.text
             opacity: box.value.length === 0 ? 0.7 : 1
             font.pixelSize: 18

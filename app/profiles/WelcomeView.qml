@@ -290,6 +290,7 @@ Item {
                     Text {
                         Layout.leftMargin: 8
                         text: view.screen.profileGlyph
+                        textFormat: Text.PlainText
                         font.family: Theme.iconFont
                         font.pixelSize: 28
                         color: lookButton.tint

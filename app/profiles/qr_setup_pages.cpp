@@ -44,6 +44,9 @@ const PageText kTexts[] = {
     {u"invalid_pin", u"Lütfen TV ekranında gösterilen 4 haneli PIN kodunu girin.",
      u"Please enter the correct 4-digit PIN code displayed on the TV screen.",
      u"Bitte geben Sie den korrekten 4-stelligen PIN-Code ein, der auf dem TV-Bildschirm angezeigt wird."},
+    {u"no_key", u"Bu sayfayı TV ekranındaki QR koddan açın.",
+     u"Open this page from the QR code on the TV screen.",
+     u"Öffnen Sie diese Seite über den QR-Code auf dem TV-Bildschirm."},
     {u"success_title", u"Profil Gönderildi!", u"Profile Sent!", u"Profil Gesendet!"},
     {u"success_desc",
      u"Bilgileriniz televizyonunuza başarıyla aktarıldı. Televizyon ekranından kurulumun tamamlandığını "
@@ -94,15 +97,88 @@ button[type=submit]{width:100%;margin-top:22px;padding:14px;border:0;border-radi
 color:#0F172A;font-size:16px;font-weight:700}
 )";
 
-// Enciphering as the server deciphers it: the UTF-8 bytes XOR the PIN's
-// UTF-8 bytes (repeating), in standard Base64.
+// Sealing as the server opens it (qr_setup_submission.cpp); the key comes
+// from the page's own address and never travels to the server.
 const char kScript[] = R"(
-function encipher(text, pin) {
-  var data = new TextEncoder().encode(text);
-  var key = new TextEncoder().encode(pin);
-  var bin = '';
-  for (var i = 0; i < data.length; i++) bin += String.fromCharCode(data[i] ^ key[i % key.length]);
-  return btoa(bin);
+// SHA-256 and HMAC as the server computes them (QMessageAuthenticationCode):
+// a page on a plain http address has no WebCrypto.
+var K256 = [
+  0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+  0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+  0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+  0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+  0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+  0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+  0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+  0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2];
+function rotr(x, n) { return (x >>> n) | (x << (32 - n)); }
+function sha256(bytes) {
+  var h = [0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19];
+  var length = bytes.length, size = ((length + 72) >> 6) << 6;
+  var m = new Uint8Array(size);
+  m.set(bytes);
+  m[length] = 0x80;
+  var bits = length * 8;
+  for (var i = 0; i < 4; i++) m[size - 1 - i] = (bits >>> (8 * i)) & 255;
+  m[size - 5] = Math.floor(bits / 4294967296) & 255;
+  var w = new Array(64);
+  for (var at = 0; at < size; at += 64) {
+    for (var t = 0; t < 16; t++)
+      w[t] = (m[at + 4 * t] << 24) | (m[at + 4 * t + 1] << 16) | (m[at + 4 * t + 2] << 8) | m[at + 4 * t + 3];
+    for (t = 16; t < 64; t++) {
+      var s0 = rotr(w[t - 15], 7) ^ rotr(w[t - 15], 18) ^ (w[t - 15] >>> 3);
+      var s1 = rotr(w[t - 2], 17) ^ rotr(w[t - 2], 19) ^ (w[t - 2] >>> 10);
+      w[t] = (w[t - 16] + s0 + w[t - 7] + s1) | 0;
+    }
+    var a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], k = h[7];
+    for (t = 0; t < 64; t++) {
+      var t1 = (k + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) + K256[t] + w[t]) | 0;
+      var t2 = ((rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c))) | 0;
+      k = g; g = f; f = e; e = (d + t1) | 0; d = c; c = b; b = a; a = (t1 + t2) | 0;
+    }
+    h[0] = (h[0] + a) | 0; h[1] = (h[1] + b) | 0; h[2] = (h[2] + c) | 0; h[3] = (h[3] + d) | 0;
+    h[4] = (h[4] + e) | 0; h[5] = (h[5] + f) | 0; h[6] = (h[6] + g) | 0; h[7] = (h[7] + k) | 0;
+  }
+  var out = new Uint8Array(32);
+  for (i = 0; i < 32; i++) out[i] = (h[i >> 2] >>> (24 - 8 * (i & 3))) & 255;
+  return out;
+}
+function joined(a, b) { var c = new Uint8Array(a.length + b.length); c.set(a); c.set(b, a.length); return c; }
+function hmac(key, message) {
+  var block = new Uint8Array(64), inner = new Uint8Array(64), outer = new Uint8Array(64);
+  block.set(key.length > 64 ? sha256(key) : key);
+  for (var i = 0; i < 64; i++) { inner[i] = block[i] ^ 0x36; outer[i] = block[i] ^ 0x5c; }
+  return sha256(joined(outer, sha256(joined(inner, message))));
+}
+function utf8(text) { return new TextEncoder().encode(text); }
+function base64(bytes) {
+  var text = '';
+  for (var i = 0; i < bytes.length; i++) text += String.fromCharCode(bytes[i]);
+  return btoa(text);
+}
+// The key the code's address carries after "#k=": never sent to the server.
+function setupKey() {
+  var found = /^#k=([A-Za-z0-9_-]{22})$/.exec(location.hash);
+  if (!found) return null;
+  var text = atob(found[1].replace(/-/g, '+').replace(/_/g, '/') + '==');
+  var key = new Uint8Array(text.length);
+  for (var i = 0; i < text.length; i++) key[i] = text.charCodeAt(i);
+  return key;
+}
+// Sealed as the server opens it: the text XOR a key stream, then a tag over
+// nonce and cipher text.
+function seal(text, key) {
+  var nonce = new Uint8Array(16);
+  crypto.getRandomValues(nonce);
+  var streamKey = hmac(key, utf8('korvala-setup encipher'));
+  var tagKey = hmac(key, utf8('korvala-setup authenticate'));
+  var data = utf8(text);
+  for (var start = 0; start < data.length; start += 32) {
+    var n = start / 32;
+    var stream = hmac(streamKey, joined(nonce, new Uint8Array([n >>> 24, (n >>> 16) & 255, (n >>> 8) & 255, n & 255])));
+    for (var i = 0; i < 32 && start + i < data.length; i++) data[start + i] ^= stream[i];
+  }
+  return JSON.stringify({nonce: base64(nonce), data: base64(data), tag: base64(hmac(tagKey, joined(nonce, data)))});
 }
 var typeField = document.getElementById('type');
 function setTab(type) {
@@ -119,19 +195,21 @@ document.getElementById('tab-m3u').addEventListener('click', function () { setTa
 document.getElementById('tab-xtream').addEventListener('click', function () { setTab('xtream'); });
 document.getElementById('setup').addEventListener('submit', function (event) {
   event.preventDefault();
+  var key = setupKey();
+  if (!key) { alert(TEXTS.noKey); return; }
   var pin = document.getElementById('pin').value;
   if (!pin || pin.length !== 4) { alert(TEXTS.invalidPin); return; }
   var value = function (id) { return document.getElementById(id).value; };
-  var payload = {challenge: encipher(CHALLENGE, pin), type: typeField.value, name: value('name')};
+  var payload = {pin: pin, type: typeField.value, name: value('name')};
   if (typeField.value === 'xtream') {
-    payload.server = encipher(value('server'), pin);
-    payload.user = encipher(value('user'), pin);
-    payload.pass = encipher(value('pass'), pin);
+    payload.server = value('server');
+    payload.user = value('user');
+    payload.pass = value('pass');
   } else {
-    payload.m3uUrl = encipher(value('m3uUrl'), pin);
+    payload.m3uUrl = value('m3uUrl');
   }
   fetch('/submit', {method: 'POST', headers: {'Content-Type': 'application/json'},
-                    body: JSON.stringify(payload)})
+                    body: seal(JSON.stringify(payload), key)})
     .then(function (response) {
       return response.text().then(function (body) {
         if (response.ok) { document.open(); document.write(body); document.close(); }
@@ -185,7 +263,7 @@ QString jsString(const QString& text) {
     return out;
 }
 
-QByteArray formPage(const QString& language, const QString& challengeWord) {
+QByteArray formPage(const QString& language) {
     const QString lang = pageLanguage(language);
     const auto shown = [&lang](const char* key) { return htmlEscaped(text(lang, QString::fromLatin1(key))); };
     const auto field = [&shown](const char* id, const char* type, const char* label, const char* placeholder,
@@ -216,10 +294,10 @@ QByteArray formPage(const QString& language, const QString& challengeWord) {
     html += field("pass", "password", "pass_label", "pass_placeholder", QString());
     html += QStringLiteral("</div>\n<button type=\"submit\" id=\"submit\">%1</button>\n</form>\n</div>\n")
                 .arg(shown("submit_btn"));
-    html += QStringLiteral("<script>\nvar CHALLENGE = %1;\nvar TEXTS = {invalidPin: %2};\n%3</script>\n"
+    html += QStringLiteral("<script>\nvar TEXTS = {invalidPin: %1, noKey: %2};\n%3</script>\n"
                            "</body>\n</html>\n")
-                .arg(jsString(challengeWord), jsString(text(lang, QStringLiteral("invalid_pin"))),
-                     QString::fromLatin1(kScript));
+                .arg(jsString(text(lang, QStringLiteral("invalid_pin"))),
+                     jsString(text(lang, QStringLiteral("no_key"))), QString::fromLatin1(kScript));
     return html.toUtf8();
 }
 

@@ -17,9 +17,10 @@ QString text(const QString& language, const QString& key);
 // else "en".
 QString pageLanguage(const QString& language);
 
-// The form. Its script enciphers the challenge word and the secret fields
-// with the PIN typed on the phone and posts them to /submit.
-QByteArray formPage(const QString& language, const QString& challengeWord);
+// The form. Its script seals the PIN typed on the phone and the fields with
+// the key its address carries after "#k=" (see qr_setup_submission.h) and
+// posts them to /submit.
+QByteArray formPage(const QString& language);
 
 // The page the form replaces itself with after an accepted submission.
 QByteArray successPage(const QString& language);

@@ -5,6 +5,7 @@
 #include "platform/preferences.h"
 #include "profiles/profile_store.h"
 #include "profiles/qr_setup_service.h"
+#include "profiles/qr_setup_submission.h"
 #include "ui/app_context.h"
 
 #include <QPointer>
@@ -13,9 +14,8 @@
 namespace korvala {
 
 QrSetupScreen::QrSetupScreen(AppContext* context)
-    : Screen(context),
-      m_service(std::make_unique<QrSetupService>(
-          QrSetupService::kPort, context->installSettings().qrChallengeWord, context->options().interfaces)),
+    : Screen(context), m_service(std::make_unique<QrSetupService>(
+                           QrSetupService::kPort, context->options().interfaces, &context->clock())),
       // Unpredictable, four digits, never a leading zero.
       m_pinCode(QString::number(QRandomGenerator::system()->bounded(1000, 10000))) {
     m_navigate.setSingleShot(true);
@@ -67,7 +67,11 @@ QString QrSetupScreen::statusText() const {
 QString QrSetupScreen::qrContent() const {
     if (m_address.isEmpty())
         return {};
-    return QStringLiteral("http://%1:%2").arg(m_address).arg(m_service->port());
+    // The key after "#": a browser keeps that part of an address to itself.
+    return QStringLiteral("http://%1:%2/#k=%3")
+        .arg(m_address)
+        .arg(m_service->port())
+        .arg(setupKeyText(m_service->key()));
 }
 
 QStringList QrSetupScreen::steps() const {
@@ -94,8 +98,9 @@ QCoro::Task<> QrSetupScreen::_startSetup() {
     m_address = *address;
     // The server listens before the code is shown: a phone must never reach
     // another program on this port with its credentials.
+    const QString listenOn = context()->options().qrListenAddress;
     const QrSetupService::Start start = m_service->startServer(
-        m_pinCode, context()->appLanguage(),
+        listenOn.isEmpty() ? m_address : listenOn, m_pinCode, context()->appLanguage(),
         [this](const QString& name, const QString& url) { return _saveProfileAndNavigate(name, url); });
     if (!start.ok) {
         logLine(QStringLiteral("[QR Setup]"), QStringLiteral("Sunucu başlatılamadı: ") + start.error);

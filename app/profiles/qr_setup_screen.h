@@ -58,7 +58,8 @@ public:
     bool failed() const { return m_phase == NoNetwork || m_phase == ServerFailed || m_phase == LockedOut; }
     QString statusText() const;
     QString address() const { return m_address; }
-    // "http://" + address + ":" + port; empty while no address is known.
+    // "http://" + address + ":" + port + "/#k=" + the key of the server's
+    // start; empty while no address is known.
     QString qrContent() const;
     QString pinCode() const { return m_pinCode; }
     QStringList steps() const;

@@ -86,17 +86,23 @@ protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override {
         ++m_service->m_handling;
         const QrSetupService::Answer a = m_service->answer(request);
-        QHttpServerResponder responder = makeResponder(request, socket);
-        const auto status = QHttpServerResponder::StatusCode(a.status);
-        if (request.method() == QHttpServerRequest::Method::Head) {
-            // The head of the answer only: a body here would be read as the next answer.
-            responder.writeStatusLine(status);
-            responder.writeHeader("Content-Type", a.contentType);
-            responder.writeHeader("Content-Length", QByteArray::number(a.body.size()));
-            responder.writeBody(QByteArray());
-        } else {
-            responder.write(a.body, {{"Content-Type", a.contentType}}, status);
+        {
+            QHttpServerResponder responder = makeResponder(request, socket);
+            const auto status = QHttpServerResponder::StatusCode(a.status);
+            if (request.method() == QHttpServerRequest::Method::Head) {
+                // The head of the answer only: a body here would be read as the next answer.
+                responder.writeStatusLine(status);
+                responder.writeHeader("Content-Type", a.contentType);
+                responder.writeHeader("Content-Length", QByteArray::number(a.body.size()));
+                responder.writeHeader("Connection", "close");
+                responder.writeBody(QByteArray());
+            } else {
+                responder.write(a.body, {{"Content-Type", a.contentType}, {"Connection", "close"}}, status);
+            }
         }
+        // One request per connection: the answer goes out, then the connection closes.
+        QMetaObject::invokeMethod(
+            socket, [socket] { socket->disconnectFromHost(); }, Qt::QueuedConnection);
         m_service->logRequest(request.remoteAddress(), methodName(request.method()),
                               request.url().path(QUrl::FullyEncoded), a.status, a.body.size());
         --m_service->m_handling;
@@ -108,26 +114,34 @@ private:
     QrSetupService* m_service;
 };
 
-QrSetupService::QrSetupService(quint16 port, QString challengeWord, InterfaceLister lister, QObject* parent)
-    : QObject(parent), m_port(port), m_challengeWord(std::move(challengeWord)),
-      m_lister(lister ? std::move(lister) : InterfaceLister(&systemInterfaces)),
+QrSetupService::QrSetupService(quint16 port, InterfaceLister lister, const Clock* clock, QObject* parent)
+    : QObject(parent), m_port(port),
+      m_lister(lister ? std::move(lister) : InterfaceLister(&systemInterfaces)), m_clock(clock),
       m_requestLog(&writeToStandardOutput) {}
 
 QrSetupService::~QrSetupService() {
     stopServer();
 }
 
-QrSetupService::Start QrSetupService::startServer(const QString& pin, const QString& language,
-                                                  ProfileHandler onProfile) {
+QrSetupService::Start QrSetupService::startServer(const QString& address, const QString& pin,
+                                                  const QString& language, ProfileHandler onProfile) {
     stopServer();
+    m_address = address;
+    m_key = newSetupKey();
+    m_seenNonces.clear();
     m_pin = pin;
     m_language = language;
     m_onProfile = std::move(onProfile);
     m_wrongPins = 0;
 
+    const QHostAddress listenOn(address);
+    if (listenOn.protocol() != QAbstractSocket::IPv4Protocol)
+        return Start{false, false, QStringLiteral("not an IPv4 address")};
     auto* server = new SetupHttpServer(this, this);
-    auto* tcp = new GuardedTcpServer(m_limits, server);
-    if (!tcp->listen(QHostAddress::AnyIPv4, m_port)) {
+    auto* tcp = new GuardedTcpServer(m_limits, m_clock, server);
+    // Only on the address the code shows: another network of this machine
+    // (a VPN, a guest network) never reaches the form.
+    if (!tcp->listen(listenOn, m_port)) {
         Start failed{false, tcp->serverError() == QAbstractSocket::AddressInUseError, tcp->errorString()};
         delete server;
         return failed;
@@ -206,16 +220,12 @@ std::optional<QString> QrSetupService::chooseLocalIp(const InterfaceListing& lis
     return std::nullopt;
 }
 
-std::optional<QString> QrSetupService::decrypt(const QString& data, const QString& pin) {
-    return decryptSetupField(data, pin);
-}
-
 QString QrSetupService::_getTranslation(const QString& key) const {
     return qrpages::text(m_language.isEmpty() ? QStringLiteral("tr") : m_language, key);
 }
 
 QByteArray QrSetupService::_buildHtmlForm(const QString& language) const {
-    return qrpages::formPage(language, m_challengeWord);
+    return qrpages::formPage(language);
 }
 
 QByteArray QrSetupService::_buildSuccessPage(const QString& language) {
@@ -226,7 +236,19 @@ QrSetupService::Answer QrSetupService::text(int status, const QString& key) cons
     return Answer{status, _getTranslation(key).toUtf8(), kPlain};
 }
 
+bool QrSetupService::isForThisAddress(const QHttpServerRequest& request) const {
+    // A page of another site (or a name that a rebinding DNS points here)
+    // sends its own Host or Origin.
+    const QByteArray host = (m_address + QLatin1Char(':') + QString::number(m_port)).toLatin1();
+    if (request.value("Host") != host)
+        return false;
+    const QByteArray origin = request.value("Origin");
+    return origin.isEmpty() || origin == "http://" + host;
+}
+
 QrSetupService::Answer QrSetupService::answer(const QHttpServerRequest& request) {
+    if (!isForThisAddress(request))
+        return text(403, QStringLiteral("error_bad_request"));
     QString path = request.url().path();
     if (path.startsWith(QLatin1Char('/')))
         path.remove(0, 1);
@@ -234,17 +256,29 @@ QrSetupService::Answer QrSetupService::answer(const QHttpServerRequest& request)
     if (path.isEmpty() || path == QLatin1String("index.html"))
         return Answer{200, _buildHtmlForm(language), kHtml};
     if (path == QLatin1String("submit") && request.method() == QHttpServerRequest::Method::Post)
-        return submit(request.body());
+        return submit(request);
     return Answer{404, QStringLiteral("Sayfa bulunamadı.").toUtf8(), kPlain};
 }
 
-QrSetupService::Answer QrSetupService::submit(const QByteArray& body) {
+QrSetupService::Answer QrSetupService::submit(const QHttpServerRequest& request) {
     using Outcome = SetupSubmission::Outcome;
-    const SetupSubmission submission = readSetupSubmission(body, m_pin, m_challengeWord);
+    // A form of another page can post plain text without asking first; only
+    // the page's own script sends JSON.
+    const QByteArray type = request.value("Content-Type").split(';').first().trimmed().toLower();
+    if (type != "application/json")
+        return text(415, QStringLiteral("error_bad_request"));
+    const SetupSubmission submission = readSetupSubmission(request.body(), m_key, m_pin);
+    if (!submission.nonce.isEmpty()) {
+        // A sealed submission counts once: one seen before is a replay.
+        if (m_seenNonces.contains(submission.nonce))
+            return text(400, QStringLiteral("error_bad_request"));
+        m_seenNonces.insert(submission.nonce);
+    }
     switch (submission.outcome) {
     case Outcome::NotJson:
         logLine(kTag, QStringLiteral("İstek işleme hatası: ") + submission.problem);
         return text(500, QStringLiteral("error_server"));
+    case Outcome::Unsealed:
     case Outcome::BadRequest:
         return text(400, QStringLiteral("error_bad_request"));
     case Outcome::NoPin:

@@ -3,8 +3,10 @@
 #include "platform/http_request_guard.h"
 #include "platform/network_interfaces.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -18,19 +20,23 @@ class QTcpSocket;
 
 namespace korvala {
 
+class Clock;
 class GuardedTcpServer;
 
-// The local web server of the phone set-up. While it listens (on every IPv4
-// address of the machine, never IPv6) a phone on the same network gets a
-// form in the interface language and sends a profile: the challenge word and
-// every secret field enciphered with the PIN shown on the screen. A
-// submission whose challenge deciphers to the word is handed on as a plain
-// name and profile address.
+// The local web server of the phone set-up. While it listens (on the one
+// address the code shows) a phone on the same network gets a form in the
+// interface language and sends a profile sealed with the key of the code's
+// address (see qr_setup_submission.h), the PIN shown on the screen inside. A
+// submission that opens with the key and names the PIN is handed on as a
+// plain name and profile address.
 //
 // The PIN is good for one profile: the first accepted submission uses it up,
-// and so do 10 wrong PINs in a row (pinLockedOut). Requests are logged one
-// line each to standard output, without query, headers or body; nothing
-// secret is ever logged.
+// and so do 10 wrong PINs in a row (pinLockedOut); a sealed submission seen
+// before is refused. Only requests for the code's own address (Host, and
+// Origin when sent) are answered, "/submit" only with a JSON body; each
+// connection takes one request. Requests are logged one line each to
+// standard output, without query, headers or body; nothing secret is ever
+// logged.
 class QrSetupService : public QObject {
     Q_OBJECT
 public:
@@ -48,19 +54,24 @@ public:
     };
 
     // port 0 takes a free port at each start. lister: the machine's
-    // interfaces (null: the system's).
-    QrSetupService(quint16 port, QString challengeWord, InterfaceLister lister = {},
-                   QObject* parent = nullptr);
+    // interfaces (null: the system's); clock: of the connections' time
+    // limits (null: the system's).
+    explicit QrSetupService(quint16 port, InterfaceLister lister = {}, const Clock* clock = nullptr,
+                            QObject* parent = nullptr);
     ~QrSetupService() override;
 
-    // Stops a running server, keeps pin and language, and listens on the
-    // port. The error says why it could not.
-    Start startServer(const QString& pin, const QString& language, ProfileHandler onProfile);
+    // Stops a running server, keeps pin and language, makes a new key and
+    // listens on address (an IPv4 address of this machine) and the port.
+    // The error says why it could not.
+    Start startServer(const QString& address, const QString& pin, const QString& language,
+                      ProfileHandler onProfile);
     // Closes the listener and every open connection at once.
     void stopServer();
     bool isListening() const;
     quint16 port() const { return m_port; }
     bool hasPin() const { return !m_pin.isEmpty(); }
+    // The key of this start, for the code's address ("#k=" + setupKeyText(key)).
+    QByteArray key() const { return m_key; }
 
     // The machine's address on the local network, for the QR code: the first
     // 192.168.x, 10.x or 172.x address, else the first address of the first
@@ -68,10 +79,6 @@ public:
     // runs on a worker.
     QCoro::Task<std::optional<QString>> getLocalIp() const;
     static std::optional<QString> chooseLocalIp(const InterfaceListing& listing);
-
-    // The page rule backwards: Base64, XOR with the PIN's UTF-8 bytes, strict
-    // UTF-8. Nothing when any step fails.
-    static std::optional<QString> decrypt(const QString& data, const QString& pin);
 
     // A text of the pages in the service's language ("tr" before a start),
     // else in English, else empty.
@@ -95,18 +102,22 @@ private:
         QByteArray contentType;
     };
     friend class SetupHttpServer;
-    void handle(const QHttpServerRequest& request, QTcpSocket* socket);
     Answer answer(const QHttpServerRequest& request);
-    Answer submit(const QByteArray& body);
+    Answer submit(const QHttpServerRequest& request);
+    // Whether the request names the code's address as its Host (and Origin).
+    bool isForThisAddress(const QHttpServerRequest& request) const;
     Answer text(int status, const QString& key) const;
     void logRequest(const QHostAddress& peer, const QByteArray& method, const QString& path, int status,
                     qint64 bodySize) const;
 
     quint16 m_port;
-    QString m_challengeWord;
     InterfaceLister m_lister;
+    const Clock* m_clock;
     HttpRequestLimits m_limits;
     QAbstractHttpServer* m_server = nullptr;
+    QString m_address;
+    QByteArray m_key;
+    QSet<QByteArray> m_seenNonces;
     QString m_pin;
     QString m_language;
     ProfileHandler m_onProfile;

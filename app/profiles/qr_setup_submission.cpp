@@ -5,35 +5,93 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QStringDecoder>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
+#include <QtEndian>
+
+#include <optional>
 
 namespace korvala {
 
-std::optional<QString> decryptSetupField(const QString& data, const QString& pin) {
-    const QByteArray key = pin.toUtf8();
-    if (key.isEmpty())
+namespace {
+
+constexpr qsizetype kNonceBytes = 16;
+constexpr qsizetype kTagBytes = 32;
+
+QByteArray hmac(const QByteArray& key, const QByteArray& message) {
+    return QMessageAuthenticationCode::hash(message, key, QCryptographicHash::Sha256);
+}
+
+QByteArray encipherKey(const QByteArray& key) {
+    return hmac(key, QByteArrayLiteral("korvala-setup encipher"));
+}
+
+QByteArray authenticateKey(const QByteArray& key) {
+    return hmac(key, QByteArrayLiteral("korvala-setup authenticate"));
+}
+
+// Enciphers and deciphers alike.
+QByteArray withKeyStream(QByteArray data, const QByteArray& key, const QByteArray& nonce) {
+    const QByteArray streamKey = encipherKey(key);
+    for (qsizetype start = 0; start < data.size(); start += 32) {
+        char counter[4];
+        qToBigEndian<quint32>(quint32(start / 32), counter);
+        const QByteArray stream = hmac(streamKey, nonce + QByteArray(counter, 4));
+        for (qsizetype i = 0; i < 32 && start + i < data.size(); ++i)
+            data[start + i] = char(data[start + i] ^ stream[i]);
+    }
+    return data;
+}
+
+// Compares every byte, so the time taken says nothing about where a forged
+// tag first differs.
+bool sameBytes(const QByteArray& a, const QByteArray& b) {
+    if (a.size() != b.size())
+        return false;
+    unsigned char difference = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return difference == 0;
+}
+
+std::optional<QByteArray> base64Field(const QJsonObject& o, const char* name) {
+    const QJsonValue v = o.value(QLatin1String(name));
+    if (!v.isString())
         return std::nullopt;
-    for (const QChar c : data) {
+    const QString text = v.toString();
+    for (const QChar c : text) {
         if (c.unicode() > 0x7F)
             return std::nullopt;
     }
     auto decoded = QByteArray::fromBase64Encoding(
-        data.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+        text.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return std::nullopt;
-    QByteArray bytes = *decoded;
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        bytes[i] = char(bytes[i] ^ key[i % key.size()]);
-    QStringDecoder utf8(QStringDecoder::Utf8,
-                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    const QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        return std::nullopt;
-    return text;
+    return *decoded;
 }
 
-SetupSubmission readSetupSubmission(const QByteArray& body, const QString& pin,
-                                    const QString& challengeWord) {
+} // namespace
+
+QByteArray newSetupKey() {
+    QByteArray key(kSetupKeyBytes, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(key.data()), kSetupKeyBytes / 4);
+    return key;
+}
+
+QString setupKeyText(const QByteArray& key) {
+    return QString::fromLatin1(key.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+QByteArray sealSetupSubmission(const QByteArray& plain, const QByteArray& key, const QByteArray& nonce) {
+    const QByteArray data = withKeyStream(plain, key, nonce);
+    const QByteArray tag = hmac(authenticateKey(key), nonce + data);
+    return QJsonDocument(QJsonObject{{"nonce", QString::fromLatin1(nonce.toBase64())},
+                                     {"data", QString::fromLatin1(data.toBase64())},
+                                     {"tag", QString::fromLatin1(tag.toBase64())}})
+        .toJson(QJsonDocument::Compact);
+}
+
+SetupSubmission readSetupSubmission(const QByteArray& body, const QByteArray& key, const QString& pin) {
     using Outcome = SetupSubmission::Outcome;
     SetupSubmission result;
     QJsonParseError error{};
@@ -43,41 +101,47 @@ SetupSubmission readSetupSubmission(const QByteArray& body, const QString& pin,
         result.problem = doc.isNull() ? error.errorString() : QStringLiteral("JSON nesnesi değil");
         return result;
     }
-    const QJsonObject o = doc.object();
-    for (const char* field : {"challenge", "type", "name", "m3uUrl", "server", "user", "pass"}) {
+    const QJsonObject sealed = doc.object();
+    const auto nonce = base64Field(sealed, "nonce");
+    const auto data = base64Field(sealed, "data");
+    const auto tag = base64Field(sealed, "tag");
+    if (key.size() != kSetupKeyBytes || !nonce || nonce->size() != kNonceBytes || !data || !tag ||
+        tag->size() != kTagBytes || !sameBytes(*tag, hmac(authenticateKey(key), *nonce + *data)))
+        return result; // Unsealed
+    result.nonce = *nonce;
+    result.outcome = Outcome::BadRequest;
+
+    const QJsonDocument inner = QJsonDocument::fromJson(withKeyStream(*data, key, *nonce));
+    if (!inner.isObject())
+        return result;
+    const QJsonObject o = inner.object();
+    for (const char* field : {"pin", "type", "name", "m3uUrl", "server", "user", "pass"}) {
         const auto it = o.find(QLatin1String(field));
         if (it != o.end() && !it->isString())
-            return result; // BadRequest
+            return result;
     }
-    const QString challenge = o.value(QLatin1String("challenge")).toString();
+    const QString sentPin = o.value(QLatin1String("pin")).toString();
+    if (pin.isEmpty() || sentPin.isEmpty()) {
+        result.outcome = Outcome::NoPin;
+        return result;
+    }
+    if (sentPin != pin) {
+        result.outcome = Outcome::WrongPin;
+        return result;
+    }
     const QString type = o.value(QLatin1String("type")).toString(QStringLiteral("m3u"));
     const QString name = o.contains(QLatin1String("name"))
                              ? o.value(QLatin1String("name")).toString().trimmed()
                              : QStringLiteral("TV QR Profil");
-    if (pin.isEmpty() || challenge.isEmpty()) {
-        result.outcome = Outcome::NoPin;
-        return result;
-    }
-    if (decryptSetupField(challenge, pin) != challengeWord) {
-        result.outcome = Outcome::WrongPin;
-        return result;
-    }
-    bool readable = true;
-    const auto field = [&](const char* key) {
-        const auto plain = decryptSetupField(o.value(QLatin1String(key)).toString(), pin);
-        readable = readable && plain.has_value();
-        return plain.value_or(QString());
-    };
+    const auto field = [&o](const char* name) { return o.value(QLatin1String(name)).toString(); };
     const bool xtream = type == QLatin1String("xtream");
     const ProfileSource source = xtream ? ProfileSource::xtream(field("server"), field("user"), field("pass"))
                                         : ProfileSource::playlist(field("m3uUrl"));
-    if (!readable)
-        return result;
     // The same checks as the editor's, and only web addresses: a phone
     // cannot hand over a file of this machine.
     const QString scheme = addressScheme(xtream ? source.server() : source.link());
     if (name.isEmpty() || source.problem() != ProfileSource::Problem::None ||
-        !scheme.startsWith(QLatin1String("http")))
+        (scheme != u"http" && scheme != u"https"))
         return result;
     result.outcome = Outcome::Accepted;
     result.name = name;

@@ -257,6 +257,17 @@ bool WelcomeScreen::_playSingleStream(const QString& address) {
                        {ChannelEntry::Field::Logo, QString()},   {ChannelEntry::Field::TvgId, QString()},
                        {ChannelEntry::Field::TvgName, QString()}};
     ctx->routes().openPlayer(QList<ChannelEntry>{entry}, 0, 0, {});
+    // The stream's host is trusted only while it plays: the player's screen
+    // takes the trust with it when it closes.
+    if (Screen* player = ctx->navigator()->current(); player && player != this) {
+        QPointer<HttpClientFactory> http(&ctx->http());
+        connect(player, &QObject::destroyed, &ctx->http(), [http] {
+            if (http)
+                http->updateAllowedHosts(HttpClientFactory::TrustSource::SingleStream, {});
+        });
+    } else {
+        ctx->http().updateAllowedHosts(HttpClientFactory::TrustSource::SingleStream, {});
+    }
     return true;
 }
 

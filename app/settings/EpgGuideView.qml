@@ -78,6 +78,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, view.width - 160)
                 text: view.screen.channelName
+                textFormat: Text.PlainText
                 color: Theme.amber
                 font.pixelSize: 20
                 font.bold: true
@@ -158,6 +159,7 @@ Rectangle {
                     objectName: row.objectName + "Start"
                     Layout.alignment: Qt.AlignTop
                     text: row.start
+                    textFormat: Text.PlainText
                     font.pixelSize: 15
                     font.bold: row.current
                     color: row.current ? Theme.amber : row.past ? Qt.rgba(1, 1, 1, 0.35) : "#CBD5E1"
@@ -169,6 +171,7 @@ Rectangle {
                         objectName: row.objectName + "Title"
                         Layout.fillWidth: true
                         text: row.title
+                        textFormat: Text.PlainText
                         font.pixelSize: 15
                         font.bold: row.current
                         color: row.past ? Qt.rgba(1, 1, 1, 0.4) : Theme.text
@@ -192,6 +195,7 @@ Rectangle {
                         visible: !row.current && row.desc.length > 0
                         Layout.fillWidth: true
                         text: row.desc
+                        textFormat: Text.PlainText
                         font.pixelSize: 12
                         color: row.past ? Qt.rgba(1, 1, 1, 0.3) : Theme.textMuted
                         elide: Text.ElideRight

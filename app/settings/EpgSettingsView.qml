@@ -49,6 +49,7 @@ Rectangle {
             }
             Text {
                 text: button.text
+                textFormat: Text.PlainText
                 font: button.font
                 color: button.outlined ? Theme.amber : "black"
                 verticalAlignment: Text.AlignVCenter
@@ -120,6 +121,7 @@ Rectangle {
                         objectName: "epgStatusText"
                         Layout.fillWidth: true
                         text: view.screen.statusLine
+                        textFormat: Text.PlainText
                         color: statusCard.tint
                         font.pixelSize: 15
                         wrapMode: Text.WordWrap

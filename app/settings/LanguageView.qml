@@ -74,6 +74,7 @@ Rectangle {
                 Label {
                     Layout.fillWidth: true
                     text: row.name
+                    textFormat: Text.PlainText
                     color: Theme.text
                     font.pixelSize: 16
                     font.bold: row.selected

@@ -50,6 +50,7 @@ Rectangle {
                 Label {
                     Layout.fillWidth: true
                     text: row.text
+                    textFormat: Text.PlainText
                     color: Theme.text
                     font.pixelSize: 15
                     font.bold: true
@@ -58,6 +59,7 @@ Rectangle {
                 Label {
                     Layout.fillWidth: true
                     text: row.subtitle
+                    textFormat: Text.PlainText
                     color: Theme.textMuted
                     font.pixelSize: 13
                     wrapMode: Text.WordWrap

@@ -51,6 +51,7 @@ AbstractButton {
             Label {
                 Layout.fillWidth: true
                 text: tile.title
+                textFormat: Text.PlainText
                 color: Theme.text
                 font.pixelSize: tile.compact ? 14 : 15
                 font.bold: true
@@ -61,6 +62,7 @@ AbstractButton {
                 Layout.fillWidth: true
                 visible: !tile.compact
                 text: tile.description
+                textFormat: Text.PlainText
                 color: Theme.textMuted
                 font.pixelSize: 13
                 elide: Text.ElideRight

@@ -75,6 +75,7 @@ Rectangle {
             objectName: "versionLine"
             anchors.centerIn: parent
             text: view.screen.versionText
+            textFormat: Text.PlainText
             color: Qt.rgba(1, 1, 1, 0.3)
             font.pixelSize: 11
         }

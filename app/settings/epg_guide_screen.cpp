@@ -1,6 +1,7 @@
 #include "settings/epg_guide_screen.h"
 
 #include "guide/epg_service.h"
+#include "platform/address_rule.h"
 #include "platform/clock.h"
 #include "ui/app_context.h"
 
@@ -71,7 +72,7 @@ QHash<int, QByteArray> GuideRowModel::roleNames() const {
 }
 
 EpgGuideScreen::EpgGuideScreen(AppContext* context, QString tvgId, QString name, QString logo)
-    : Screen(context), m_tvgId(std::move(tvgId)), m_name(std::move(name)), m_logo(std::move(logo)),
+    : Screen(context), m_tvgId(std::move(tvgId)), m_name(std::move(name)), m_logo(pictureAddress(logo)),
       m_rows(new GuideRowModel(this)) {
     // One "now" for every row, so exactly one programme can be current.
     const QDateTime now = context->clock().now();

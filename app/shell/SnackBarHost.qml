@@ -50,6 +50,7 @@ Item {
             anchors.centerIn: parent
             width: parent.width - 48
             text: host.message
+            textFormat: Text.PlainText
             color: "white"
             font.pixelSize: 15
             wrapMode: Text.WordWrap
@@ -75,6 +76,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, host.width - 48 - 32 - noteAction.width - noteClose.width - 24)
                 text: host.note !== null ? host.note.text : ""
+                textFormat: Text.PlainText
                 color: "white"
                 font.pixelSize: 15
                 elide: Text.ElideMiddle
@@ -96,6 +98,7 @@ Item {
                 }
                 contentItem: Text {
                     text: noteAction.text
+                    textFormat: Text.PlainText
                     color: "white"
                     font.pixelSize: 15
                     font.bold: true

@@ -32,6 +32,7 @@ Item {
         anchors.rightMargin: 16
         anchors.verticalCenter: parent.verticalCenter
         text: bar.title
+        textFormat: Text.PlainText
         color: Theme.text
         font.pixelSize: bar.compact ? 18 : 22
         font.bold: true

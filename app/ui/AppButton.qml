@@ -16,6 +16,7 @@ Button {
 
     contentItem: Text {
         text: control.text
+        textFormat: Text.PlainText
         font: control.font
         color: control.flat ? (control.activeFocus ? Theme.amber : Theme.text) : control.textColor
         horizontalAlignment: Text.AlignHCenter

@@ -10,6 +10,7 @@ Text {
     }
 
     text: _fmt(new Date())
+    textFormat: Text.PlainText
     color: "white"
     font.pixelSize: 14
     font.bold: true

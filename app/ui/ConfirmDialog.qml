@@ -20,6 +20,7 @@ AppDialog {
 
         Label {
             text: dialog.state.title
+            textFormat: Text.PlainText
             color: Theme.text
             font.pixelSize: 20
             font.bold: true
@@ -28,6 +29,7 @@ AppDialog {
         }
         Label {
             text: dialog.state.text
+            textFormat: Text.PlainText
             color: Theme.textMuted
             font.pixelSize: 15
             Layout.fillWidth: true

@@ -7,6 +7,7 @@ Text {
     property real size: 24
 
     text: code > 0 ? String.fromCodePoint(code) : ""
+    textFormat: Text.PlainText
     font.family: Theme.iconFont
     font.pixelSize: size
     color: Theme.text

@@ -26,6 +26,7 @@ AbstractButton {
             anchors.centerIn: parent
             visible: key.label.length > 0
             text: key.label
+            textFormat: Text.PlainText
             color: key.activeFocus ? Theme.amber : Theme.text
             font.pixelSize: 24
             font.bold: true

@@ -35,6 +35,7 @@ AppDialog {
             Icon { name: "lock"; color: Theme.amber; size: 22 }
             Label {
                 text: dialog.state.title
+                textFormat: Text.PlainText
                 color: Theme.text
                 font.pixelSize: 18
                 font.bold: true

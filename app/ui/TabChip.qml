@@ -26,6 +26,7 @@ AbstractButton {
     }
     contentItem: Text {
         text: chip.label
+        textFormat: Text.PlainText
         color: chip.selected ? "black" : Theme.textMuted
         font.pixelSize: 15
         font.bold: chip.selected

@@ -33,6 +33,7 @@ Popup {
             Layout.fillWidth: true
             Label {
                 text: overlay.state.label
+                textFormat: Text.PlainText
                 color: Theme.amber
                 font.pixelSize: 32
                 font.bold: true

@@ -12,6 +12,7 @@
 
 #include <QJSEngine>
 #include <QNetworkAccessManager>
+#include <QPointer>
 
 namespace korvala {
 
@@ -84,6 +85,9 @@ PlayerOptions AppContext::playerOptions() const {
     o.hardwareDecoding = m_prefs->boolOr(QString::fromLatin1(keys::kHardwareAccel), true);
     o.userAgent = kPlayerUserAgent;
     o.networkTimeoutSeconds = m_options.playerTimeoutSeconds;
+    o.trustedHosts = [http = QPointer<HttpClientFactory>(m_http)] {
+        return http ? http->allowedHosts() : QStringList();
+    };
     return o;
 }
 

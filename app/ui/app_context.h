@@ -39,6 +39,9 @@ struct AppOptions {
     int downloadStallMs = 60'000;  // a download that receives nothing this long fails
     qint64 downloadDiskBytes = -1; // a disk that is full after this many bytes (-1: the real disk)
     int posterTimeoutMs = 8000;    // the time limit of one poster look-up
+    // Where the phone set-up listens, and the Host it answers to; empty: the
+    // address its code shows (tests: 127.0.0.1, where their servers listen).
+    QString qrListenAddress;
 };
 
 // What every screen reaches: the services and the process-wide values

@@ -6,9 +6,11 @@
 #include <QPair>
 #include <QQmlEngine>
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 
 namespace korvala {
@@ -23,6 +25,9 @@ struct PlayerOptions {
     bool hardwareDecoding = true;
     QByteArray userAgent;
     int networkTimeoutSeconds = 20;
+    // The hosts whose certificates are not verified (the certificate rule's
+    // trusted set), asked at each open; none when not given.
+    std::function<QStringList()> trustedHosts;
 };
 
 // One subtitle or audio track of the open stream, as the library lists it.

@@ -20,3 +20,4 @@ korvala_test(tst_browser_extras_view SOURCES browse/tst_browser_extras_view.cpp 
 set_tests_properties(tst_browser_extras_view PROPERTIES FIXTURES_REQUIRED korvala_lab)
 korvala_test(tst_preview_picture_view SOURCES browse/tst_preview_picture_view.cpp LABELS browse lab DISPLAY TIMEOUT 300)
 set_tests_properties(tst_preview_picture_view PROPERTIES FIXTURES_REQUIRED korvala_lab)
+korvala_test(tst_plain_text_view SOURCES browse/tst_plain_text_view.cpp LABELS browse DISPLAY)

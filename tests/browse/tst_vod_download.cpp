@@ -1,10 +1,13 @@
 // The film download against the lab: every case checks the file left behind
 // (its checksum against the lab's source), the note and the folder.
 #include "browse/vod_download.h"
+#include "platform/address_rule.h"
+#include "platform/http.h"
 #include "shell/shell_routes.h"
 #include "support/app_fixture.h"
 #include "support/http_client.h"
 #include "support/labserver.h"
+#include "support/localhttpserver.h"
 #include "ui/app_context.h"
 #include "ui/dialog_host.h"
 
@@ -131,6 +134,12 @@ private slots:
     void namesAndExtensions_data();
     void namesAndExtensions();
     void guardedFilmSendsTheEntrysHeaders();
+    void refusedAddresses_data();
+    void refusedAddresses();
+    void leftoverPartialFile();
+    void redirects_data();
+    void redirects();
+    void internetZoneMark();
 
 private:
     QByteArray sourceDigest(qint64 size) {
@@ -201,6 +210,10 @@ void TestVodDownload::downloads_data() {
                                << "" << qint64(0) << "red"
                                << "*"
                                << "full";
+    QTest::newRow("empty answer") << "/big/0.mkv"
+                                  << "" << qint64(0) << "red"
+                                  << "t:download_empty"
+                                  << "";
     QTest::newRow("no downloads folder") << "/big/1000.mkv"
                                          << "" << qint64(0) << "red"
                                          << "Exception: downloads dir not found"
@@ -263,7 +276,9 @@ void TestVodDownload::downloads() {
         QVERIFY(!f.greenNote());
         QCOMPARE(f.snacks.size(), 1);
         QVERIFY2(f.redNote().startsWith(prefix), qPrintable(f.redNote()));
-        if (red != "*")
+        if (red.startsWith("t:"))
+            QCOMPARE(f.redNote(), prefix + f.context->t(red.mid(2)));
+        else if (red != "*")
             QCOMPARE(f.redNote(), prefix + red);
         else
             QVERIFY(f.redNote().size() > prefix.size());
@@ -387,6 +402,29 @@ void TestVodDownload::namesAndExtensions_data() {
                            << R"(video\.mp4)";
     QTest::newRow("300 characters") << QString(300, QLatin1Char('x')) << "/big/1000.mkv"
                                     << R"(x{100,}\.mkv)";
+    QTest::newRow("300 letters of two bytes") << QString(300, QChar(u'ş')) << "/big/1000.mkv"
+                                              << R"(ş{100,}\.mkv)";
+    QTest::newRow("letters of four bytes") << QString(u"😀").repeated(100) << "/big/1000.mkv"
+                                           << R"((😀){40,}\.mkv)";
+    QTest::newRow("a program's extension") << "Film"
+                                           << "/big/1000.exe"
+                                           << R"(Film\.mp4)";
+    QTest::newRow("a script's extension") << "Film"
+                                          << "/big/1000.js"
+                                          << R"(Film\.mp4)";
+    QTest::newRow("a video extension in capitals") << "Film"
+                                                   << "/big/1000.MKV"
+                                                   << R"(Film\.mkv)";
+    QTest::newRow("transport stream") << "Film"
+                                      << "/big/1000.ts"
+                                      << R"(Film\.ts)";
+    QTest::newRow("a direction override") << QString(u"Film\u202Evkm.exe") << "/big/1000"
+                                          << R"(Film_vkm\.exe\.mp4)";
+    QTest::newRow("direction marks and invisible joiners")
+        << QString(u"\u200FA\u200DB\u2066C\u2069\uFEFF") << "/big/1000.mkv"
+        << R"(_A_B_C__\.mkv)";
+    QTest::newRow("a format character outside the first plane") << QString(u"A\U000E0001B") << "/big/1000.mkv"
+                                                                << R"(A_B\.mkv)";
 }
 
 void TestVodDownload::namesAndExtensions() {
@@ -399,6 +437,7 @@ void TestVodDownload::namesAndExtensions() {
     const QString saved = f.files().first();
     QVERIFY2(QRegularExpression("^" + file + "$").match(saved).hasMatch(), qPrintable(saved));
     QVERIFY(QDir::toNativeSeparators(f.folder() + "/" + saved).size() < kDownloadPathLimit);
+    QVERIFY2((saved + ".part").toUtf8().size() <= 255, qPrintable(QString::number(saved.toUtf8().size())));
     QCOMPARE(fileDigest(f.folder() + "/" + saved), sourceDigest(1000));
     QVERIFY(f.greenNote());
 }
@@ -422,6 +461,153 @@ void TestVodDownload::guardedFilmSendsTheEntrysHeaders() {
     QVERIFY(f.download("Başlıksız", address));
     QVERIFY2(f.redNote().contains("403"), qPrintable(f.redNote()));
     QCOMPARE(f.files(), QStringList{"Korumalı Film.mp4"});
+}
+
+// Addresses a playlist may name that are no web address: a red note with the
+// reason, nothing read, nothing written.
+void TestVodDownload::refusedAddresses_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("reason"); // the text's key
+    QTest::newRow("a local file") << "file:///etc/passwd" << kAddressNotWeb;
+    QTest::newRow("a path") << "/etc/passwd" << kAddressNotWeb;
+    QTest::newRow("data") << "data:video/mp4;base64,AAAAIGZ0eXA=" << kAddressNotWeb;
+    QTest::newRow("edl") << "edl:///etc/passwd,0,10" << kAddressNotWeb;
+    QTest::newRow("lavfi") << "lavfi://testsrc" << kAddressNotWeb;
+    QTest::newRow("a share") << "\\\\192.0.2.1\\films\\a.mkv" << kAddressNetworkShare;
+    QTest::newRow("a share, slashes") << "//192.0.2.1/films/a.mkv" << kAddressNetworkShare;
+    QTest::newRow("a file on a host") << "file://192.0.2.1/films/a.mkv" << kAddressNetworkShare;
+}
+
+void TestVodDownload::refusedAddresses() {
+    QFETCH(QString, address);
+    QFETCH(QString, reason);
+    Fixture f;
+    f.context->routes().openDownload("Film", ChannelEntry{{ChannelEntry::Field::Url, address}});
+    QVERIFY(QTest::qWaitFor([&] { return f.downloader()->running() == 0; }, 10000));
+    QVERIFY(!f.greenNote());
+    QCOMPARE(f.snacks, QStringList{f.context->t("download_error") + ": " + f.context->t(reason)});
+    QVERIFY(f.files().isEmpty());
+}
+
+// A partial file left by an earlier run (the program was killed) takes
+// nothing from the film saved under its name.
+void TestVodDownload::leftoverPartialFile() {
+    Fixture f;
+    QVERIFY(QDir().mkpath(f.folder()));
+    QFile leftover(f.folder() + "/Film.mkv.part");
+    QVERIFY(leftover.open(QIODevice::WriteOnly));
+    leftover.write(QByteArray(5000, 'x'));
+    leftover.close();
+    QVERIFY(f.download("Film", m_lab.http("/big/1000.mkv")));
+    QVERIFY2(f.greenNote(), qPrintable(f.redNote()));
+    QCOMPARE(f.files(), QStringList{"Film.mkv"});
+    QCOMPARE(fileDigest(f.folder() + "/Film.mkv"), sourceDigest(1000));
+}
+
+// Where a redirect may lead, and what the request there carries. The first
+// server answers 302 to "to"; the film lies on a second server, reached by
+// another host name ("localhost") or the same one.
+void TestVodDownload::redirects_data() {
+    QTest::addColumn<QString>("from");     // "http" (a local server) or "https" (the lab)
+    QTest::addColumn<QString>("to");       // "same", "other", "http" or a whole address
+    QTest::addColumn<QString>("refusal");  // the red note's key, empty when the film is saved
+    QTest::addColumn<bool>("headersKept"); // the entry's headers reach the film's server
+
+    QTest::newRow("same host: the headers go along") << "http"
+                                                     << "same"
+                                                     << "" << true;
+    QTest::newRow("another host: the entry's headers stay behind") << "http"
+                                                                   << "other"
+                                                                   << "" << false;
+    QTest::newRow("https to https on another host") << "https"
+                                                    << "https"
+                                                    << "" << false;
+    QTest::newRow("https to http") << "https"
+                                   << "http"
+                                   << "download_insecure_redirect" << false;
+    QTest::newRow("to a local file") << "http"
+                                     << "file:///etc/passwd" << kAddressNotWeb << false;
+    QTest::newRow("to a share") << "http"
+                                << "file://192.0.2.1/films/a.mkv" << kAddressNetworkShare << false;
+    QTest::newRow("to an mpv protocol") << "http"
+                                        << "edl:///etc/passwd,0,10" << kAddressNotWeb << false;
+}
+
+void TestVodDownload::redirects() {
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, refusal);
+    QFETCH(bool, headersKept);
+    test::LocalHttpServer first;
+    test::LocalHttpServer film;
+    const QByteArray body(3000, 'f');
+    film.setRoute("/film.mkv", test::HttpRoute::ok(body, "video/x-matroska"));
+    first.setRoute("/film.mkv", test::HttpRoute::ok(body, "video/x-matroska"));
+    QString target = to;
+    if (to == "same")
+        target = first.url("/film.mkv").toString();
+    else if (to == "other" || to == "http")
+        target = "http://localhost:" + QString::number(film.port()) + "/film.mkv";
+    else if (to == "https")
+        target = m_lab.https("/big/3000.mkv").toString().replace("127.0.0.1", "localhost");
+    QUrl start;
+    if (from == "http") {
+        test::HttpRoute hop = test::HttpRoute::withStatus(302);
+        hop.headers = {{"Location", target.toUtf8()}};
+        first.setRoute("/hop", hop);
+        start = first.url("/hop");
+    } else {
+        start = m_lab.https("/redirect/x");
+        start.setQuery("to=" + QString::fromLatin1(QUrl::toPercentEncoding(target)));
+    }
+    Fixture f;
+    f.context->http().updateAllowedHosts(HttpClientFactory::TrustSource::Tool, {"127.0.0.1", "localhost"});
+    ChannelEntry entry = ChannelEntry{{ChannelEntry::Field::Url, start.toString()}};
+    entry.setValue(QStringLiteral("userAgent"), QStringLiteral("Box/1"));
+    entry.setValue(QStringLiteral("referrer"), QStringLiteral("http://portal/"));
+    entry.setValue(QStringLiteral("httpHeaders"), QStringLiteral("Cookie: s=1\nAuthorization: Bearer t0ken"));
+    f.context->routes().openDownload("Film", entry);
+    QVERIFY(QTest::qWaitFor([&] { return f.downloader()->running() == 0; }, 30000));
+
+    if (!refusal.isEmpty()) {
+        QVERIFY(!f.greenNote());
+        QCOMPARE(f.snacks, QStringList{f.context->t("download_error") + ": " + f.context->t(refusal)});
+        QCOMPARE(film.requests().size(), 0);
+        QVERIFY(f.files().isEmpty());
+        return;
+    }
+    QVERIFY2(f.greenNote(), qPrintable(f.redNote()));
+    QCOMPARE(f.files(), QStringList{"Film.mkv"});
+    if (to == "https")
+        return; // the lab's film; its requests are not recorded here
+    const test::LocalHttpServer& reached = to == "same" ? first : film;
+    const test::RecordedRequest last = reached.requests().last();
+    QCOMPARE(last.target, QByteArray("/film.mkv"));
+    QCOMPARE(last.header("Cookie").isEmpty(), !headersKept);
+    QCOMPARE(last.header("Authorization").isEmpty(), !headersKept);
+    QCOMPARE(last.header("Referer").isEmpty(), !headersKept);
+    QCOMPARE(last.header("User-Agent"), headersKept ? QByteArray("Box/1") : QByteArray(kUserAgent));
+}
+
+// The mark Windows reads before it opens a file from the internet, written
+// only there.
+void TestVodDownload::internetZoneMark() {
+    test::TempDataDir dir;
+    const QString path = dir.path() + "/Film.mkv";
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::WriteOnly));
+    saved.close();
+    QCOMPARE(zoneIdentifierStream(path), path + ":Zone.Identifier");
+    QCOMPARE(zoneIdentifierText(), QByteArray("[ZoneTransfer]\r\nZoneId=3\r\n"));
+#ifdef Q_OS_WIN
+    QVERIFY(markFromInternet(path));
+    QFile mark(zoneIdentifierStream(path));
+    QVERIFY(mark.open(QIODevice::ReadOnly));
+    QCOMPARE(mark.readAll(), zoneIdentifierText());
+#else
+    QVERIFY(!markFromInternet(path));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"Film.mkv"}); // no stray file
+#endif
 }
 
 QTEST_MAIN(TestVodDownload)

@@ -51,8 +51,6 @@ private slots:
     void buildErrorMsg_data();
     void buildErrorMsg();
     void errorMessagesFollowTheLanguage();
-    void sanitizeUrlForLog_data();
-    void sanitizeUrlForLog();
 
 private:
     LabServer m_lab;
@@ -157,10 +155,11 @@ void TestPlaylistLoader::failures_data() {
                        QStringLiteral(" — izin verilmeyen sunucu")}
         << QStringLiteral("^\\[M3U\\] Yükleme hatası: .+") << false;
     const QString hang = m_lab.http(QStringLiteral("/hang")).toString();
-    QTest::newRow("never answers")
-        << hang << kTimeout
-        << QStringList{QStringLiteral("[M3U] Yükleme hatası: İstek zaman aşımına uğradı: ") + hang}
-        << QString() << false;
+    QTest::newRow("never answers") << hang << kTimeout
+                                   << QStringList{QStringLiteral(
+                                                      "[M3U] Yükleme hatası: İstek zaman aşımına uğradı: ") +
+                                                  m_lab.http().toString() + u"/…"_qs}
+                                   << QString() << false;
     QTest::newRow("connection refused")
         << LabServer::refusingAddress(QStringLiteral("/m3u/small.m3u")).toString() << kUnreachable
         << QStringList{QStringLiteral("[M3U] Yükleme hatası: Connection refused")} << QString() << true;
@@ -170,12 +169,13 @@ void TestPlaylistLoader::failures_data() {
                                << QString() << false;
     QTest::newRow("unsupported scheme")
         << QStringLiteral("ftp://127.0.0.1/list.m3u") << kFormat
-        << QStringList{QStringLiteral("[M3U] Yükleme hatası: Geçersiz adres: ftp://127.0.0.1/list.m3u")}
-        << QString() << false;
+        << QStringList{QStringLiteral("[M3U] Yükleme hatası: Geçersiz adres: ftp://127.0.0.1/…")} << QString()
+        << false;
     const QString endless = m_local.url(QStringLiteral("/endless")).toString();
     QTest::newRow("answer past the size limit")
         << endless << kConnectionError
-        << QStringList{QStringLiteral("[M3U] Yükleme hatası: Liste 1048576 bayttan büyük: ") + endless}
+        << QStringList{QStringLiteral("[M3U] Yükleme hatası: Liste 1048576 bayttan büyük: ") +
+                       m_local.url(QString()).toString() + u"/…"_qs}
         << QString() << false;
     const QString missing = QUrl::fromLocalFile(m_lab.localFile(QStringLiteral("missing.m3u"))).toString();
     QTest::newRow("missing file") << missing << kConnectionError << QStringList()
@@ -400,34 +400,6 @@ void TestPlaylistLoader::errorMessagesFollowTheLanguage() {
                             "(Host not found)"));
     QCOMPARE(_buildErrorMsg(LoadError{LoadError::Kind::Timeout, QStringLiteral("x")}, texts),
              QStringLiteral("Connection timed out. The server does not respond, please try again later."));
-}
-
-void TestPlaylistLoader::sanitizeUrlForLog_data() {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("masked");
-    QTest::newRow("live address at the end")
-        << QStringLiteral("Error opening http://panel.example:8080/live/ali/s3cret/12.ts")
-        << QStringLiteral("Error opening http://panel.example:8080/live/***/***//12.ts");
-    QTest::newRow("film address") << QStringLiteral("https://p.example/movie/u/p/7.mkv")
-                                  << QStringLiteral("https://p.example/movie/***/***//7.mkv");
-    QTest::newRow("short form") << QStringLiteral("x http://p.example:81/u/p/123")
-                                << QStringLiteral("x http://p.example:81/***/***//123");
-    QTest::newRow("runs to the end of the line only")
-        << QStringLiteral("a http://h/series/u/p/5.mp4 b\nnext line")
-        << QStringLiteral("a http://h/series/***/***//5.mp4 b\nnext line");
-    QTest::newRow("API query values")
-        << QStringLiteral("failed: http://h:1/player_api.php?username=ali&password=a%2Bb&action=get_series")
-        << QStringLiteral("failed: http://h:1/player_api.php?username=***&password=***&action=get_series");
-    QTest::newRow("no address") << QStringLiteral("Connection refused")
-                                << QStringLiteral("Connection refused");
-    QTest::newRow("playlist path kept")
-        << QStringLiteral("http://h/m3u/small.m3u") << QStringLiteral("http://h/m3u/small.m3u");
-}
-
-void TestPlaylistLoader::sanitizeUrlForLog() {
-    QFETCH(QString, text);
-    QFETCH(QString, masked);
-    QCOMPARE(korvala::sanitizeUrlForLog(text), masked);
 }
 
 QTEST_GUILESS_MAIN(TestPlaylistLoader)

@@ -194,6 +194,17 @@ void TestRequestHeaders::sentHeaders_data() {
         << QVariantMap{{"httpHeaders", "no colon\n: empty\nBad Name: 1\nHost: h\nContent-Length: 5\n"
                                        "user-agent: x\nReferer: y\nX-Ok:  v \nX-Empty:"}}
         << base + u"\nX-Ok: v"_qs;
+    // Headers that would change what the answer is or who reads the request on the way.
+    for (const char* refused :
+         {"Host", "Content-Length", "Transfer-Encoding", "Connection", "Range", "range", "Accept-Encoding",
+          "TE", "te", "Expect", "Upgrade", "Proxy-Authorization", "proxy-connection", "Proxy-X", "Cookie2"})
+        QTest::newRow(refused) << QVariantMap{{"httpHeaders",
+                                               QString::fromLatin1(refused) + u": 1\nX-Ok: 2"_qs}}
+                               << base + u"\nX-Ok: 2"_qs;
+    for (const char* kept :
+         {"Cookie", "Authorization", "Origin", "Proxy", "X-Range", "Ranges", "TE2", "Accept"})
+        QTest::newRow(kept) << QVariantMap{{"httpHeaders", QString::fromLatin1(kept) + u": 1"_qs}}
+                            << base + u"\n"_qs + QString::fromLatin1(kept) + u": 1"_qs;
     QTest::newRow("a value over the limit is dropped")
         << QVariantMap{{"userAgent", QString(kMaxHeaderValue + 1, u'u')},
                        {"referrer", QString(kMaxHeaderValue, u'r')}}

@@ -173,8 +173,8 @@ void TestXtreamClient::accountsThatLoad() {
     QStringList logLines;
     if (user == QLatin1String("badcats")) {
         for (const char* action : {"get_live_categories", "get_series_categories", "get_vod_categories"})
-            logLines << QStringLiteral("[Xtream] Kategori çekme hatası (%1): Yanıt bir JSON dizisi değil: "
-                                       "%2/player_api.php?username=***&password=***&action=%1")
+            logLines << QStringLiteral(
+                            "[Xtream] Kategori çekme hatası (%1): Yanıt bir JSON dizisi değil: %2/…")
                             .arg(QLatin1String(action), m_lab.http().toString());
     }
     m_lab.requests({}, true);
@@ -204,19 +204,17 @@ void TestXtreamClient::partialFailuresAreSkipped() {
     // quirks: numeric category ids, films answer 500, series 3001 answers
     // 500, 3002 has "episodes": [], 3003 answers HTML.
     LoaderEnv env;
-    const QString api =
-        m_lab.http().toString() +
-        QStringLiteral("/player_api.php?username=***&password=***&action=get_series_info&series_id=");
+    // The log names the server only, never the path and query with the account.
+    const QString api = m_lab.http().toString() + u"/…"_qs;
     LogCapture log;
     env.load(m_lab.xtreamAddress(QStringLiteral("quirks"), QStringLiteral("quirks")));
     // The answers with status 500 are skipped without a line; the two
     // unreadable episode answers are logged, one line each.
     const QStringList lines = sorted(log.lines());
     QVERIFY2(lines.size() == 2, log.describe());
-    QCOMPARE(lines[0], QStringLiteral("[Xtream] Bölüm çekme hatası: \"episodes\" bir nesne değil: ") + api +
-                           QStringLiteral("3002"));
+    QCOMPARE(lines[0], QStringLiteral("[Xtream] Bölüm çekme hatası: \"episodes\" bir nesne değil: ") + api);
     QVERIFY2(QRegularExpression(QStringLiteral("^\\[Xtream\\] Bölüm çekme hatası: Yanıt JSON değil .+: ") +
-                                QRegularExpression::escape(api + QStringLiteral("3003")) + u'$')
+                                QRegularExpression::escape(api) + u'$')
                  .match(lines[1])
                  .hasMatch(),
              qPrintable(lines[1]));
@@ -245,7 +243,7 @@ void TestXtreamClient::loginFailures_data() {
     QTest::addColumn<QString>("logLine");
     QTest::addColumn<int>("requests"); // player_api.php requests the lab saw
 
-    const QString api = m_lab.http().toString() + QStringLiteral("/player_api.php?username=***&password=***");
+    const QString api = m_lab.http().toString() + u"/…"_qs;
     QTest::newRow("fewer than three parts")
         << QStringLiteral("xtream://") + m_lab.http().toString() + QStringLiteral(":::demo") << kAuthError
         << QString() << 0;

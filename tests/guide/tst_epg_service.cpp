@@ -113,6 +113,33 @@ private slots:
         QCOMPARE(f.factory.allowedHosts(), QStringList{QStringLiteral("127.0.0.1")});
     }
 
+    // The guide's host joins the trusted hosts only for a web address, and
+    // leaves them with the guide.
+    void guideHostIsTrustedOnlyForAWebAddress_data() {
+        QTest::addColumn<QString>("address"); // "" for the local server's guide
+        QTest::addColumn<QStringList>("trusted");
+        QTest::newRow("web address") << "" << QStringList{"127.0.0.1"};
+        QTest::newRow("file address on a host") << "file://192.0.2.1/guide.xml" << QStringList{};
+        QTest::newRow("another scheme") << "ftp://192.0.2.1/guide.xml" << QStringList{};
+        QTest::newRow("no scheme") << "192.0.2.1/guide.xml" << QStringList{};
+    }
+    void guideHostIsTrustedOnlyForAWebAddress() {
+        QFETCH(QString, address);
+        QFETCH(QStringList, trusted);
+        Fixture f;
+        using Source = HttpClientFactory::TrustSource;
+        // A guide loaded before: its host goes as soon as another is asked for.
+        f.load(f.url(QStringLiteral("/guide.xml")));
+        QCOMPARE(f.factory.allowedHosts(Source::Guide), QStringList{"127.0.0.1"});
+        f.service.reset();
+        QCOMPARE(f.factory.allowedHosts(Source::Guide), QStringList{});
+        f.server.setRoute(QStringLiteral("/other.xml"), HttpRoute::ok(readFixture("guide.xml"), "text/xml"));
+        f.load(address.isEmpty() ? f.url(QStringLiteral("/other.xml")) : address);
+        QCOMPARE(f.factory.allowedHosts(Source::Guide), trusted);
+        f.service.reset();
+        QCOMPARE(f.factory.allowedHosts(Source::Guide), QStringList{});
+    }
+
     void loadsAnAddressOnlyOnceUntilReset() {
         Fixture f;
         const QString url = f.url(QStringLiteral("/guide.xml"));
@@ -277,7 +304,9 @@ private slots:
 
         const QStringList lines = log.lines();
         QVERIFY2(lines.size() == 1, log.describe());
-        QVERIFY2(QRegularExpression(QStringLiteral("^\\[EpgService\\] Yükleme hatası: (?!.*https?://)"))
+        // Of an address only the server is named: no path, no query.
+        QVERIFY2(QRegularExpression(
+                     QStringLiteral("^\\[EpgService\\] Yükleme hatası: (?!.*https?://[^/\\s]*/[^…])"))
                      .match(lines.first())
                      .hasMatch(),
                  log.describe());

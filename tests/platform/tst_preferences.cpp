@@ -5,8 +5,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 using namespace korvala;
 
@@ -21,9 +26,12 @@ private slots:
     void corruptFileIsMovedAsideNotOverwritten();
     void keepAsideStoresTextOnce();
     void dataDirFollowsEnvironment();
+    void onlyTheOwnerReads();
     void installSettingsOverride();
     void certificateRule_data();
     void certificateRule();
+    void streamCertificate_data();
+    void streamCertificate();
 };
 
 void TestPreferences::typedValuesSurviveARestart() {
@@ -163,6 +171,47 @@ void TestPreferences::keepAsideStoresTextOnce() {
     QCOMPARE(QDir(dir.path()).entryList({"iptv_profiles.unreadable-*"}).size(), 1);
 }
 
+// The data folder the program makes, the preferences and every copy kept
+// aside are the owner's alone, even under a permissive umask and over a file
+// an older version left readable by all.
+void TestPreferences::onlyTheOwnerReads() {
+#ifdef Q_OS_WIN
+    QSKIP("Linux and other Unix systems");
+#else
+    using P = QFileDevice;
+    const auto permissions = [](const QString& path) {
+        return QFileInfo(path).permissions() &
+               ~(P::ReadUser | P::WriteUser | P::ExeUser); // the user bits repeat the owner's
+    };
+    struct OpenUmask {
+        mode_t before = ::umask(0);
+        ~OpenUmask() { ::umask(before); }
+    } openUmask;
+    test::TempDataDir dir;
+    const QString data = dir.path() + "/new/korvala";
+    {
+        Preferences prefs(data);
+        prefs.setString("app_lang", "en");
+        QVERIFY(prefs.flush());
+        QCOMPARE(permissions(data), P::ReadOwner | P::WriteOwner | P::ExeOwner);
+        QCOMPARE(permissions(prefs.filePath()), P::ReadOwner | P::WriteOwner);
+        prefs.setString("app_lang", "de"); // written again over the same name
+        QVERIFY(prefs.flush());
+        QCOMPARE(permissions(prefs.filePath()), P::ReadOwner | P::WriteOwner);
+        QCOMPARE(permissions(prefs.keepAside("iptv_profiles", "{broken")), P::ReadOwner | P::WriteOwner);
+    }
+    QFile old(data + "/preferences.json");
+    QVERIFY(old.setPermissions(P::ReadOwner | P::WriteOwner | P::ReadGroup | P::ReadOther));
+    QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    old.write("{broken");
+    old.close();
+    QTest::ignoreMessage(QtDebugMsg,
+                         QRegularExpression("^\\[Prefs\\] Bozuk tercih dosyası kenara alındı: .*"));
+    Preferences again(data);
+    QCOMPARE(permissions(again.movedAsidePath()), P::ReadOwner | P::WriteOwner);
+#endif
+}
+
 void TestPreferences::dataDirFollowsEnvironment() {
     test::TempDataDir dir;
     QCOMPARE(Preferences::defaultDataDir(), QDir::cleanPath(dir.path()));
@@ -228,6 +277,34 @@ void TestPreferences::certificateRule() {
     if (!log.isEmpty())
         QTest::ignoreMessage(QtDebugMsg, log.toUtf8().constData());
     QCOMPARE(http.acceptBadCertificate(host, port), accepted);
+}
+
+// The player's side of the certificate rule: which stream addresses it
+// opens without verifying the certificate.
+void TestPreferences::streamCertificate_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QStringList>("trusted");
+    QTest::addColumn<bool>("verified");
+    const QStringList lab{"127.0.0.1", "localhost"};
+    QTest::newRow("trusted host, own port") << "https://127.0.0.1:8443/live.ts" << lab << false;
+    QTest::newRow("trusted host, another case") << "https://LocalHost:8443/hls/index.m3u8" << lab << false;
+    QTest::newRow("trusted host, 443") << "https://127.0.0.1/live.ts" << lab << true;
+    QTest::newRow("trusted host, 443 named") << "https://127.0.0.1:443/live.ts" << lab << true;
+    QTest::newRow("trusted host over http, for its redirects")
+        << "http://127.0.0.1:8080/live.ts" << lab << false;
+    QTest::newRow("another host") << "https://cdn.example:8443/live.ts" << lab << true;
+    QTest::newRow("a host that only ends like a trusted one")
+        << "https://evil-localhost:8443/live.ts" << lab << true;
+    QTest::newRow("nothing trusted") << "https://127.0.0.1:8443/live.ts" << QStringList{} << true;
+    QTest::newRow("no host") << "edl:///etc/passwd" << lab << true;
+    QTest::newRow("empty") << "" << lab << true;
+}
+
+void TestPreferences::streamCertificate() {
+    QFETCH(QString, url);
+    QFETCH(QStringList, trusted);
+    QFETCH(bool, verified);
+    QCOMPARE(verifiesStreamCertificate(url, trusted), verified);
 }
 
 QTEST_GUILESS_MAIN(TestPreferences)

@@ -19,3 +19,5 @@ set_tests_properties(tst_viewing_path_view PROPERTIES FIXTURES_REQUIRED korvala_
 korvala_test(tst_picture_check SOURCES playback/tst_picture_check.cpp LABELS playback)
 korvala_test(tst_picture_view SOURCES playback/tst_picture_view.cpp LABELS playback lab DISPLAY TIMEOUT 600)
 set_tests_properties(tst_picture_view PROPERTIES FIXTURES_REQUIRED korvala_lab)
+korvala_test(tst_stream_tls_view SOURCES playback/tst_stream_tls_view.cpp LABELS playback lab DISPLAY TIMEOUT 300)
+set_tests_properties(tst_stream_tls_view PROPERTIES FIXTURES_REQUIRED korvala_lab)

@@ -9,6 +9,7 @@
 #include "support/app_fixture.h"
 #include "support/testsupport.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
@@ -83,6 +84,7 @@ private slots:
     void reading();
     void clearKeepsPositions();
     void requestHeadersGoWithTheRecord();
+    void plainHeadersOfOlderRecordsStillRead();
 };
 
 void TestWatchHistory::urlHash_data() {
@@ -298,6 +300,40 @@ void TestWatchHistory::requestHeadersGoWithTheRecord() {
     QCOMPARE(streamRequestHeaders(items[0].toEntry(), "Default"),
              RequestHeaders({{QByteArrayLiteral("User-Agent"), QByteArrayLiteral("Default")}}));
     QVERIFY(!items[0].record.contains("userAgent"));
+    // Stored scrambled like the address: a cookie is no plain text in the file.
+    const QString stored = prefs.stringOr(QString::fromLatin1(keys::kWatchHistory), QString());
+    for (const char* secret : {"Box/1", "portal", "s=1", "Cookie"})
+        QVERIFY2(!stored.contains(QLatin1String(secret)), qPrintable(stored));
+    QVERIFY(prefs.flush());
+    QFile file(prefs.filePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(!file.readAll().contains("s=1"));
+}
+
+// Records written before the headers were scrambled still read, and are
+// scrambled when written again.
+void TestWatchHistory::plainHeadersOfOlderRecordsStillRead() {
+    test::TempDataDir dir;
+    Preferences prefs(dir.path());
+    const QString address = film(1);
+    prefs.setString(QString::fromLatin1(keys::kWatchHistory),
+                    u"[{\"url\":\""_qs + test::defaultScrambler()._encodeStreamUrl(address) +
+                        u"\",\"name\":\"Eski\",\"type\":\"Movie\",\"userAgent\":\"Box/1\","
+                        u"\"httpHeaders\":\"Cookie: s=1\"}]"_qs);
+    prefs.setInt(positionKey(korvala::urlHash(address)), 300);
+    const QList<ContinueItem> items =
+        readContinueWatching(prefs, test::defaultScrambler(), BrowseMode::Movie);
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(streamRequestHeaders(items[0].toEntry(), "Default"),
+             RequestHeaders({{QByteArrayLiteral("User-Agent"), QByteArrayLiteral("Box/1")},
+                             {QByteArrayLiteral("Cookie"), QByteArrayLiteral("s=1")}}));
+    QVERIFY(_savePosition(prefs, test::defaultScrambler(), items[0].toEntry(), 320, 600));
+    QVERIFY(!prefs.stringOr(QString::fromLatin1(keys::kWatchHistory), QString()).contains(u"s=1"));
+    const QList<ContinueItem> again =
+        readContinueWatching(prefs, test::defaultScrambler(), BrowseMode::Movie);
+    QCOMPARE(again.size(), 1);
+    QCOMPARE(streamRequestHeaders(again[0].toEntry(), "Default"),
+             streamRequestHeaders(items[0].toEntry(), "Default"));
 }
 
 QTEST_GUILESS_MAIN(TestWatchHistory)

@@ -217,7 +217,11 @@ void TestQrSetupBrowser::formFilledInTheBrowser() {
 
     Browser browser;
     QVERIFY(browser.start());
-    browser.open("http://127.0.0.1:8765/");
+    // The code's address with its key, at the address the test server listens on.
+    QUrl page(screen->qrContent());
+    page.setHost(QStringLiteral("127.0.0.1"));
+    QVERIFY(page.fragment().startsWith("k="));
+    browser.open(page.toString());
     QCOMPARE(browser.evaluate("document.documentElement.lang").toString(), language);
     if (xtream)
         browser.click("tab-xtream");

@@ -3,6 +3,7 @@
 // slow senders. Afterwards a valid submission still passes, every connection
 // is gone, memory has not grown, and no output line holds the PIN or a field.
 #include "profiles/qr_setup_service.h"
+#include "profiles/qr_setup_submission.h"
 #include "support/http_client.h"
 #include "support/logcapture.h"
 
@@ -20,23 +21,27 @@ using namespace korvala;
 
 namespace {
 
-const QString kWord = QStringLiteral("korvala");
 const QString kPin = QStringLiteral("7391");
 const QStringList kSecrets{QStringLiteral("fuzz-secret-pass"), QStringLiteral("gizli-sunucu.example"),
                            QStringLiteral("kullanici-fuzz")};
 
-// A submission with the right PIN. The broken requests carry the same
-// secrets under a challenge key that three exact deletions away from
-// "challenge": no mutation turns one into an accepted profile or a wrong
-// PIN, so the PIN is still there for the valid submission at the end.
-QByteArray submission(bool valid = false) {
-    return QJsonDocument(QJsonObject{{valid ? "challenge" : "cXhXaXllenge", test::qrEncipher(kWord, kPin)},
-                                     {"type", "xtream"},
-                                     {"name", "Fuzz"},
-                                     {"server", test::qrEncipher("http://" + kSecrets[1] + ":8080", kPin)},
-                                     {"user", test::qrEncipher(kSecrets[2], kPin)},
-                                     {"pass", test::qrEncipher(kSecrets[0], kPin)}})
-        .toJson(QJsonDocument::Compact);
+// A submission with the right PIN, sealed with key. The broken requests
+// carry the same secrets sealed with a key of their own: no mutation makes a
+// tag the server's key would make, so none turns into an accepted profile or
+// a wrong PIN, and the PIN is still there for the valid submission at the end.
+QByteArray submission(const QByteArray& key) {
+    return test::qrSeal(QJsonObject{{"pin", kPin},
+                                    {"type", "xtream"},
+                                    {"name", "Fuzz"},
+                                    {"server", "http://" + kSecrets[1] + ":8080"},
+                                    {"user", kSecrets[2]},
+                                    {"pass", kSecrets[0]}},
+                        key);
+}
+
+const QByteArray& brokenKey() {
+    static const QByteArray key = newSetupKey();
+    return key;
 }
 
 QByteArray request(const QByteArray& body, const QByteArray& extraHead = {}) {
@@ -47,7 +52,7 @@ QByteArray request(const QByteArray& body, const QByteArray& extraHead = {}) {
 
 // One broken request of the given kind.
 QByteArray brokenRequest(QRandomGenerator& random, int kind) {
-    const QByteArray body = submission();
+    const QByteArray body = submission(brokenKey());
     const QByteArray valid = request(body);
     switch (kind) {
     case 0: { // random bytes
@@ -135,16 +140,21 @@ private slots:
 };
 
 void TestQrSetupFuzz::brokenRequestsLeaveTheServerWell() {
-    QrSetupService service(0, kWord);
+    QrSetupService service(0);
     HttpRequestLimits limits;
     limits.idleMs = 2000; // the default 10 s would only make the run long
     limits.lingerMs = 300;
+    // Every client here is 127.0.0.1 and the run is long: the caps and the
+    // deadline are checked in tst_qr_setup_service.
+    limits.deadlineMs = 600'000;
+    limits.maxConnections = 1000;
+    limits.maxPerPeer = 1000;
     service.setLimits(limits);
     QStringList requestLog;
     service.setRequestLog([&](const QString& line) { requestLog << line; });
     int accepted = 0;
     QVERIFY(service
-                .startServer(kPin, "tr",
+                .startServer("127.0.0.1", kPin, "tr",
                              [&](const QString&, const QString&) {
                                  ++accepted;
                                  return true;
@@ -232,7 +242,7 @@ void TestQrSetupFuzz::brokenRequestsLeaveTheServerWell() {
     // A valid submission from a well-behaved client still passes.
     const test::HttpAnswer ok =
         test::httpRequest("POST", QUrl(QStringLiteral("http://127.0.0.1:%1/submit").arg(port)),
-                          submission(true), "application/json");
+                          submission(service.key()), "application/json");
     QCOMPARE(ok.status, 200);
     slow.clear();
     QTRY_COMPARE_WITH_TIMEOUT(service.openConnections(), 0, 5000);
@@ -245,11 +255,10 @@ void TestQrSetupFuzz::brokenRequestsLeaveTheServerWell() {
     QVERIFY(accepted >= 1);
 
     // Nothing secret in any line written meanwhile.
-    const QByteArray body = submission(true);
-    const QJsonObject fields = QJsonDocument::fromJson(body).object();
+    const QJsonObject sealed = QJsonDocument::fromJson(submission(service.key())).object();
     QStringList secrets = kSecrets;
-    secrets << kPin << fields["challenge"].toString() << fields["pass"].toString()
-            << fields["user"].toString() << "pin=";
+    secrets << kPin << sealed["data"].toString() << sealed["tag"].toString() << setupKeyText(service.key())
+            << "pin=";
     const QStringList lines = requestLog + log.lines() + log.warnings();
     for (const QString& line : lines) {
         for (const QString& secret : secrets)

@@ -7,6 +7,7 @@
 #include "platform/preferences.h"
 #include "profiles/qr_setup_screen.h"
 #include "profiles/qr_setup_service.h"
+#include "profiles/qr_setup_submission.h"
 #include "profiles/welcome_screen.h"
 #include "support/app_fixture.h"
 #include "support/http_client.h"
@@ -29,7 +30,6 @@ using namespace korvala;
 namespace {
 
 const QString kAddress = QStringLiteral("192.168.77.5");
-const QString kWord = InstallSettings::defaults().qrChallengeWord;
 
 InterfaceLister listing(const QStringList& addresses) {
     return [addresses] {
@@ -69,13 +69,12 @@ struct Qr : test::AppFixture {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
     }
     QJsonObject submission(const QString& pin, const QString& link, const QString& name = "Salon") const {
-        return {{"challenge", test::qrEncipher(kWord, pin)},
-                {"type", "m3u"},
-                {"name", name},
-                {"m3uUrl", test::qrEncipher(link, pin)}};
+        return {{"pin", pin}, {"type", "m3u"}, {"name", name}, {"m3uUrl", link}};
     }
-    test::HttpAnswer post(const QJsonObject& body) const {
-        return test::httpRequest("POST", url("/submit"), QJsonDocument(body).toJson(), "application/json");
+    // Sealed as the page seals it, with the key of the code on the screen.
+    test::HttpAnswer post(const QJsonObject& fields) const {
+        return test::httpRequest("POST", url("/submit"), test::qrSeal(fields, screen->service()->key()),
+                                 "application/json");
     }
     // The stored list as JSON, without unscrambling.
     QJsonArray storedArray() const {
@@ -111,8 +110,8 @@ void TestQrSetupScreen::submissions_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QByteArray>("method");
     QTest::addColumn<QString>("path");
-    // A JSON body; "%PIN%" and "%C%" stand for the screen's PIN and the
-    // challenge enciphered with it; "e:" marks a text to encipher with it.
+    // The fields of a submission the test seals with the code's key; "%PIN%"
+    // stands for the screen's PIN.
     QTest::addColumn<QJsonObject>("body");
     QTest::addColumn<QByteArray>("raw"); // the body (RawBody) or the whole request (Raw)
     QTest::addColumn<int>("status");
@@ -122,29 +121,32 @@ void TestQrSetupScreen::submissions_data() {
     const QByteArray none;
     const QJsonObject noJson;
     QTest::newRow("M3U") << int(Json) << QByteArray("POST") << "/submit"
-                         << QJsonObject{{"challenge", "%C%"},
+                         << QJsonObject{{"pin", "%PIN%"},
                                         {"name", " Salon "},
-                                        {"m3uUrl", "e:http://127.0.0.1:9/l.m3u"}}
+                                        {"m3uUrl", "http://127.0.0.1:9/l.m3u"}}
                          << none << 200 << ""
                          << "Salon"
                          << "http://127.0.0.1:9/l.m3u";
     QTest::newRow("Xtream") << int(Json) << QByteArray("POST") << "/submit"
-                            << QJsonObject{{"challenge", "%C%"}, {"type", "xtream"},
-                                           {"name", "X"},        {"server", "e:http://127.0.0.1:9/"},
-                                           {"user", "e:ali"},    {"pass", "e:p4ss"}}
+                            << QJsonObject{{"pin", "%PIN%"}, {"type", "xtream"},
+                                           {"name", "X"},    {"server", "http://127.0.0.1:9/"},
+                                           {"user", "ali"},  {"pass", "p4ss"}}
                             << none << 200 << ""
                             << "X"
                             << "xtream://http://127.0.0.1:9:::ali:::p4ss";
     QTest::newRow("no name") << int(Json) << QByteArray("POST") << "/submit"
-                             << QJsonObject{{"challenge", "%C%"}, {"m3uUrl", "e:https://127.0.0.1:9/a"}}
-                             << none << 200 << ""
+                             << QJsonObject{{"pin", "%PIN%"}, {"m3uUrl", "https://127.0.0.1:9/a"}} << none
+                             << 200 << ""
                              << "TV QR Profil"
                              << "https://127.0.0.1:9/a";
     QTest::newRow("non-ASCII name, address and password")
         << int(Json) << QByteArray("POST") << "/submit"
-        << QJsonObject{{"challenge", "%C%"},         {"type", "xtream"},
-                       {"name", "Çocuk Odası ğüşİ"}, {"server", "e:http://örnek.example:8080"},
-                       {"user", "e:kullanıcı"},      {"pass", "e:şİfre€✓"}}
+        << QJsonObject{{"pin", "%PIN%"},
+                       {"type", "xtream"},
+                       {"name", "Çocuk Odası ğüşİ"},
+                       {"server", "http://örnek.example:8080"},
+                       {"user", "kullanıcı"},
+                       {"pass", "şİfre€✓"}}
         << none << 200 << ""
         << "Çocuk Odası ğüşİ"
         << "xtream://http://örnek.example:8080:::kullanıcı:::şİfre€✓";
@@ -152,45 +154,43 @@ void TestQrSetupScreen::submissions_data() {
     const QString bad = "Eksik veya hatalı bilgi girdiniz.";
     const QString server = "Sunucuda bir hata meydana geldi. Lütfen tekrar deneyin.";
     QTest::newRow("wrong PIN") << int(Json) << QByteArray("POST") << "/submit"
-                               << QJsonObject{{"challenge", "wrong"}, {"m3uUrl", "e:http://127.0.0.1:9/a"}}
-                               << none << 400 << badPin << ""
+                               << QJsonObject{{"pin", "wrong"}, {"m3uUrl", "http://127.0.0.1:9/a"}} << none
+                               << 400 << badPin << ""
                                << "";
-    QTest::newRow("empty challenge") << int(Json) << QByteArray("POST") << "/submit"
-                                     << QJsonObject{{"challenge", ""}, {"m3uUrl", "e:http://127.0.0.1:9/a"}}
-                                     << none << 400 << badPin << ""
-                                     << "";
-    QTest::newRow("challenge not Base64")
-        << int(Json) << QByteArray("POST") << "/submit"
-        << QJsonObject{{"challenge", "!!"}, {"m3uUrl", "e:http://127.0.0.1:9/a"}} << none << 400 << badPin
-        << ""
-        << "";
-    QTest::newRow("challenge not UTF-8")
-        << int(Json) << QByteArray("POST") << "/submit"
-        << QJsonObject{{"challenge", "%BADUTF8%"}, {"m3uUrl", "e:http://127.0.0.1:9/a"}} << none << 400
-        << badPin << ""
+    QTest::newRow("empty PIN") << int(Json) << QByteArray("POST") << "/submit"
+                               << QJsonObject{{"pin", ""}, {"m3uUrl", "http://127.0.0.1:9/a"}} << none << 400
+                               << badPin << ""
+                               << "";
+    QTest::newRow("unsealed") << int(RawBody) << QByteArray("POST") << "/submit" << noJson
+                              << QByteArray(R"({"pin":"1234","m3uUrl":"http://127.0.0.1:9/a"})") << 400 << bad
+                              << ""
+                              << "";
+    QTest::newRow("sealed with another key")
+        << int(RawBody) << QByteArray("POST") << "/submit" << noJson
+        << test::qrSeal(QJsonObject{{"pin", "1234"}, {"m3uUrl", "http://127.0.0.1:9/a"}}, newSetupKey())
+        << 400 << bad << ""
         << "";
     QTest::newRow("empty Xtream password") << int(Json) << QByteArray("POST") << "/submit"
-                                           << QJsonObject{{"challenge", "%C%"},
+                                           << QJsonObject{{"pin", "%PIN%"},
                                                           {"type", "xtream"},
-                                                          {"server", "e:http://127.0.0.1:9"},
-                                                          {"user", "e:u"},
-                                                          {"pass", "e:"}}
+                                                          {"server", "http://127.0.0.1:9"},
+                                                          {"user", "u"},
+                                                          {"pass", ""}}
                                            << none << 400 << bad << ""
                                            << "";
     QTest::newRow("file address") << int(Json) << QByteArray("POST") << "/submit"
-                                  << QJsonObject{{"challenge", "%C%"},
-                                                 {"m3uUrl", "e:file:///home/u/list.m3u"}}
+                                  << QJsonObject{{"pin", "%PIN%"}, {"m3uUrl", "file:///home/u/list.m3u"}}
                                   << none << 400 << bad << ""
                                   << "";
     QTest::newRow("non-string field")
         << int(Json) << QByteArray("POST") << "/submit"
-        << QJsonObject{{"challenge", "%C%"}, {"m3uUrl", QJsonArray{1}}} << none << 400 << bad << ""
+        << QJsonObject{{"pin", "%PIN%"}, {"m3uUrl", QJsonArray{1}}} << none << 400 << bad << ""
         << "";
     QTest::newRow("not JSON") << int(RawBody) << QByteArray("POST") << "/submit" << noJson
                               << QByteArray("name=x&m3uUrl=y") << 500 << server << ""
                               << "";
     QTest::newRow("JSON array") << int(RawBody) << QByteArray("POST") << "/submit" << noJson
-                                << QByteArray("[{\"challenge\":\"x\"}]") << 500 << server << ""
+                                << QByteArray("[{\"nonce\":\"x\"}]") << 500 << server << ""
                                 << "";
     QTest::newRow("1 MiB body") << int(RawBody) << QByteArray("POST") << "/submit" << noJson
                                 << QByteArray(1024 * 1024, ' ') << 413 << bad << ""
@@ -205,13 +205,13 @@ void TestQrSetupScreen::submissions_data() {
                                  << ""
                                  << "";
     QTest::newRow("PUT /submit") << int(Json) << QByteArray("PUT") << "/submit"
-                                 << QJsonObject{{"challenge", "%C%"}, {"m3uUrl", "e:http://127.0.0.1:9/a"}}
-                                 << none << 404 << "Sayfa bulunamadı."
+                                 << QJsonObject{{"pin", "%PIN%"}, {"m3uUrl", "http://127.0.0.1:9/a"}} << none
+                                 << 404 << "Sayfa bulunamadı."
                                  << ""
                                  << "";
     QTest::newRow("unknown path") << int(Json) << QByteArray("POST") << "/submit/"
-                                  << QJsonObject{{"challenge", "%C%"}, {"m3uUrl", "e:http://127.0.0.1:9/a"}}
-                                  << none << 404 << "Sayfa bulunamadı."
+                                  << QJsonObject{{"pin", "%PIN%"}, {"m3uUrl", "http://127.0.0.1:9/a"}} << none
+                                  << 404 << "Sayfa bulunamadı."
                                   << ""
                                   << "";
 }
@@ -230,15 +230,8 @@ void TestQrSetupScreen::submissions() {
     QCOMPARE(qr.screen->phase(), QrSetupScreen::Showing);
     const QByteArray fileBefore = qr.fileBytes();
     const QString pin = qr.pin();
-    for (auto it = body.begin(); it != body.end(); ++it) {
-        const QString text = it.value().toString();
-        if (text == "%C%")
-            it.value() = test::qrEncipher(kWord, pin);
-        else if (text == "%BADUTF8%")
-            it.value() = test::qrEncipherBytes("korval\xC3", pin);
-        else if (text.startsWith("e:"))
-            it.value() = test::qrEncipher(text.mid(2), pin);
-    }
+    if (body.value("pin") == "%PIN%")
+        body["pin"] = pin;
     int gotStatus = 0;
     QString gotBody;
     if (kind == Raw) {
@@ -254,7 +247,7 @@ void TestQrSetupScreen::submissions() {
         gotStatus = got.mid(9, 3).toInt();
         gotBody = QString::fromUtf8(got.mid(got.indexOf("\r\n\r\n") + 4));
     } else {
-        const QByteArray data = kind == Json ? QJsonDocument(body).toJson() : raw;
+        const QByteArray data = kind == Json ? test::qrSeal(body, qr.screen->service()->key()) : raw;
         const test::HttpAnswer a = test::httpRequest(method, Qr::url(path), data, "application/json");
         gotStatus = a.status;
         gotBody = QString::fromUtf8(a.body);
@@ -395,7 +388,11 @@ void TestQrSetupScreen::pinAndCode() {
     {
         Qr qr;
         QCOMPARE(qr.screen->address(), kAddress);
-        QCOMPARE(qr.screen->qrContent(), "http://" + kAddress + ":8765");
+        // The key of this opening after "#": 16 bytes in Base64url, never sent by a browser.
+        QCOMPARE(qr.screen->qrContent(),
+                 "http://" + kAddress + ":8765/#k=" + setupKeyText(qr.screen->service()->key()));
+        QCOMPARE(qr.screen->service()->key().size(), kSetupKeyBytes);
+        QCOMPARE(setupKeyText(qr.screen->service()->key()).size(), 22);
         QVERIFY(qr.screen->showCode());
         QVERIFY(test::refusesConnections("::1", 8765)); // IPv4 only
         QVERIFY(!test::refusesConnections("127.0.0.1", 8765));

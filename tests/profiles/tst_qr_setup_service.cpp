@@ -1,8 +1,11 @@
 // The phone set-up server on a free port, driven by a real HTTP client:
-// paths, pages, the challenge, the PIN's limits, the request limits, the
-// log lines, and where it listens.
+// paths, pages, sealed submissions, the PIN's limits, the request and
+// connection limits, requests of other sites, the log lines, and where it
+// listens.
+#include "platform/clock.h"
 #include "platform/network_interfaces.h"
 #include "profiles/qr_setup_service.h"
+#include "profiles/qr_setup_submission.h"
 #include "support/http_client.h"
 #include "support/logcapture.h"
 
@@ -16,28 +19,32 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <memory>
+#include <vector>
+
 #include <qcoro/qcorotask.h>
 
 using namespace korvala;
 
 namespace {
 
-const QString kWord = QStringLiteral("korvala");
 const QString kPin = QStringLiteral("4826");
 
-// A running service on a free port with its request log kept.
+// A running service on a free port of 127.0.0.1 with its request log kept.
 struct Running {
-    QrSetupService service{0, kWord};
+    FixedClock clock{QDateTime(QDate(2026, 12, 16), QTime(20, 0), Qt::UTC)};
+    QrSetupService service;
     QStringList requestLog;
     QList<QPair<QString, QString>> profiles; // name, url as handed on
     bool accept = true;
 
     explicit Running(const QString& language = QStringLiteral("tr"),
-                     const HttpRequestLimits& limits = HttpRequestLimits{}) {
+                     const HttpRequestLimits& limits = HttpRequestLimits{}, bool ownClock = false)
+        : service(0, {}, ownClock ? &clock : nullptr) {
         service.setLimits(limits);
         service.setRequestLog([this](const QString& line) { requestLog << line; });
         const auto start =
-            service.startServer(kPin, language, [this](const QString& name, const QString& url) {
+            service.startServer("127.0.0.1", kPin, language, [this](const QString& name, const QString& url) {
                 profiles.append({name, url});
                 return accept;
             });
@@ -46,18 +53,34 @@ struct Running {
     QUrl url(const QString& pathAndQuery) const {
         return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(service.port()).arg(pathAndQuery));
     }
-    test::HttpAnswer submit(const QJsonObject& body) const {
-        return test::httpRequest("POST", url("/submit"), QJsonDocument(body).toJson(QJsonDocument::Compact),
-                                 "application/json");
+    QByteArray sealed(const QJsonObject& fields) const { return test::qrSeal(fields, service.key()); }
+    test::HttpAnswer post(const QByteArray& body) const {
+        return test::httpRequest("POST", url("/submit"), body, "application/json");
     }
+    test::HttpAnswer submit(const QJsonObject& fields) const { return post(sealed(fields)); }
+    // One request as raw bytes on a connection of its own; what came back
+    // until the server closed it (or the time limit).
+    QByteArray raw(const QByteArray& request) const {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, service.port());
+        if (!socket.waitForConnected(3000))
+            return {};
+        socket.write(request);
+        QByteArray got;
+        (void)QTest::qWaitFor(
+            [&] {
+                got += socket.readAll();
+                return socket.state() == QAbstractSocket::UnconnectedState;
+            },
+            5000);
+        return got + socket.readAll();
+    }
+    QByteArray host() const { return "127.0.0.1:" + QByteArray::number(service.port()); }
 };
 
 QJsonObject m3uSubmission(const QString& pin, const QString& link,
                           const QString& name = QStringLiteral("Ev")) {
-    return QJsonObject{{"challenge", test::qrEncipher(kWord, pin)},
-                       {"type", "m3u"},
-                       {"name", name},
-                       {"m3uUrl", test::qrEncipher(link, pin)}};
+    return QJsonObject{{"pin", pin}, {"type", "m3u"}, {"name", name}, {"m3uUrl", link}};
 }
 
 NetworkInterfaceInfo iface(const QString& name, const QStringList& addresses, bool loopback = false,
@@ -78,8 +101,8 @@ class TestQrSetupService : public QObject {
 private slots:
     void localAddress_data();
     void localAddress();
-    void decrypt_data();
-    void decrypt();
+    void sealing_data();
+    void sealing();
     void paths_data();
     void paths();
     void pagesInTheirLanguage_data();
@@ -92,7 +115,13 @@ private slots:
     void largeBodiesAreRefusedUnread();
     void idleConnectionsAreClosed();
     void logLinesHoldNothingSecret();
-    void listensOnIpv4OnlyAndStopsAtOnce();
+    void listensOnTheCodesAddressOnlyAndStopsAtOnce();
+    void oneRequestPerConnection();
+    void aClientThatNeverReadsIsDropped();
+    void slowConnectionsAreCappedAndTimed();
+    void requestsOfOtherSites_data();
+    void requestsOfOtherSites();
+    void replayedSubmissions();
     void aTakenPortIsAnError();
 };
 
@@ -132,7 +161,7 @@ void TestQrSetupService::localAddress() {
     QFETCH(QList<NetworkInterfaceInfo>, interfaces);
     QFETCH(QString, error);
     QFETCH(QString, address);
-    QrSetupService service(0, kWord, [interfaces, error] { return InterfaceListing{interfaces, error}; });
+    QrSetupService service(0, [interfaces, error] { return InterfaceListing{interfaces, error}; });
     test::LogCapture log;
     const std::optional<QString> found = QCoro::waitFor(service.getLocalIp());
     QCOMPARE(found.value_or(QString()), address);
@@ -141,41 +170,64 @@ void TestQrSetupService::localAddress() {
              error.isEmpty() ? QStringList{} : QStringList{"[QR Setup] IP tespit hatası: " + error});
 }
 
-void TestQrSetupService::decrypt_data() {
-    QTest::addColumn<QString>("data");
-    QTest::addColumn<QString>("pin");
-    QTest::addColumn<QString>("plain"); // "<none>": fails
-    QTest::newRow("ASCII") << test::qrEncipher("http://iptv.example/a.m3u", "1234") << "1234"
-                           << "http://iptv.example/a.m3u";
-    QTest::newRow("Turkish and emoji") << test::qrEncipher("Şifre-ğüİı 📺", "9999") << "9999"
-                                       << "Şifre-ğüİı 📺";
-    QTest::newRow("empty") << ""
-                           << "1234"
-                           << "";
-    QTest::newRow("another PIN gives other text") << test::qrEncipher("korvala", "1234") << "1235"
-                                                  << "korwala";
-    QTest::newRow("not Base64") << "**not base64**"
-                                << "1234"
-                                << "<none>";
-    QTest::newRow("URL-safe alphabet is not standard Base64") << "-_-_"
-                                                              << "1234"
-                                                              << "<none>";
-    QTest::newRow("non-ASCII text") << "ŞŞŞŞ"
-                                    << "1234"
-                                    << "<none>";
-    QTest::newRow("invalid UTF-8 after deciphering")
-        << test::qrEncipherBytes("\xC3\x28\xFF", "1234") << "1234"
-        << "<none>";
-    QTest::newRow("no PIN") << test::qrEncipher("x", "1234") << ""
-                            << "<none>";
+// What a submission captured on the network gives someone without the key
+// of the code: nothing to read, nothing to change, nothing to send again.
+void TestQrSetupService::sealing_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("outcome");
+    using O = SetupSubmission::Outcome;
+    QTest::newRow("as sealed") << "" << int(O::Accepted);
+    QTest::newRow("opened with another key") << "other key" << int(O::Unsealed);
+    QTest::newRow("a bit of the text changed") << "data" << int(O::Unsealed);
+    QTest::newRow("a bit of the tag changed") << "tag" << int(O::Unsealed);
+    QTest::newRow("another nonce") << "nonce" << int(O::Unsealed);
+    QTest::newRow("the tag left out") << "no tag" << int(O::Unsealed);
+    QTest::newRow("a short nonce") << "short nonce" << int(O::Unsealed);
+    QTest::newRow("the fields in plain, as before") << "plain" << int(O::Unsealed);
+    QTest::newRow("sealed without a PIN") << "no pin" << int(O::NoPin);
+    QTest::newRow("sealed with another PIN") << "wrong pin" << int(O::WrongPin);
 }
 
-void TestQrSetupService::decrypt() {
-    QFETCH(QString, data);
-    QFETCH(QString, pin);
-    QFETCH(QString, plain);
-    const std::optional<QString> result = QrSetupService::decrypt(data, pin);
-    QCOMPARE(result.value_or("<none>"), plain);
+void TestQrSetupService::sealing() {
+    QFETCH(QString, change);
+    QFETCH(int, outcome);
+    const QByteArray key = newSetupKey();
+    const QString password = QStringLiteral("gizli-şifre-42");
+    QJsonObject fields{{"pin", kPin},   {"type", "xtream"},
+                       {"name", "Ev"},  {"server", "http://panel.example:8080"},
+                       {"user", "ali"}, {"pass", password}};
+    if (change == "no pin")
+        fields.remove("pin");
+    if (change == "wrong pin")
+        fields["pin"] = "4827";
+    QByteArray body = test::qrSeal(fields, key);
+    // Nothing of the fields is readable in what travels.
+    for (const QString& secret : {kPin, password, QStringLiteral("panel.example"), QStringLiteral("ali"),
+                                  QString::fromLatin1(key.toBase64()), setupKeyText(key)})
+        QVERIFY2(!body.contains(secret.toUtf8()), qPrintable(secret));
+    QJsonObject sealed = QJsonDocument::fromJson(body).object();
+    const auto flipped = [&sealed](const char* name) {
+        QByteArray bytes = QByteArray::fromBase64(sealed.value(name).toString().toLatin1());
+        bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x01);
+        sealed[name] = QString::fromLatin1(bytes.toBase64());
+    };
+    QByteArray openWith = key;
+    if (change == "other key")
+        openWith = newSetupKey();
+    else if (change == "data" || change == "tag" || change == "nonce")
+        flipped(change.toLatin1().constData());
+    else if (change == "no tag")
+        sealed.remove("tag");
+    else if (change == "short nonce")
+        sealed["nonce"] = QString::fromLatin1(QByteArray(8, 'n').toBase64());
+    else if (change == "plain")
+        sealed = fields;
+    body = QJsonDocument(sealed).toJson();
+    const SetupSubmission read = readSetupSubmission(body, openWith, kPin);
+    QCOMPARE(int(read.outcome), outcome);
+    QCOMPARE(read.url.isEmpty(), outcome != int(SetupSubmission::Outcome::Accepted));
+    if (outcome == int(SetupSubmission::Outcome::Accepted))
+        QCOMPARE(read.url, "xtream://http://panel.example:8080:::ali:::" + password);
 }
 
 void TestQrSetupService::paths_data() {
@@ -246,7 +298,9 @@ void TestQrSetupService::pagesInTheirLanguage() {
     // Self-contained: the phone may have no internet.
     for (const char* outside : {"src=", "href=", "@import", "url(", "//fonts"})
         QVERIFY2(!page.contains(outside), outside);
-    QVERIFY(page.contains("var CHALLENGE = \"korvala\";"));
+    // The page seals with the key of its own address; the key is never in it.
+    QVERIFY(page.contains("function seal(text, key)"));
+    QVERIFY(!page.contains(setupKeyText(r.service.key())));
 
     // The success page in the same language.
     const QJsonObject ok = m3uSubmission(kPin, "http://127.0.0.1:9/a.m3u");
@@ -260,98 +314,78 @@ void TestQrSetupService::pagesInTheirLanguage() {
 void TestQrSetupService::submissionsAndTheirAnswers_data() {
     // What the service answers and hands on; the stored result of each case
     // is checked through the screen (tst_qr_setup_screen).
-    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QJsonObject>("fields"); // sealed with the service's key
+    QTest::addColumn<QByteArray>("raw");     // sent as is instead, when not empty
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("handedOn"); // name + "|" + url; empty: nothing
-    const auto json = [](const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); };
-    const QString c = test::qrEncipher(kWord, kPin);
-    const auto e = [](const QString& s) { return test::qrEncipher(s, kPin); };
-    QTest::newRow("M3U") << json(m3uSubmission(kPin, " http://127.0.0.1:9/l.m3u ", " Ev ")) << 200 << ""
+    const QByteArray sealed;
+    const QJsonObject none;
+    const QString bad = QStringLiteral("Eksik veya hatalı bilgi girdiniz.");
+    const QString badPin = QStringLiteral("Hatalı veya geçersiz PIN kodu girdiniz.");
+    const QString server = QStringLiteral("Sunucuda bir hata meydana geldi. Lütfen tekrar deneyin.");
+    QTest::newRow("M3U") << m3uSubmission(kPin, " http://127.0.0.1:9/l.m3u ", " Ev ") << sealed << 200 << ""
                          << "Ev|http://127.0.0.1:9/l.m3u";
-    QTest::newRow("Xtream, server loses trailing slashes") << json({{"challenge", c},
-                                                                    {"type", "xtream"},
-                                                                    {"name", "X"},
-                                                                    {"server", e("http://s.example:8080//")},
-                                                                    {"user", e("u")},
-                                                                    {"pass", e("p")}})
-                                                           << 200 << ""
-                                                           << "X|xtream://http://s.example:8080:::u:::p";
+    QTest::newRow("Xtream, server loses trailing slashes")
+        << QJsonObject{{"pin", kPin}, {"type", "xtream"},
+                       {"name", "X"}, {"server", "http://s.example:8080//"},
+                       {"user", "u"}, {"pass", "p"}}
+        << sealed << 200 << ""
+        << "X|xtream://http://s.example:8080:::u:::p";
     QTest::newRow("no type counts as M3U")
-        << json({{"challenge", c}, {"name", "N"}, {"m3uUrl", e("https://a.example/x")}}) << 200 << ""
+        << QJsonObject{{"pin", kPin}, {"name", "N"}, {"m3uUrl", "https://a.example/x"}} << sealed << 200 << ""
         << "N|https://a.example/x";
-    QTest::newRow("no name") << json({{"challenge", c}, {"m3uUrl", e("http://a.example/x")}}) << 200 << ""
+    QTest::newRow("no name") << QJsonObject{{"pin", kPin}, {"m3uUrl", "http://a.example/x"}} << sealed << 200
+                             << ""
                              << "TV QR Profil|http://a.example/x";
-    QTest::newRow("blank name") << json(m3uSubmission(kPin, "http://a.example/x", "  ")) << 400
-                                << "Eksik veya hatalı bilgi girdiniz."
+    QTest::newRow("blank name") << m3uSubmission(kPin, "http://a.example/x", "  ") << sealed << 400 << bad
                                 << "";
-    QTest::newRow("wrong PIN") << json(m3uSubmission("4827", "http://a.example/x")) << 400
-                               << "Hatalı veya geçersiz PIN kodu girdiniz."
+    QTest::newRow("wrong PIN") << m3uSubmission("4827", "http://a.example/x") << sealed << 400 << badPin
                                << "";
-    QTest::newRow("no challenge") << json({{"m3uUrl", e("http://a.example/x")}}) << 400
-                                  << "Hatalı veya geçersiz PIN kodu girdiniz."
-                                  << "";
-    QTest::newRow("challenge not Base64") << json({{"challenge", "%%%"}, {"m3uUrl", e("http://a.example/x")}})
-                                          << 400 << "Hatalı veya geçersiz PIN kodu girdiniz."
-                                          << "";
-    QTest::newRow("field not Base64")
-        << json({{"challenge", c}, {"m3uUrl", "%%%"}}) << 400 << "Eksik veya hatalı bilgi girdiniz."
-        << "";
-    QTest::newRow("field not UTF-8") << json({{"challenge", c},
-                                              {"m3uUrl", test::qrEncipherBytes("\xFF", kPin)}})
-                                     << 400 << "Eksik veya hatalı bilgi girdiniz."
-                                     << "";
-    QTest::newRow("Xtream without password") << json({{"challenge", c},
-                                                      {"type", "xtream"},
-                                                      {"server", e("http://s.example")},
-                                                      {"user", e("u")},
-                                                      {"pass", e("  ")}})
-                                             << 400 << "Eksik veya hatalı bilgi girdiniz."
-                                             << "";
-    QTest::newRow("Xtream server without scheme") << json({{"challenge", c},
-                                                           {"type", "xtream"},
-                                                           {"server", e("s.example:8080")},
-                                                           {"user", e("u")},
-                                                           {"pass", e("p")}})
-                                                  << 400 << "Eksik veya hatalı bilgi girdiniz."
-                                                  << "";
-    QTest::newRow("separator in the password") << json({{"challenge", c},
-                                                        {"type", "xtream"},
-                                                        {"server", e("http://s.example")},
-                                                        {"user", e("u")},
-                                                        {"pass", e("a:::b")}})
-                                               << 400 << "Eksik veya hatalı bilgi girdiniz."
-                                               << "";
-    QTest::newRow("file address") << json(m3uSubmission(kPin, "file:///etc/passwd")) << 400
-                                  << "Eksik veya hatalı bilgi girdiniz."
-                                  << "";
-    QTest::newRow("number as name") << json({{"challenge", c},
-                                             {"name", 5},
-                                             {"m3uUrl", e("http://a.example/x")}})
-                                    << 400 << "Eksik veya hatalı bilgi girdiniz."
-                                    << "";
-    QTest::newRow("object as challenge")
-        << json({{"challenge", QJsonObject{}}}) << 400 << "Eksik veya hatalı bilgi girdiniz."
-        << "";
-    QTest::newRow("not JSON") << QByteArray("{challenge") << 500
-                              << "Sunucuda bir hata meydana geldi. Lütfen tekrar deneyin."
-                              << "";
-    QTest::newRow("JSON array") << QByteArray("[1,2]") << 500
-                                << "Sunucuda bir hata meydana geldi. Lütfen tekrar deneyin."
-                                << "";
-    QTest::newRow("empty body") << QByteArray() << 500
-                                << "Sunucuda bir hata meydana geldi. Lütfen tekrar deneyin."
-                                << "";
+    QTest::newRow("no PIN") << QJsonObject{{"m3uUrl", "http://a.example/x"}} << sealed << 400 << badPin << "";
+    QTest::newRow("PIN as a number") << QJsonObject{{"pin", 4826}, {"m3uUrl", "http://a.example/x"}} << sealed
+                                     << 400 << bad << "";
+    QTest::newRow("Xtream without password") << QJsonObject{{"pin", kPin},
+                                                            {"type", "xtream"},
+                                                            {"server", "http://s.example"},
+                                                            {"user", "u"},
+                                                            {"pass", "  "}}
+                                             << sealed << 400 << bad << "";
+    QTest::newRow("Xtream server without scheme") << QJsonObject{{"pin", kPin},
+                                                                 {"type", "xtream"},
+                                                                 {"server", "s.example:8080"},
+                                                                 {"user", "u"},
+                                                                 {"pass", "p"}}
+                                                  << sealed << 400 << bad << "";
+    QTest::newRow("separator in the password") << QJsonObject{{"pin", kPin},
+                                                              {"type", "xtream"},
+                                                              {"server", "http://s.example"},
+                                                              {"user", "u"},
+                                                              {"pass", "a:::b"}}
+                                               << sealed << 400 << bad << "";
+    QTest::newRow("file address") << m3uSubmission(kPin, "file:///etc/passwd") << sealed << 400 << bad << "";
+    QTest::newRow("number as name") << QJsonObject{{"pin", kPin},
+                                                   {"name", 5},
+                                                   {"m3uUrl", "http://a.example/x"}}
+                                    << sealed << 400 << bad << "";
+    QTest::newRow("the fields in plain, unsealed")
+        << none << QJsonDocument(m3uSubmission(kPin, "http://a.example/x")).toJson() << 400 << bad << "";
+    QTest::newRow("sealed with another key")
+        << none << test::qrSeal(m3uSubmission(kPin, "http://a.example/x"), newSetupKey()) << 400 << bad << "";
+    QTest::newRow("not JSON") << none << QByteArray("{nonce") << 500 << server << "";
+    QTest::newRow("JSON array") << none << QByteArray("[1,2]") << 500 << server << "";
+    QTest::newRow("empty body") << none << QByteArray(" ") << 500 << server << "";
 }
 
 void TestQrSetupService::submissionsAndTheirAnswers() {
-    QFETCH(QByteArray, body);
+    QFETCH(QJsonObject, fields);
+    QFETCH(QByteArray, raw);
     QFETCH(int, status);
     QFETCH(QString, answer);
     QFETCH(QString, handedOn);
     Running r;
     test::LogCapture log;
-    const test::HttpAnswer a = test::httpRequest("POST", r.url("/submit"), body, "application/json");
+    const test::HttpAnswer a = r.post(raw.isEmpty() ? r.sealed(fields) : raw);
     QCOMPARE(a.status, status);
     if (status == 200) {
         QCOMPARE(a.contentType, QByteArray("text/html; charset=utf-8"));
@@ -367,7 +401,7 @@ void TestQrSetupService::submissionsAndTheirAnswers() {
     const QStringList lines = log.matching("^\\[QR Setup\\]");
     QCOMPARE(lines.size(), status == 500 ? 1 : 0);
     for (const QString& line : lines)
-        QVERIFY2(line.startsWith("[QR Setup] İstek işleme hatası: ") && !line.contains("challenge"),
+        QVERIFY2(line.startsWith("[QR Setup] İstek işleme hatası: ") && !line.contains("nonce"),
                  qPrintable(line));
     QCOMPARE(r.service.hasPin(), status != 200); // an accepted profile uses the PIN up
 }
@@ -482,29 +516,18 @@ void TestQrSetupService::idleConnectionsAreClosed() {
     QTRY_COMPARE_WITH_TIMEOUT(partial.state(), QAbstractSocket::UnconnectedState, 3000);
     QTRY_COMPARE(r.service.openConnections(), 0);
     QVERIFY(r.requestLog.isEmpty());
-    // A busy connection is not idle: requests keep it open past the limit.
-    QTcpSocket busy;
-    busy.connectToHost(QHostAddress::LocalHost, r.service.port());
-    QVERIFY(busy.waitForConnected(3000));
-    for (int i = 0; i < 5; ++i) {
-        busy.write("GET /x HTTP/1.1\r\nHost: x\r\n\r\n");
-        QByteArray got;
-        QTRY_VERIFY2((got += busy.readAll()).contains("Sayfa bulunamad"), got.constData());
-        QTest::qWait(150);
-    }
-    QCOMPARE(busy.state(), QAbstractSocket::ConnectedState);
 }
 
 void TestQrSetupService::logLinesHoldNothingSecret() {
     Running r;
     test::LogCapture log;
     const QString link = QStringLiteral("http://geheim-host.example/pl?token=sekret42");
-    QJsonObject body = m3uSubmission(kPin, link, "Salonİsim");
+    const QByteArray body = r.sealed(m3uSubmission(kPin, link, "Salonİsim"));
     r.submit(m3uSubmission("1111", link, "Salonİsim"));
     test::httpRequest("GET", r.url("/?pin=4826&q=sekret42"));
     test::httpRequest("POST", r.url("/submit?token=sekret42"), "not json", "application/json");
     test::httpRequest("GET", r.url("/" + kPin + "/sekret42")); // a path of the client's own
-    QCOMPARE(r.submit(body).status, 200);
+    QCOMPARE(r.post(body).status, 200);
     QCOMPARE(r.requestLog.size(), 5);
     // time, peer, method, path without query, status, body size
     const QRegularExpression shape(
@@ -516,18 +539,20 @@ void TestQrSetupService::logLinesHoldNothingSecret() {
     QVERIFY(r.requestLog.at(4).contains(" POST /submit 200 "));
     QStringList everything = r.requestLog + log.lines() + log.warnings();
     const QString all = everything.join('\n');
+    const QJsonObject sealed = QJsonDocument::fromJson(body).object();
     for (const QString& secret :
          {kPin, link, QStringLiteral("sekret42"), QStringLiteral("geheim"), QStringLiteral("Salonİsim"),
-          body.value("challenge").toString(), body.value("m3uUrl").toString()})
+          sealed.value("data").toString(), sealed.value("tag").toString(), setupKeyText(r.service.key())})
         QVERIFY2(!all.contains(secret), qPrintable(secret));
     QCOMPARE(log.matching("^\\[QR Setup\\]").size(), 1); // the one body that was not JSON
 }
 
-void TestQrSetupService::listensOnIpv4OnlyAndStopsAtOnce() {
+void TestQrSetupService::listensOnTheCodesAddressOnlyAndStopsAtOnce() {
     Running r;
     const quint16 port = r.service.port();
     QVERIFY(!test::refusesConnections("127.0.0.1", port));
-    QVERIFY(test::refusesConnections("::1", port)); // no IPv6
+    QVERIFY(test::refusesConnections("127.0.0.2", port)); // another address of this machine
+    QVERIFY(test::refusesConnections("::1", port));       // no IPv6
     QTcpSocket open;
     open.connectToHost(QHostAddress::LocalHost, port);
     QVERIFY(open.waitForConnected(3000));
@@ -542,14 +567,185 @@ void TestQrSetupService::listensOnIpv4OnlyAndStopsAtOnce() {
 void TestQrSetupService::aTakenPortIsAnError() {
     QTcpServer other;
     QVERIFY(other.listen(QHostAddress::Any, 0));
-    QrSetupService service(other.serverPort(), kWord);
+    QrSetupService service(other.serverPort());
     const QrSetupService::Start start =
-        service.startServer(kPin, "tr", [](const QString&, const QString&) { return true; });
+        service.startServer("127.0.0.1", kPin, "tr", [](const QString&, const QString&) { return true; });
     QVERIFY(!start.ok);
     QVERIFY(start.portInUse);
     QVERIFY(!start.error.isEmpty());
     QVERIFY(!service.isListening());
     QVERIFY(other.isListening());
+}
+
+void TestQrSetupService::oneRequestPerConnection() {
+    Running r;
+    // Two requests at once on one connection: the second is refused with
+    // the connection, and nothing is answered twice.
+    const QByteArray get = "GET / HTTP/1.1\r\nHost: " + r.host() + "\r\n\r\n";
+    const QByteArray both = r.raw(get + get);
+    QCOMPARE(both.count("HTTP/1.1 "), 1);
+    QVERIFY(both.startsWith("HTTP/1.1 400 "));
+    // One request: its answer says the connection closes, and it does.
+    const QByteArray one = r.raw(get);
+    QVERIFY2(one.startsWith("HTTP/1.1 200 "), one.left(100).constData());
+    QVERIFY(one.contains("\r\nConnection: close\r\n"));
+    QVERIFY(one.contains("<form id=\"setup\">"));
+    QTRY_COMPARE(r.service.openConnections(), 0);
+}
+
+// A client that sends requests as fast as it can and reads nothing: the
+// server keeps neither its requests nor its answers.
+void TestQrSetupService::aClientThatNeverReadsIsDropped() {
+    Running r("tr", HttpRequestLimits{}, true);
+    const qint64 before = test::residentKiB();
+    QTcpSocket greedy;
+    greedy.setReadBufferSize(1); // reads nothing: the system's buffers fill up
+    greedy.connectToHost(QHostAddress::LocalHost, r.service.port());
+    QVERIFY(greedy.waitForConnected(3000));
+    const QByteArray get = "GET / HTTP/1.1\r\nHost: " + r.host() + "\r\n\r\n";
+    for (int i = 0; i < 2000 && greedy.state() == QAbstractSocket::ConnectedState; ++i) {
+        greedy.write(get.repeated(10));
+        greedy.waitForBytesWritten(5);
+        QCoreApplication::processEvents();
+    }
+    r.clock.advanceMs(HttpRequestLimits{}.lingerMs + 1);
+    QTRY_COMPARE_WITH_TIMEOUT(r.service.openConnections(), 0, 5000);
+    const qint64 after = test::residentKiB();
+    qInfo("resident memory %lld -> %lld KiB", before, after);
+    QVERIFY2(after - before < 8 * 1024, qPrintable(QString::number(after - before)));
+    QCOMPARE(r.requestLog.size(), 1); // the refusal, logged once
+}
+
+// 200 connections that send a request slowly, from 25 addresses: the server
+// holds at most its limits of them, closes each at the deadline however
+// busy it keeps itself, and then answers a phone.
+void TestQrSetupService::slowConnectionsAreCappedAndTimed() {
+    const HttpRequestLimits limits;
+    Running r("tr", limits, true);
+    std::vector<std::unique_ptr<QTcpSocket>> slow;
+    for (int i = 0; i < 200; ++i) {
+        auto socket = std::make_unique<QTcpSocket>();
+        QVERIFY(socket->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(10 + i % 25))));
+        socket->connectToHost(QHostAddress::LocalHost, r.service.port());
+        slow.push_back(std::move(socket));
+    }
+    const auto connected = [&slow] {
+        return std::count_if(slow.begin(), slow.end(),
+                             [](const auto& s) { return s->state() == QAbstractSocket::ConnectedState; });
+    };
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return std::none_of(slow.begin(), slow.end(),
+                                [](const auto& s) { return s->state() == QAbstractSocket::ConnectingState; });
+        },
+        10000));
+    for (auto& s : slow)
+        s->write("GET / HTTP/1.1\r\n");
+    // The ones over the limits are closed at once.
+    QTRY_COMPARE_WITH_TIMEOUT(connected(), qsizetype(limits.maxConnections), 10000);
+    QCOMPARE(r.service.openConnections(), limits.maxConnections);
+    // A phone now finds no room ...
+    QTcpSocket phone;
+    QVERIFY(phone.bind(QHostAddress(QStringLiteral("127.0.0.99"))));
+    phone.connectToHost(QHostAddress::LocalHost, r.service.port());
+    QTRY_COMPARE_WITH_TIMEOUT(phone.state(), QAbstractSocket::UnconnectedState, 5000);
+    // ... while the slow ones trickle a header line in now and then, never idle.
+    for (qint64 at = 0; at + 5000 < limits.deadlineMs; at += 5000) {
+        r.clock.advanceMs(5000);
+        for (auto& s : slow) {
+            if (s->state() == QAbstractSocket::ConnectedState)
+                s->write("X-Slow: 1\r\n");
+        }
+        QTest::qWait(50);
+        QCOMPARE(r.service.openConnections(), limits.maxConnections);
+    }
+    r.clock.advanceMs(5000); // past the deadline
+    QTRY_COMPARE_WITH_TIMEOUT(connected(), qsizetype(0), 5000);
+    QTRY_COMPARE(r.service.openConnections(), 0);
+    const QByteArray form = r.raw("GET / HTTP/1.1\r\nHost: " + r.host() + "\r\n\r\n");
+    QVERIFY2(form.startsWith("HTTP/1.1 200 "), form.left(100).constData());
+    QVERIFY(r.profiles.isEmpty());
+}
+
+// A page of another site that the phone (or this machine) has open may send
+// requests to the set-up server: they are refused, and no PIN is counted.
+void TestQrSetupService::requestsOfOtherSites_data() {
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("host");   // "%H%": the code's own
+    QTest::addColumn<QByteArray>("origin"); // empty: none sent
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<int>("status");
+    QTest::newRow("the page's own") << QByteArray("POST") << QByteArray("%H%") << QByteArray()
+                                    << QByteArray("application/json") << 200;
+    QTest::newRow("the page's own origin")
+        << QByteArray("POST") << QByteArray("%H%") << QByteArray("http://%H%")
+        << QByteArray("application/json") << 200;
+    QTest::newRow("JSON with its character set") << QByteArray("POST") << QByteArray("%H%") << QByteArray()
+                                                 << QByteArray("application/json; charset=utf-8") << 200;
+    QTest::newRow("a foreign origin")
+        << QByteArray("POST") << QByteArray("%H%") << QByteArray("http://evil.example")
+        << QByteArray("application/json") << 403;
+    QTest::newRow("the origin on another port")
+        << QByteArray("POST") << QByteArray("%H%") << QByteArray("http://127.0.0.1:1")
+        << QByteArray("application/json") << 403;
+    QTest::newRow("another host name") << QByteArray("POST") << QByteArray("rebound.example:8765")
+                                       << QByteArray() << QByteArray("application/json") << 403;
+    QTest::newRow("the host without its port") << QByteArray("POST") << QByteArray("127.0.0.1")
+                                               << QByteArray() << QByteArray("application/json") << 403;
+    QTest::newRow("no host") << QByteArray("POST") << QByteArray() << QByteArray()
+                             << QByteArray("application/json") << 403;
+    QTest::newRow("a form post") << QByteArray("POST") << QByteArray("%H%") << QByteArray()
+                                 << QByteArray("application/x-www-form-urlencoded") << 415;
+    QTest::newRow("plain text") << QByteArray("POST") << QByteArray("%H%") << QByteArray()
+                                << QByteArray("text/plain") << 415;
+    QTest::newRow("no type") << QByteArray("POST") << QByteArray("%H%") << QByteArray() << QByteArray()
+                             << 415;
+    QTest::newRow("the form for another host name")
+        << QByteArray("GET") << QByteArray("rebound.example:8765") << QByteArray() << QByteArray() << 403;
+}
+
+void TestQrSetupService::requestsOfOtherSites() {
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, host);
+    QFETCH(QByteArray, origin);
+    QFETCH(QByteArray, contentType);
+    QFETCH(int, status);
+    Running r;
+    host.replace("%H%", r.host());
+    origin.replace("%H%", r.host());
+    const QByteArray body =
+        method == "POST" ? r.sealed(m3uSubmission(kPin, "http://a.example/x")) : QByteArray();
+    QByteArray request = method + (method == "POST" ? " /submit" : " /") + " HTTP/1.1\r\n";
+    if (!host.isEmpty())
+        request += "Host: " + host + "\r\n";
+    if (!origin.isEmpty())
+        request += "Origin: " + origin + "\r\n";
+    if (!contentType.isEmpty())
+        request += "Content-Type: " + contentType + "\r\n";
+    request += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    const QByteArray answer = r.raw(request);
+    QVERIFY2(answer.startsWith("HTTP/1.1 " + QByteArray::number(status) + " "), answer.left(100).constData());
+    QCOMPARE(r.profiles.size(), status == 200 && method == "POST" ? 1 : 0);
+    QCOMPARE(r.service.hasPin(), r.profiles.isEmpty());
+}
+
+// A submission seen before is refused, whatever it carried: a replay of a
+// wrong PIN counts once, a replay of the accepted one stores nothing again.
+void TestQrSetupService::replayedSubmissions() {
+    Running r;
+    QSignalSpy locked(&r.service, &QrSetupService::pinLockedOut);
+    const QByteArray wrong = r.sealed(m3uSubmission("1111", "http://a.example/x"));
+    QCOMPARE(QString::fromUtf8(r.post(wrong).body), "Hatalı veya geçersiz PIN kodu girdiniz.");
+    for (int i = 0; i < 2 * QrSetupService::kMaxWrongPins; ++i) {
+        const test::HttpAnswer again = r.post(wrong);
+        QCOMPARE(again.status, 400);
+        QCOMPARE(QString::fromUtf8(again.body), "Eksik veya hatalı bilgi girdiniz.");
+    }
+    QCOMPARE(locked.count(), 0);
+    const QByteArray right = r.sealed(m3uSubmission(kPin, "http://a.example/x"));
+    QCOMPARE(r.post(right).status, 200);
+    QCOMPARE(r.post(right).status, 400);
+    QCOMPARE(r.profiles.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestQrSetupService)

@@ -4,6 +4,8 @@
 // the compact layout (screenshots in the build folder).
 #include "browse/dashboard_screen.h"
 #include "profiles/qr_setup_screen.h"
+#include "profiles/qr_setup_service.h"
+#include "profiles/qr_setup_submission.h"
 #include "profiles/welcome_screen.h"
 #include "support/app_fixture.h"
 #include "support/http_client.h"
@@ -86,21 +88,20 @@ void TestQrSetupView::fromTheEditorByKeysToTheDashboard() {
     w.key(Qt::Key_Return);
     QTRY_VERIFY(w.qr());
     QTRY_VERIFY(w.shows("qrCode"));
-    QCOMPARE(w.text("qrAddress"), "http://" + kAddress + ":8765");
+    const QString code = "http://" + kAddress + ":8765/#k=" + setupKeyText(w.qr()->service()->key());
+    QCOMPARE(w.text("qrAddress"), code);
     QCOMPARE(w.text("qrPin"), w.qr()->pinCode());
     QVERIFY(w.shows("qrSteps"));
     w.screenshot("qr_setup_code.png");
-    QCOMPARE(decodeQr(test::screenshotDir() + "/qr_setup_code.png"), "http://" + kAddress + ":8765");
+    QCOMPARE(decodeQr(test::screenshotDir() + "/qr_setup_code.png"), code);
 
-    // A phone sends the lab's playlist.
+    // A phone sends the lab's playlist, sealed with the key it read from the code.
     const QString pin = w.qr()->pinCode();
     const QString playlist = lab.http("/m3u/small.m3u").toString();
-    const QJsonObject body{{"challenge", test::qrEncipher(InstallSettings::defaults().qrChallengeWord, pin)},
-                           {"type", "m3u"},
-                           {"name", "Telefondan"},
-                           {"m3uUrl", test::qrEncipher(playlist, pin)}};
-    const test::HttpAnswer a = test::httpRequest("POST", QUrl("http://127.0.0.1:8765/submit"),
-                                                 QJsonDocument(body).toJson(), "application/json");
+    const QJsonObject fields{{"pin", pin}, {"type", "m3u"}, {"name", "Telefondan"}, {"m3uUrl", playlist}};
+    const test::HttpAnswer a =
+        test::httpRequest("POST", QUrl("http://127.0.0.1:8765/submit"),
+                          test::qrSeal(fields, w.qr()->service()->key()), "application/json");
     QCOMPARE(a.status, 200);
     QTRY_VERIFY(w.shows("qrReceived"));
     QVERIFY(!w.shows("qrCode"));
@@ -151,17 +152,15 @@ void TestQrSetupView::states() {
     QVERIFY(test::waitIdle(qr));
     if (state == "locked") {
         const QString wrong = qr->pinCode() == "1000" ? "1001" : "1000";
-        const QByteArray body =
-            QJsonDocument(QJsonObject{{"challenge", test::qrEncipher("korvala", wrong)}}).toJson();
         for (int i = 0; i < 10; ++i)
-            test::httpRequest("POST", QUrl("http://127.0.0.1:8765/submit"), body, "application/json");
+            test::httpRequest("POST", QUrl("http://127.0.0.1:8765/submit"),
+                              test::qrSeal(QJsonObject{{"pin", wrong}}, qr->service()->key()),
+                              "application/json");
     }
     if (state == "received") {
         const QString pin = qr->pinCode();
-        const QByteArray body =
-            QJsonDocument(QJsonObject{{"challenge", test::qrEncipher("korvala", pin)},
-                                      {"m3uUrl", test::qrEncipher("http://127.0.0.1:9/a.m3u", pin)}})
-                .toJson();
+        const QByteArray body = test::qrSeal(
+            QJsonObject{{"pin", pin}, {"m3uUrl", "http://127.0.0.1:9/a.m3u"}}, qr->service()->key());
         QCOMPARE(
             test::httpRequest("POST", QUrl("http://127.0.0.1:8765/submit"), body, "application/json").status,
             200);
@@ -180,7 +179,8 @@ void TestQrSetupView::states() {
     QVERIFY(w.item("qrCard")->height() <= w.view.height()); // fits without scrolling
     w.screenshot(name);
     if (code)
-        QCOMPARE(decodeQr(test::screenshotDir() + "/" + name), "http://" + kAddress + ":8765");
+        QCOMPARE(decodeQr(test::screenshotDir() + "/" + name),
+                 "http://" + kAddress + ":8765/#k=" + setupKeyText(qr->service()->key()));
     if (state == "port_taken") {
         QVERIFY(
             w.text("qrStatus").startsWith("8765 numaralı port başka bir program tarafından kullanılıyor."));

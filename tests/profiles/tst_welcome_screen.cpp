@@ -459,8 +459,10 @@ void TestWelcomeScreen::singleStream() {
     QCOMPARE(entry.type(), "Live");
     QCOMPARE(entry.name(), "Tek Stream");
     QCOMPARE(entry.category(), "Tek Stream");
-    // The stream's host joins the trusted hosts; the profiles' stay.
+    // The stream's host joins the trusted hosts while it plays; the profiles' stay.
     QCOMPARE(e.context->http().allowedHosts(), (QStringList{"127.0.0.1", "profile.example"}));
+    e.context->navigator()->pop();
+    QTRY_COMPARE(e.context->http().allowedHosts(), QStringList{"profile.example"});
 }
 
 void TestWelcomeScreen::pickedFileBecomesAFileAddress() {

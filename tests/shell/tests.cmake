@@ -4,3 +4,4 @@ korvala_test(tst_layers SOURCES shell/tst_layers.cpp LABELS shell)
 korvala_test(tst_views SOURCES shell/tst_views.cpp LABELS shell DISPLAY)
 # Opens the QR set-up screen, whose server takes port 8765.
 set_tests_properties(tst_views PROPERTIES RESOURCE_LOCK korvala_port_8765)
+korvala_test(tst_plain_text SOURCES shell/tst_plain_text.cpp LABELS shell)

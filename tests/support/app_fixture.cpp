@@ -21,6 +21,8 @@ AppFixture::AppFixture(AppOptions options, const QList<ProfileRecord>& profiles,
     if (!profiles.isEmpty() || !active.isEmpty())
         storeProfiles(dir.path(), profiles, active);
     options.dataDir = dir.path();
+    if (options.qrListenAddress.isEmpty())
+        options.qrListenAddress = QStringLiteral("127.0.0.1"); // servers of tests listen there only
     context = std::make_unique<AppContext>(options);
     context->setRoutes(std::make_unique<ShellRoutes>(context.get()));
     auto factory = std::make_unique<FakePlayerFactory>();
@@ -58,6 +60,8 @@ AppWindow::AppWindow(const QList<ProfileRecord>& profiles, const QString& active
     }
     view.setGeometry(10, 10, 1280, 720);
     options.dataDir = dir.path();
+    if (options.qrListenAddress.isEmpty())
+        options.qrListenAddress = QStringLiteral("127.0.0.1");
     context = createApplication(&view, options);
     view.show();
 }

@@ -1,10 +1,14 @@
 #include "support/http_client.h"
 
+#include "profiles/qr_setup_submission.h"
+
 #include <QBuffer>
 #include <QEventLoop>
 #include <QFile>
+#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -43,16 +47,10 @@ HttpAnswer httpRequest(const QByteArray& method, const QUrl& url, const QByteArr
     return answer;
 }
 
-QString qrEncipherBytes(const QByteArray& bytes, const QString& pin) {
-    const QByteArray key = pin.toUtf8();
-    QByteArray out = bytes;
-    for (qsizetype i = 0; i < out.size(); ++i)
-        out[i] = char(out[i] ^ key[i % key.size()]);
-    return QString::fromLatin1(out.toBase64());
-}
-
-QString qrEncipher(const QString& text, const QString& pin) {
-    return qrEncipherBytes(text.toUtf8(), pin);
+QByteArray qrSeal(const QJsonObject& fields, const QByteArray& key) {
+    QByteArray nonce(16, Qt::Uninitialized);
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(nonce.data()), 4);
+    return sealSetupSubmission(QJsonDocument(fields).toJson(QJsonDocument::Compact), key, nonce);
 }
 
 qint64 residentKiB() {

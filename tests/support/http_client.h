@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QNetworkReply>
 #include <QString>
 #include <QUrl>
@@ -20,10 +21,10 @@ struct HttpAnswer {
 HttpAnswer httpRequest(const QByteArray& method, const QUrl& url, const QByteArray& body = {},
                        const QByteArray& contentType = {}, int timeoutMs = 15000);
 
-// The phone form's rule: the UTF-8 bytes XOR the PIN's UTF-8 bytes
-// (repeating), in standard Base64.
-QString qrEncipher(const QString& text, const QString& pin);
-QString qrEncipherBytes(const QByteArray& bytes, const QString& pin);
+// A phone's submission as the set-up page seals it with the key of the
+// code's address: the fields ("pin", "type", "name", "m3uUrl", ...) as JSON,
+// under a fresh random nonce.
+QByteArray qrSeal(const QJsonObject& fields, const QByteArray& key);
 
 // Resident memory of this process in KiB (Linux).
 qint64 residentKiB();

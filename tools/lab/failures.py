@@ -142,7 +142,8 @@ class FailureRoutes:
 
     def redirect(self, params, rest):
         query = urllib.parse.urlsplit(self.path).query
-        target = rest + ("?" + query if query else "")
+        # ?to=ADDRESS sends the client to any address (another host, scheme).
+        target = params["to"] if params.get("to") else rest + ("?" + query if query else "")
         self.send_response(302)
         self.send_header("Location", target)
         self.send_header("Content-Length", "0")
