@@ -2,9 +2,11 @@
 
 #include "catalogue/catalogue_loader.h"
 #include "catalogue/request_headers.h"
+#include "platform/address_rule.h"
 #include "platform/log.h"
 #include "platform/preference_keys.h"
 #include "platform/preferences.h"
+#include "session/profile_session.h"
 #include "ui/app_context.h"
 
 #include <QRegularExpression>
@@ -27,6 +29,8 @@ QString StreamFailure::textKey() const {
         return QStringLiteral("stream_decoder");
     case Kind::NoAddress:
         return QStringLiteral("stream_no_address");
+    case Kind::Refusal:
+        return refusal;
     }
     return QStringLiteral("connection_error");
 }
@@ -150,7 +154,29 @@ void StreamSession::startOpening(double startSeconds) {
         if (m_player)
             m_player->stop();
         m_reconnecting = false;
-        m_failure = {StreamFailure::Kind::NoAddress, 0, QStringLiteral("the entry has no address")};
+        m_failure = {StreamFailure::Kind::NoAddress, 0, QStringLiteral("the entry has no address"), {}};
+        m_failedOpening = m_opening;
+        emit failureSeen(m_failure, false);
+        setState(State::Failed);
+        emit stateChanged();
+        emit failed(m_failure);
+        emit ended();
+        return;
+    }
+    // Addresses from a remote list, an Xtream answer or a phone: web
+    // addresses only (mpv's own protocols read files and devices); a list
+    // the user opened from this machine, or an address typed alone, may
+    // name local media files too.
+    const QString profile = m_context->session().profileUrl();
+    const AddressOrigin origin = profile.isEmpty() || profile.startsWith(QLatin1String("file:"))
+                                     ? AddressOrigin::LocalFile
+                                     : AddressOrigin::Remote;
+    if (const std::optional<QString> problem = streamAddressProblem(url, origin)) {
+        if (m_player)
+            m_player->stop();
+        m_reconnecting = false;
+        m_failure = {StreamFailure::Kind::Refusal, 0, QStringLiteral("address refused: ") + *problem,
+                     *problem};
         m_failedOpening = m_opening;
         emit failureSeen(m_failure, false);
         setState(State::Failed);

@@ -26,12 +26,14 @@ public:
         Interrupted, // it ended before its end (a live stream's end, a film cut off)
         Decoder,     // the picture or sound cannot be decoded
         NoAddress,   // the entry names no address
+        Refusal,     // an address the program does not open (see refusal)
     };
     Q_ENUM(Kind)
 
     Kind kind = Kind::Unreachable;
     int httpStatus = 0; // Refused: the server's status
     QString detail;     // the player's own words, for the log only
+    QString refusal;    // Refusal: the text key of the reason
 
     // The text key of the message a user reads.
     QString textKey() const;

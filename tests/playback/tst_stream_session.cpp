@@ -215,6 +215,26 @@ private slots:
         QVERIFY(rig.fx.players->made.isEmpty());
     }
 
+    // mpv's own protocols and network shares are never handed to it.
+    void refusedAddresses_data() {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("edl") << "edl://%5%/etc/passwd";
+        QTest::newRow("lavfi") << "av://lavfi:sine";
+        QTest::newRow("fd") << "fd://3";
+        QTest::newRow("memory") << "memory://hello";
+        QTest::newRow("share") << "\\\\host\\share\\film.mkv";
+        QTest::newRow("host-named file") << "file://host/share/film.mkv";
+    }
+    void refusedAddresses() {
+        QFETCH(QString, url);
+        Rig rig;
+        rig.session->open(entry("Movie", url));
+        QCOMPARE(rig.session->state(), State::Failed);
+        QCOMPARE(rig.session->failure().kind, Kind::Refusal);
+        QVERIFY(!rig.fx.context->t(rig.session->failure().textKey()).isEmpty());
+        QVERIFY(rig.fx.players->made.isEmpty());
+    }
+
     // A live stream that played fails: reopened after 1, 2 and 4 s, then given up for good.
     void theLadderGivesUp() {
         Rig rig(ladder());
