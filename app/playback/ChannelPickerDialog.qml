@@ -73,6 +73,7 @@ Popup {
                 anchors.leftMargin: 16
                 anchors.right: closeButton.left
                 anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
                 text: panel.state.headerText
                 color: Theme.amber
                 font.pixelSize: 17
@@ -118,6 +119,7 @@ Popup {
                     Text {
                         id: chipText
                         anchors.centerIn: parent
+                        textFormat: Text.PlainText
                         text: App.t(chip.modelData[1])
                         color: chip.selected ? "black" : Theme.text
                         font.pixelSize: 14
@@ -204,6 +206,7 @@ Popup {
                 Text {
                     id: tabText
                     anchors.centerIn: parent
+                    textFormat: Text.PlainText
                     text: tab.name
                     color: tab.selected ? Theme.amber : Theme.textMuted
                     font.pixelSize: 14
@@ -289,6 +292,7 @@ Popup {
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         width: row.width - 64
+                        textFormat: Text.PlainText
                         text: row.name
                         color: row.activeFocus ? Theme.amber : Theme.text
                         font.pixelSize: 14

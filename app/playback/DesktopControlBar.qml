@@ -85,6 +85,7 @@ Rectangle {
         }
         Text {
             objectName: "barTime"
+            textFormat: Text.PlainText
             text: bar.player ? (bar.screen.isOnDemand ? PlayTime.clock(bar.player.position) + " / " + PlayTime.clock(bar.player.duration)
                                                       : PlayTime.clock(bar.player.position)) : ""
             color: "white"
@@ -98,6 +99,7 @@ Rectangle {
             padding: 8
             onClicked: bar.screen._cycleForwardSpeed()
             contentItem: Text {
+                textFormat: Text.PlainText
                 text: bar.screen.specialFactor !== 1 ? Math.round(bar.screen.specialFactor) + "x" : "1x"
                 color: bar.screen.specialFactor !== 1 ? Theme.amber : Theme.textMuted
                 font.pixelSize: 15

@@ -174,6 +174,7 @@ FocusScope {
             Text {
                 objectName: "reconnectText"
                 anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
                 text: App.t("reconnecting_badge").arg(view.screen.session.attempt).arg(3)
                 color: "white"
                 font.pixelSize: 14
@@ -244,6 +245,7 @@ FocusScope {
                 Icon { name: "fast_rewind"; size: 26; color: "white" }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
+                    textFormat: Text.PlainText
                     text: "-" + view.screen.seekIndicatorSeconds + "s"
                     color: "white"
                     font.pixelSize: 18
@@ -267,6 +269,7 @@ FocusScope {
                 spacing: 6
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
+                    textFormat: Text.PlainText
                     text: "+" + view.screen.seekIndicatorSeconds + "s"
                     color: "white"
                     font.pixelSize: 18
@@ -343,6 +346,7 @@ FocusScope {
                 objectName: "volumeText"
                 anchors.verticalCenter: parent.verticalCenter
                 width: 44
+                textFormat: Text.PlainText
                 text: Math.round(view.screen.volume * 100)
                 color: "white"
                 font.pixelSize: 20
@@ -378,6 +382,7 @@ FocusScope {
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
                 text: Math.round(view.screen.specialFactor) + "x"
                 color: "white"
                 font.pixelSize: 40

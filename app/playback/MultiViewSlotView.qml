@@ -102,6 +102,7 @@ FocusScope {
         Text {
             objectName: "slotReconnectText" + tile.slotIndex
             anchors.horizontalCenter: parent.horizontalCenter
+            textFormat: Text.PlainText
             text: tile.slotState.reconnectText
             color: Theme.text
             font.pixelSize: 14
@@ -173,6 +174,7 @@ FocusScope {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - 80
+                textFormat: Text.PlainText
                 text: tile.slotState.name
                 color: Theme.text
                 font.pixelSize: 14
@@ -239,6 +241,7 @@ FocusScope {
                     visible: tile.player !== null && tile.player.duration >= 0.001
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
+                        textFormat: Text.PlainText
                         text: tile.screen._formatDuration(tile.player ? tile.player.position : 0)
                         color: Theme.text
                         font.pixelSize: 12
@@ -259,6 +262,7 @@ FocusScope {
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
+                        textFormat: Text.PlainText
                         text: tile.screen._formatDuration(tile.player ? tile.player.duration : 0)
                         color: Theme.text
                         font.pixelSize: 12

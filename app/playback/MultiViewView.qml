@@ -80,6 +80,7 @@ Rectangle {
                         border.color: "white"
                     }
                     contentItem: Text {
+                        textFormat: Text.PlainText
                         text: String(countChip.modelData)
                         color: countChip.selected ? "black" : Theme.text
                         font.pixelSize: 15

@@ -33,6 +33,7 @@ Rectangle {
         }
         Text {
             visible: bar.seekable
+            textFormat: Text.PlainText
             text: bar.player ? PlayTime.clock(bar.player.position) : ""
             color: "white"
             font.pixelSize: 12
@@ -55,6 +56,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width
                 elide: Text.ElideRight
+                textFormat: Text.PlainText
                 text: bar.title
                 color: "white"
                 font.pixelSize: 13
@@ -62,6 +64,7 @@ Rectangle {
         }
         Text {
             visible: bar.seekable
+            textFormat: Text.PlainText
             text: bar.player ? PlayTime.clock(bar.player.duration) : ""
             color: "white"
             font.pixelSize: 12

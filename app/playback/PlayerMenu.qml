@@ -68,6 +68,7 @@ Popup {
             required property bool warning
 
             objectName: menu.state.name + "Item" + index
+            textFormat: Text.PlainText
             text: label
             width: ListView.view.width
             height: 44
@@ -102,6 +103,7 @@ Popup {
                     Text {
                         id: badgeText
                         anchors.centerIn: parent
+                        textFormat: Text.PlainText
                         text: row.badge
                         font.pixelSize: 10
                         font.bold: true
@@ -111,6 +113,7 @@ Popup {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     width: row.width - 90
+                    textFormat: Text.PlainText
                     text: row.label
                     elide: Text.ElideRight
                     maximumLineCount: 1

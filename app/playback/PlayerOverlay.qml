@@ -90,6 +90,7 @@ Item {
             Text {
                 id: resolutionText
                 anchors.centerIn: parent
+                textFormat: Text.PlainText
                 text: overlay.screen.resolutionLabel
                 color: Theme.amber
                 font.pixelSize: 12
@@ -107,6 +108,7 @@ Item {
                 spacing: 4
                 Icon { name: "bedtime"; size: 16; color: "#81D4FA" }
                 Text {
+                    textFormat: Text.PlainText
                     text: overlay.screen.sleepMinutesLeft + App.t("sleep_min_short")
                     color: "#81D4FA"
                     font.pixelSize: 13
@@ -156,7 +158,7 @@ Item {
             iconName: overlay.screen.pictureMode === FullscreenPlayerScreen.Fill ? "crop"
                       : overlay.screen.pictureMode === FullscreenPlayerScreen.Stretch ? "aspect_ratio" : "crop_free"
             iconColor: overlay.screen.pictureMode === FullscreenPlayerScreen.Fit ? Theme.textMuted : Theme.amber
-            tooltip: App.t("picture_mode") + ": " + overlay.screen.pictureModeText
+            tooltip: App.t("picture_mode")
             onClicked: overlay.screen.cyclePictureMode()
         }
         PlayerOverlayButton {
@@ -237,7 +239,7 @@ Item {
                     font.pixelSize: 14
                     elide: Text.ElideRight
                 }
-                Text { text: overlay.screen.guideNowRange; color: Theme.textMuted; font.pixelSize: 12 }
+                Text { textFormat: Text.PlainText; text: overlay.screen.guideNowRange; color: Theme.textMuted; font.pixelSize: 12 }
             }
             Rectangle {
                 visible: overlay.screen.guideNowTitle.length > 0
@@ -270,7 +272,7 @@ Item {
                     font.pixelSize: 13
                     elide: Text.ElideRight
                 }
-                Text { text: overlay.screen.guideNextStart; color: Theme.textMuted; font.pixelSize: 12 }
+                Text { textFormat: Text.PlainText; text: overlay.screen.guideNextStart; color: Theme.textMuted; font.pixelSize: 12 }
             }
         }
     }

@@ -51,6 +51,7 @@ Item {
                 required property int count
                 required property bool isHighlighted
                 objectName: "panelCategory" + index
+                textFormat: Text.PlainText
                 text: name
                 width: ListView.view.width
                 focusPolicy: Qt.StrongFocus
@@ -70,6 +71,7 @@ Item {
                     Text {
                         width: categoryRow.width - 60
                         anchors.verticalCenter: parent.verticalCenter
+                        textFormat: Text.PlainText
                         text: categoryRow.name
                         wrapMode: Text.Wrap
                         maximumLineCount: 2
@@ -80,6 +82,7 @@ Item {
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
+                        textFormat: Text.PlainText
                         text: categoryRow.count
                         font.pixelSize: 12
                         color: Theme.textMuted
@@ -104,6 +107,7 @@ Item {
             x: 12
             y: 12
             width: parent.width - 24
+            textFormat: Text.PlainText
             text: panels.screen.panelCategory
             color: Theme.amber
             font.bold: true
@@ -150,6 +154,7 @@ Item {
                 required property int entryIndex
                 required property bool current
                 objectName: "panelChannel" + index
+                textFormat: Text.PlainText
                 text: name
                 width: ListView.view.width
                 height: 48
@@ -189,6 +194,7 @@ Item {
                     Text {
                         width: channelRow.width - 48
                         anchors.verticalCenter: parent.verticalCenter
+                        textFormat: Text.PlainText
                         text: channelRow.name
                         wrapMode: Text.Wrap
                         maximumLineCount: 2

@@ -45,6 +45,7 @@ AppDialog {
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
+                    textFormat: Text.PlainText
                     text: dialog.state.sleepText
                     font.pixelSize: 16
                     color: Theme.text
@@ -74,6 +75,7 @@ AppDialog {
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
+                    textFormat: Text.PlainText
                     text: dialog.state.favourite ? "Favorilerden Çıkar" : "Favorilere Ekle"
                     font.pixelSize: 16
                     color: Theme.text

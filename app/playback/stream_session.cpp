@@ -35,6 +35,17 @@ QString StreamFailure::textKey() const {
     return QStringLiteral("connection_error");
 }
 
+namespace {
+
+StreamFailure failureOf(StreamFailure::Kind kind, const QString& detail) {
+    StreamFailure f;
+    f.kind = kind;
+    f.detail = detail;
+    return f;
+}
+
+} // namespace
+
 StreamFailure classifyPlayerFailure(const QString& text) {
     StreamFailure f;
     f.detail = text;
@@ -154,7 +165,7 @@ void StreamSession::startOpening(double startSeconds) {
         if (m_player)
             m_player->stop();
         m_reconnecting = false;
-        m_failure = {StreamFailure::Kind::NoAddress, 0, QStringLiteral("the entry has no address"), {}};
+        m_failure = failureOf(StreamFailure::Kind::NoAddress, QStringLiteral("the entry has no address"));
         m_failedOpening = m_opening;
         emit failureSeen(m_failure, false);
         setState(State::Failed);
@@ -266,12 +277,13 @@ void StreamSession::watch() {
     const bool started = player->hasFrame() || (m_moved && player->audioOnly());
     if (!started) {
         if (m_config.startLimitMs > 0 && now - m_openedAtMs > m_config.startLimitMs) {
-            fail({StreamFailure::Kind::Stalled, 0,
-                  QStringLiteral("no picture or sound after %1 seconds").arg((now - m_openedAtMs) / 1000)});
+            fail(failureOf(
+                StreamFailure::Kind::Stalled,
+                QStringLiteral("no picture or sound after %1 seconds").arg((now - m_openedAtMs) / 1000)));
         }
     } else if (now - m_lastProgressMs > m_config.stallLimitMs) {
-        fail({StreamFailure::Kind::Stalled, 0,
-              QStringLiteral("the stream stopped at %1 seconds").arg(qRound(position))});
+        fail(failureOf(StreamFailure::Kind::Stalled,
+                       QStringLiteral("the stream stopped at %1 seconds").arg(qRound(position))));
     }
 }
 
@@ -291,14 +303,14 @@ void StreamSession::onPlayerEnd() {
     const double position = player->position();
     const double duration = player->duration();
     if (!onDemand()) {
-        fail({StreamFailure::Kind::Interrupted, 0, QStringLiteral("the stream ended")});
+        fail(failureOf(StreamFailure::Kind::Interrupted, QStringLiteral("the stream ended")));
         return;
     }
     if (duration <= 0 || position < duration - m_config.endTolerance) {
-        fail({StreamFailure::Kind::Interrupted, 0,
-              QStringLiteral("the stream ended at %1 of %2 seconds")
-                  .arg(qRound(position))
-                  .arg(qRound(duration))});
+        fail(
+            failureOf(StreamFailure::Kind::Interrupted, QStringLiteral("the stream ended at %1 of %2 seconds")
+                                                            .arg(qRound(position))
+                                                            .arg(qRound(duration))));
         return;
     }
     m_watchdog.stop();

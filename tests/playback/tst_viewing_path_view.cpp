@@ -12,6 +12,7 @@
 #include "profiles/profile_store.h"
 #include "support/app_fixture.h"
 #include "support/labserver.h"
+#include "support/picture_check.h"
 #include "ui/app_context.h"
 #include "ui/routes.h"
 
@@ -38,6 +39,17 @@ AppOptions quickTimeout() {
 
 bool playsWithPicture(FullscreenPlayerScreen* screen) {
     return screen && screen->player() && screen->player()->hasFrame() && !screen->hasError();
+}
+
+// The picture a person sees in the full-screen player: upright, of the
+// stream with this code.
+void checkPicture(test::AppWindow& w, const QString& code, const QString& shotName) {
+    QImage shot;
+    const test::PictureReading r = test::waitForPicture(
+        w.item("videoView"), [&](const test::PictureReading& r) { return r.upright() && r.code == code; }, 10000,
+        &shot);
+    shot.save(test::screenshotDir() + QLatin1Char('/') + shotName);
+    QVERIFY2(r.upright() && r.code == code, qPrintable(r.describe()));
 }
 
 } // namespace
@@ -67,17 +79,20 @@ private slots:
         QTRY_VERIFY(w.focusedName().startsWith("category"));
         w.key(Qt::Key_Right);
         QTRY_VERIFY(w.focusedName().startsWith("channel"));
+        w.key(Qt::Key_Space); // selects: the preview
+        QTRY_VERIFY_WITH_TIMEOUT(browser->previewPlayer() && browser->previewPlayer()->hasFrame(), 15000);
         w.key(Qt::Key_Return);
         QTRY_VERIFY(w.currentAs<FullscreenPlayerScreen>());
         auto* player = w.currentAs<FullscreenPlayerScreen>();
         QTRY_VERIFY_WITH_TIMEOUT(playsWithPicture(player), 15000);
         const QString first = player->currentEntry().url();
         QCOMPARE(player->player()->path(), first);
-        w.screenshot("journey_live_playing.png");
+        QTRY_VERIFY_WITH_TIMEOUT(!player->overlaysVisible(), 6000);
+        checkPicture(w, m_lab.pictureCodeFor(first), "journey_live_playing.png");
 
         // Channel Down: the next channel in the same player, its own picture.
         Player* mpv = player->player();
-        w.key(Qt::Key_PageDown);
+        w.key(Qt::Key_ChannelDown);
         QTRY_VERIFY(player->currentEntry().url() != first);
         QTRY_VERIFY_WITH_TIMEOUT(mpv->path() == player->currentEntry().url() && mpv->hasFrame(), 15000);
         QCOMPARE(player->player(), mpv);
@@ -129,7 +144,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!player->overlaysVisible(), 6000);
         w.key(Qt::Key_Right); // 30 s on: the film is 40 s long
         QTRY_VERIFY_WITH_TIMEOUT(player->ended(), 20000);
-        QTest::qWait(1000);
+        // The last picture stays, upright, with the controls over it.
+        checkPicture(w, m_lab.pictureCode("film.mp4"), "journey_film_last_picture.png");
         QVERIFY(!player->hasError());
         QVERIFY(!w.item("playerError")->isVisible());
         QVERIFY(player->overlaysVisible());
@@ -209,6 +225,23 @@ private slots:
         QTRY_VERIFY(!w.currentAs<FullscreenPlayerScreen>());
     }
 
+    // A radio channel: sound that moves on counts as playing, so no spinner;
+    // its logo (or a note) on black instead of a picture.
+    void soundOnly() {
+        test::AppWindow w({}, {}, quickTimeout());
+        QVERIFY(QTest::qWaitForWindowExposed(&w.view));
+        w.context->routes().openPlayer({entry("Korvala Radyo", "Live", m_lab.http("/stream/radio/1.ts").toString())},
+                                       0, 0, {});
+        auto* player = w.currentAs<FullscreenPlayerScreen>();
+        QTRY_VERIFY_WITH_TIMEOUT(player->session()->state() == StreamSession::State::Playing, 15000);
+        QVERIFY(player->session()->audioOnly());
+        QVERIFY(!player->loading());
+        QTRY_VERIFY(!w.item("playerLoading")->isVisible());
+        QVERIFY(w.item("audioOnlyView")->isVisible());
+        QVERIFY(!player->hasError());
+        w.screenshot("journey_radio.png");
+    }
+
     // Zapping as fast as keys go: one mpv, playing the channel shown.
     void rapidZapping() {
         test::AppWindow w({}, {}, quickTimeout());
@@ -221,7 +254,7 @@ private slots:
         auto* player = w.currentAs<FullscreenPlayerScreen>();
         QTRY_VERIFY_WITH_TIMEOUT(playsWithPicture(player), 15000);
         for (int i = 0; i < 50; ++i)
-            w.key(i % 7 < 4 ? Qt::Key_PageDown : Qt::Key_PageUp);
+            w.key(i % 7 < 4 ? Qt::Key_ChannelDown : Qt::Key_ChannelUp);
         QTRY_VERIFY_WITH_TIMEOUT(
             playsWithPicture(player) && player->player()->path() == player->currentEntry().url(), 15000);
         QCOMPARE(MpvPlayer::liveInstances(), 1);
