@@ -38,10 +38,10 @@ void TestAddressRule::streams_data() {
     QTest::newRow("drive letter, slashes") << u"d:/a.mp4"_qs << web << "";
     QTest::newRow("file address") << u"file:///home/me/a.mkv"_qs << web << "";
     QTest::newRow("file address of a drive") << u"file:///C:/a.mkv"_qs << web << "";
-    QTest::newRow("file address naming a host") << u"file://server/share/a.mkv"_qs << web << share;
-    QTest::newRow("file address naming localhost") << u"file://localhost/etc/passwd"_qs << web << share;
-    QTest::newRow("file address of a share path") << u"file:////server/share/a.mkv"_qs << web << share;
-    QTest::newRow("file address with backslashes") << u"file:\\\\server\\share\\a.mkv"_qs << web << share;
+    QTest::newRow("file address naming a host") << u"file://server/share/a.mkv"_qs << share << share;
+    QTest::newRow("file address naming localhost") << u"file://localhost/etc/passwd"_qs << share << share;
+    QTest::newRow("file address of a share path") << u"file:////server/share/a.mkv"_qs << share << share;
+    QTest::newRow("file address with backslashes") << u"file:\\\\server\\share\\a.mkv"_qs << share << share;
     QTest::newRow("share") << u"\\\\server\\share\\a.mkv"_qs << share << share;
     QTest::newRow("share, slashes") << u"//server/share/a.mkv"_qs << share << share;
     QTest::newRow("share, mixed") << u"/\\server\\a.mkv"_qs << share << share;
