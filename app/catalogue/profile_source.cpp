@@ -75,4 +75,13 @@ QString ProfileSource::host() const {
     return url.isValid() ? url.host() : QString();
 }
 
+AddressOrigin ProfileSource::addressOrigin() const {
+    if (m_kind != Kind::Playlist)
+        return AddressOrigin::Remote;
+    const QUrl link = parseWebAddress(m_link);
+    const bool ownFile =
+        link.isValid() && link.scheme().compare(u"file", Qt::CaseInsensitive) == 0 && link.host().isEmpty();
+    return ownFile ? AddressOrigin::LocalFile : AddressOrigin::Remote;
+}
+
 } // namespace korvala

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/address_rule.h"
+
 #include <QString>
 
 #include <optional>
@@ -45,6 +47,10 @@ public:
     // The host the source's server contributes to the trusted set; empty
     // for files and addresses without one.
     QString host() const;
+    // Where its entries' addresses come from, for streamAddressProblem: a
+    // playlist file of this machine may name files of this machine; a web
+    // playlist, a file on another machine and an Xtream Codes account may not.
+    AddressOrigin addressOrigin() const;
 
     bool operator==(const ProfileSource&) const = default;
 

@@ -27,6 +27,15 @@ bool isShare(const QString& text) {
            text.startsWith(QLatin1String("/\\")) || text.startsWith(QLatin1String("\\/"));
 }
 
+// A "file" address of another machine: a host after "//" ("localhost"
+// included), a share path after it, or backslashes in place of the slashes.
+bool isHostFile(const QString& text) {
+    if (isShare(text.mid(5)) && text.mid(5, 3) != u"///")
+        return true;
+    const QUrl file(text, QUrl::TolerantMode);
+    return file.isValid() && (!file.host().isEmpty() || isShare(file.path()));
+}
+
 bool isWebAddress(const QString& text, const QString& scheme) {
     if (scheme != u"http" && scheme != u"https")
         return false;
@@ -46,6 +55,8 @@ std::optional<QString> streamAddressProblem(const QString& url, AddressOrigin or
     const QString scheme = leadingScheme(text);
     if (isWebAddress(text, scheme))
         return std::nullopt;
+    if (scheme == u"file" && isHostFile(text))
+        return QString::fromLatin1(kAddressNetworkShare);
     if (origin != AddressOrigin::LocalFile || text.isEmpty())
         return QString::fromLatin1(kAddressNotWeb);
     if (scheme.isEmpty()) // a path of this machine; "-" is standard input to mpv
@@ -53,16 +64,9 @@ std::optional<QString> streamAddressProblem(const QString& url, AddressOrigin or
     // "C:\films\a.mkv", "c:/films/a.mkv": a drive, not a scheme.
     if (scheme.size() == 1 && text.size() > 2 && (text.at(2) == u'\\' || text.at(2) == u'/'))
         return isShare(text.mid(2)) ? std::optional(QString::fromLatin1(kAddressNetworkShare)) : std::nullopt;
-    if (scheme == u"file") {
-        if (isShare(text.mid(5)) && text.mid(5, 3) != u"///")
-            return QString::fromLatin1(kAddressNetworkShare);
-        const QUrl file(text, QUrl::TolerantMode);
-        if (!file.isValid())
-            return QString::fromLatin1(kAddressNotWeb);
-        if (!file.host().isEmpty() || isShare(file.path()))
-            return QString::fromLatin1(kAddressNetworkShare);
-        return std::nullopt;
-    }
+    if (scheme == u"file")
+        return QUrl(text, QUrl::TolerantMode).isValid() ? std::nullopt
+                                                        : std::optional(QString::fromLatin1(kAddressNotWeb));
     return QString::fromLatin1(kAddressNotWeb);
 }
 

@@ -126,6 +126,11 @@ Rectangle {
                         objectName: "qrAddress"
                         visible: view.screen.showCode
                         Layout.alignment: Qt.AlignHCenter
+                        // The key makes the address long: it wraps under the code.
+                        Layout.preferredWidth: view.codeSize
+                        Layout.maximumWidth: view.codeSize
+                        wrapMode: TextEdit.WrapAnywhere
+                        horizontalAlignment: TextEdit.AlignHCenter
                         text: view.screen.qrContent
                         readOnly: true
                         selectByMouse: true

@@ -71,6 +71,12 @@ int Run(const win32::ConsoleSession& console) {
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    // Before anything loads a library: only System32 and the program's own
+    // folder, for every library loaded by name from now on (ours, Qt's and
+    // Windows' own). A DLL planted in the current folder (beside a playlist
+    // opened from a share) or on PATH would otherwise run inside the program.
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32 | LOAD_LIBRARY_SEARCH_APPLICATION_DIR);
+    SetDllDirectoryW(L"");
     const win32::ConsoleSession console;
     // The engine and the window procedure share this thread's apartment.
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);

@@ -404,7 +404,7 @@ void TestVodDownload::namesAndExtensions_data() {
                                     << R"(x{100,}\.mkv)";
     QTest::newRow("300 letters of two bytes") << QString(300, QChar(u'ş')) << "/big/1000.mkv"
                                               << R"(ş{100,}\.mkv)";
-    QTest::newRow("letters of four bytes") << QString(u"😀").repeated(100) << "/big/1000.mkv"
+    QTest::newRow("letters of four bytes") << u"😀"_qs.repeated(100) << "/big/1000.mkv"
                                            << R"((😀){40,}\.mkv)";
     QTest::newRow("a program's extension") << "Film"
                                            << "/big/1000.exe"
@@ -418,12 +418,12 @@ void TestVodDownload::namesAndExtensions_data() {
     QTest::newRow("transport stream") << "Film"
                                       << "/big/1000.ts"
                                       << R"(Film\.ts)";
-    QTest::newRow("a direction override") << QString(u"Film\u202Evkm.exe") << "/big/1000"
+    QTest::newRow("a direction override") << u"Film\u202Evkm.exe"_qs << "/big/1000"
                                           << R"(Film_vkm\.exe\.mp4)";
     QTest::newRow("direction marks and invisible joiners")
-        << QString(u"\u200FA\u200DB\u2066C\u2069\uFEFF") << "/big/1000.mkv"
+        << u"\u200FA\u200DB\u2066C\u2069\uFEFF"_qs << "/big/1000.mkv"
         << R"(_A_B_C__\.mkv)";
-    QTest::newRow("a format character outside the first plane") << QString(u"A\U000E0001B") << "/big/1000.mkv"
+    QTest::newRow("a format character outside the first plane") << u"A\U000E0001B"_qs << "/big/1000.mkv"
                                                                 << R"(A_B\.mkv)";
 }
 
@@ -554,10 +554,10 @@ void TestVodDownload::redirects() {
     if (from == "http") {
         test::HttpRoute hop = test::HttpRoute::withStatus(302);
         hop.headers = {{"Location", target.toUtf8()}};
-        first.setRoute("/hop", hop);
-        start = first.url("/hop");
+        first.setRoute("/hop.mkv", hop);
+        start = first.url("/hop.mkv"); // the name takes its extension from here
     } else {
-        start = m_lab.https("/redirect/x");
+        start = m_lab.https("/redirect/x.mkv");
         start.setQuery("to=" + QString::fromLatin1(QUrl::toPercentEncoding(target)));
     }
     Fixture f;

@@ -1,5 +1,6 @@
 // Which addresses from outside may be opened as streams or loaded as
 // pictures, for each origin.
+#include "catalogue/profile_source.h"
 #include "platform/address_rule.h"
 
 #include <QTest>
@@ -13,6 +14,8 @@ private slots:
     void streams();
     void pictures_data();
     void pictures();
+    void originOfAProfile_data();
+    void originOfAProfile();
 };
 
 void TestAddressRule::streams_data() {
@@ -38,10 +41,10 @@ void TestAddressRule::streams_data() {
     QTest::newRow("drive letter, slashes") << u"d:/a.mp4"_qs << web << "";
     QTest::newRow("file address") << u"file:///home/me/a.mkv"_qs << web << "";
     QTest::newRow("file address of a drive") << u"file:///C:/a.mkv"_qs << web << "";
-    QTest::newRow("file address naming a host") << u"file://server/share/a.mkv"_qs << web << share;
-    QTest::newRow("file address naming localhost") << u"file://localhost/etc/passwd"_qs << web << share;
-    QTest::newRow("file address of a share path") << u"file:////server/share/a.mkv"_qs << web << share;
-    QTest::newRow("file address with backslashes") << u"file:\\\\server\\share\\a.mkv"_qs << web << share;
+    QTest::newRow("file address naming a host") << u"file://server/share/a.mkv"_qs << share << share;
+    QTest::newRow("file address naming localhost") << u"file://localhost/etc/passwd"_qs << share << share;
+    QTest::newRow("file address of a share path") << u"file:////server/share/a.mkv"_qs << share << share;
+    QTest::newRow("file address with backslashes") << u"file:\\\\server\\share\\a.mkv"_qs << share << share;
     QTest::newRow("share") << u"\\\\server\\share\\a.mkv"_qs << share << share;
     QTest::newRow("share, slashes") << u"//server/share/a.mkv"_qs << share << share;
     QTest::newRow("share, mixed") << u"/\\server\\a.mkv"_qs << share << share;
@@ -90,6 +93,25 @@ void TestAddressRule::pictures() {
     QFETCH(QString, url);
     QFETCH(QString, shown);
     QCOMPARE(pictureAddress(url), shown);
+}
+
+// The origin a profile gives its entries' addresses.
+void TestAddressRule::originOfAProfile_data() {
+    QTest::addColumn<QString>("stored"); // the profile's address as stored
+    QTest::addColumn<bool>("localFile");
+    QTest::newRow("a playlist file of this machine") << "file:///home/me/Listem.m3u" << true;
+    QTest::newRow("a playlist file, upper-case scheme") << "FILE:///home/me/a.m3u" << true;
+    QTest::newRow("a playlist file on another machine") << "file://server/share/a.m3u" << false;
+    QTest::newRow("a web playlist") << "http://panel.example/get.php?username=u&password=p" << false;
+    QTest::newRow("an Xtream Codes account") << "xtream://http://panel.example:8080:::u:::p" << false;
+}
+
+void TestAddressRule::originOfAProfile() {
+    QFETCH(QString, stored);
+    QFETCH(bool, localFile);
+    const std::optional<ProfileSource> source = ProfileSource::parse(stored);
+    QVERIFY(source);
+    QCOMPARE(source->addressOrigin() == AddressOrigin::LocalFile, localFile);
 }
 
 QTEST_GUILESS_MAIN(TestAddressRule)

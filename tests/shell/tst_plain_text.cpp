@@ -12,6 +12,7 @@
 // own label (a Button without a `contentItem`) may not show other text.
 #include "support/testsupport.h"
 
+#include <QDebug>
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -144,12 +145,13 @@ QStringList findings(const QString& source) {
                 QStringLiteral("%1: %2 shows `%3`").arg(text.line).arg(frame.type, text.value);
             const bool own = isOwnText(text.value);
             if (labels.contains(frame.type) && !own && !isPlain(b))
-                out << where + u" without textFormat: Text.PlainText";
+                out << where + QStringLiteral(" without textFormat: Text.PlainText");
             else if (editors.contains(frame.type) && b.contains(QStringLiteral("textFormat")) && !own &&
                      !isPlain(b))
-                out << where + u" in a rich text format";
+                out << where + QStringLiteral(" in a rich text format");
             else if (styleLabels.contains(frame.type) && !own && !b.contains(QStringLiteral("contentItem")))
-                out << where + u" through the style's label (give it a plain Text as contentItem)";
+                out << where +
+                           QStringLiteral(" through the style's label (give it a plain Text as contentItem)");
         }
     }
     std::sort(out.begin(), out.end(), [](const QString& a, const QString& b) {
@@ -183,7 +185,10 @@ void TestPlainText::everyViewShowsOutsideTextPlain() {
     }
     QVERIFY(views > 50);
     found.sort();
-    QVERIFY2(found.isEmpty(), qPrintable(u"\n"_qs + found.join(u'\n')));
+    // One line each (a failure message would be cut short).
+    for (const QString& f : std::as_const(found))
+        qInfo().noquote() << f;
+    QVERIFY2(found.isEmpty(), qPrintable(QString::number(found.size()) + u" text elements listed above"_qs));
 }
 
 void TestPlainText::theRule_data() {

@@ -8,6 +8,8 @@
 //   fail-engine, fail-view     create_engine / create_view_controller return nothing
 //   entry-fails                the entry reports a failure while the view is made
 //   dpi=N                      get_dpi_for_monitor answers N
+//   load-dll=NAME              create_engine loads the library NAME by name (as Qt loads
+//                              plug-ins and Windows its helpers) and records whether it was found
 // KORVALA_STANDIN_ACTIONS  what to do, in order, once the window is shown:
 //   resize, dpi-changed, font, theme-dark, theme-light, theme-missing, theme-text,
 //   colorization, close (the user closes the window), app-close (the
@@ -278,6 +280,13 @@ KorvalaEngine* CreateEngine(const KorvalaEngineProperties* p) {
                      ",\"library\":" + Quote(p->application_library_path) +
                      ",\"entry_point\":" + (p->entry_point ? Quote(p->entry_point) : "null") +
                      ",\"arguments\":" + args + ",\"apartment\":" + Quote(Apartment()));
+    if (const std::string name = Value("load-dll"); !name.empty()) {
+        const std::wstring wide(name.begin(), name.end());
+        const HMODULE found = LoadLibraryW(wide.c_str());
+        record().Add("dll_loaded", "\"name\":" + Quote(name) + ",\"found\":" + (found ? "true" : "false"));
+        if (found)
+            FreeLibrary(found);
+    }
     if (Has("fail-engine"))
         return nullptr;
     auto* engine = new KorvalaEngine;

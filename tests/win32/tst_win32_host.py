@@ -26,10 +26,10 @@ def windows_path(path):
 
 
 class Run:
-    def __init__(self, tail, switches="", actions="close", program=None):
+    def __init__(self, tail, switches="", actions="close", program=None, env=None):
         self.folder = tempfile.mkdtemp(dir=BUILD, prefix="case-")
         record = os.path.join(self.folder, "record.json")
-        env = dict(os.environ, KORVALA_STANDIN=switches, KORVALA_STANDIN_ACTIONS=actions,
+        env = dict(os.environ, **(env or {}), KORVALA_STANDIN=switches, KORVALA_STANDIN_ACTIONS=actions,
                    KORVALA_STANDIN_RECORD=windows_path(record))
         hex_tail = tail.encode("utf-16-le", "surrogatepass").hex()
         program = program or os.path.join(BUILD, "korvala_iptv_player.exe")
@@ -197,6 +197,30 @@ class Win32Host(unittest.TestCase):
                 self.assertIn("cannot load", r.stderr)
                 self.assertIn("app.dll", r.stderr)
                 self.assertEqual(r.events, [])
+
+    def test_libraries_by_name_only_from_the_program_and_system(self):
+        # missing_dependency.dll lies in BUILD, the current folder of every
+        # start, and on PATH here: a library the application asks for by name
+        # is looked for beside the program and in System32 only.
+        program = os.path.join(BUILD, "korvala_iptv_player.exe")
+        folder = tempfile.mkdtemp(dir=BUILD, prefix="install-")
+        try:
+            os.mkdir(os.path.join(folder, "data"))
+            shutil.copy(program, folder)
+            shutil.copy(os.path.join(BUILD, "data", "app.dll"), os.path.join(folder, "data", "app.dll"))
+            r = Run("", switches="load-dll=missing_dependency.dll",
+                    program=os.path.join(folder, "korvala_iptv_player.exe"),
+                    env={"WINEPATH": windows_path(BUILD)})
+            shutil.copy(os.path.join(BUILD, "missing_dependency.dll"), folder)
+            beside = Run("", switches="load-dll=missing_dependency.dll",
+                         program=os.path.join(folder, "korvala_iptv_player.exe"))
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+        self.assertEqual(r.code, 0, r)
+        self.assertEqual(r.first("dll_loaded"), {"call": "dll_loaded", "name": "missing_dependency.dll",
+                                                 "found": False}, r)
+        # The same name beside the program is found: the search itself works.
+        self.assertTrue(beside.first("dll_loaded")["found"], beside)
 
     def test_only_system_dlls_to_ship(self):
         # The C and C++ run times and winpthread are linked in.
