@@ -4,6 +4,7 @@
 #include "catalogue/request_headers.h"
 #include "catalogue/series_grouping.h"
 #include "guide/epg_service.h"
+#include "platform/address_rule.h"
 #include "platform/log.h"
 #include "platform/preference_keys.h"
 #include "platform/preferences.h"
@@ -164,6 +165,10 @@ bool FullscreenPlayerScreen::isLive() const {
 
 bool FullscreenPlayerScreen::showControls() const {
     return !context()->isTvMode();
+}
+
+QString FullscreenPlayerScreen::logo() const {
+    return pictureAddress(currentEntry().logo());
 }
 
 Player* FullscreenPlayerScreen::player() const {

@@ -128,7 +128,7 @@ public:
     bool loading() const;
     bool hasPicture() const;
     QString title() const { return currentEntry().name(); }
-    QString logo() const { return currentEntry().logo(); }
+    QString logo() const;
     bool isOnDemand() const;
     bool isLive() const;
     bool showControls() const;

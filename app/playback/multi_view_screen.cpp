@@ -2,6 +2,7 @@
 
 #include "catalogue/catalogue_loader.h"
 #include "catalogue/request_headers.h"
+#include "platform/address_rule.h"
 #include "platform/log.h"
 #include "playback/channel_picker.h"
 #include "ui/app_context.h"
@@ -88,6 +89,10 @@ bool MultiViewSlot::isOnDemand() const {
 
 bool MultiViewSlot::isLive() const {
     return m_entry && entryType(*m_entry) == typeLive();
+}
+
+QString MultiViewSlot::logo() const {
+    return m_entry ? pictureAddress(m_entry->logo()) : QString();
 }
 
 QString MultiViewSlot::reconnectText() const {

@@ -49,7 +49,7 @@ public:
     bool hasEntry() const { return m_entry.has_value(); }
     const std::optional<ChannelEntry>& entry() const { return m_entry; }
     QString name() const { return m_entry ? m_entry->name() : QString(); }
-    QString logo() const { return m_entry ? m_entry->logo() : QString(); }
+    QString logo() const;
     bool isOnDemand() const;
     // A live entry (also one without a type): any end of its stream is a failure.
     bool isLive() const;

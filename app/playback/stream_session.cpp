@@ -1,6 +1,7 @@
 #include "playback/stream_session.h"
 
 #include "catalogue/catalogue_loader.h"
+#include "catalogue/profile_source.h"
 #include "catalogue/request_headers.h"
 #include "platform/address_rule.h"
 #include "platform/log.h"
@@ -176,12 +177,9 @@ void StreamSession::startOpening(double startSeconds) {
     }
     // Addresses from a remote list, an Xtream answer or a phone: web
     // addresses only (mpv's own protocols read files and devices); a list
-    // the user opened from this machine, or an address typed alone, may
-    // name local media files too.
-    const QString profile = m_context->session().profileUrl();
-    const AddressOrigin origin = profile.isEmpty() || profile.startsWith(QLatin1String("file:"))
-                                     ? AddressOrigin::LocalFile
-                                     : AddressOrigin::Remote;
+    // the user opened from this machine may name local media files too.
+    const std::optional<ProfileSource> source = ProfileSource::parse(m_context->session().profileUrl());
+    const AddressOrigin origin = source ? source->addressOrigin() : AddressOrigin::Remote;
     if (const std::optional<QString> problem = streamAddressProblem(url, origin)) {
         if (m_player)
             m_player->stop();

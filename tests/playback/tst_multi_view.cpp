@@ -121,11 +121,11 @@ void TestMultiView::categoryMapsAndBadInput() {
     QVERIFY(rig.screen->movieCats().isEmpty());
     QVERIFY(rig.screen->seriesCats().isEmpty());
 
-    // An address that is not one fails like any opening, and reconnects.
-    test::FakePlayer* p = rig.fill(0, "C");
-    QVERIFY(p);
-    p->failWith("loading failed");
-    QVERIFY(rig.slot(0)->reconnecting());
+    // An address that is not a web address is refused: no player, the error at once.
+    QVERIFY(!rig.fill(0, "C"));
+    QVERIFY(rig.slot(0)->hasError());
+    QVERIFY(!rig.slot(0)->reconnecting());
+    QCOMPARE(rig.made(), 0);
     // A nameless entry zaps on by its address; an empty slot and an empty catalogue do nothing.
     rig.screen->setSlotEntry(1, live.at(1).entries.at(0));
     rig.screen->_changeChannel(1, 1);

@@ -46,8 +46,8 @@ bool playsWithPicture(FullscreenPlayerScreen* screen) {
 void checkPicture(test::AppWindow& w, const QString& code, const QString& shotName) {
     QImage shot;
     const test::PictureReading r = test::waitForPicture(
-        w.item("videoView"), [&](const test::PictureReading& r) { return r.upright() && r.code == code; }, 10000,
-        &shot);
+        w.item("videoView"), [&](const test::PictureReading& r) { return r.upright() && r.code == code; },
+        10000, &shot);
     shot.save(test::screenshotDir() + QLatin1Char('/') + shotName);
     QVERIFY2(r.upright() && r.code == code, qPrintable(r.describe()));
 }
@@ -230,8 +230,8 @@ private slots:
     void soundOnly() {
         test::AppWindow w({}, {}, quickTimeout());
         QVERIFY(QTest::qWaitForWindowExposed(&w.view));
-        w.context->routes().openPlayer({entry("Korvala Radyo", "Live", m_lab.http("/stream/radio/1.ts").toString())},
-                                       0, 0, {});
+        w.context->routes().openPlayer(
+            {entry("Korvala Radyo", "Live", m_lab.http("/stream/radio/1.ts").toString())}, 0, 0, {});
         auto* player = w.currentAs<FullscreenPlayerScreen>();
         QTRY_VERIFY_WITH_TIMEOUT(player->session()->state() == StreamSession::State::Playing, 15000);
         QVERIFY(player->session()->audioOnly());
