@@ -68,7 +68,6 @@ Popup {
             required property bool warning
 
             objectName: menu.state.name + "Item" + index
-            textFormat: Text.PlainText
             text: label
             width: ListView.view.width
             height: 44

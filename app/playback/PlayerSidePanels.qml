@@ -51,7 +51,6 @@ Item {
                 required property int count
                 required property bool isHighlighted
                 objectName: "panelCategory" + index
-                textFormat: Text.PlainText
                 text: name
                 width: ListView.view.width
                 focusPolicy: Qt.StrongFocus
@@ -154,7 +153,6 @@ Item {
                 required property int entryIndex
                 required property bool current
                 objectName: "panelChannel" + index
-                textFormat: Text.PlainText
                 text: name
                 width: ListView.view.width
                 height: 48
