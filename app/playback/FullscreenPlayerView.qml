@@ -36,6 +36,8 @@ FocusScope {
 
     objectName: "playerView"
     focus: true
+    // The error view's button takes the focus whenever the view gets it back.
+    onActiveFocusChanged: if (activeFocus && view.screen.hasError) focusTryAgain.restart()
 
     Keys.onPressed: (event) => {
         event.accepted = view.screen.handleKeyPress(event.key, view.controlFocused(), event.isAutoRepeat)
@@ -111,7 +113,14 @@ FocusScope {
         width: Math.min(parent.width - 48, 560)
         spacing: 14
         visible: view.screen.hasError
-        onVisibleChanged: if (visible) tryAgain.forceActiveFocus()
+        onVisibleChanged: if (visible) focusTryAgain.restart()
+        // A failure found before the view was made (an address refused at once).
+        Component.onCompleted: if (visible) focusTryAgain.restart()
+        Timer {
+            id: focusTryAgain
+            interval: 0
+            onTriggered: tryAgain.forceActiveFocus()
+        }
         Icon {
             anchors.horizontalCenter: parent.horizontalCenter
             name: "error_outline"

@@ -13,7 +13,9 @@ set_tests_properties(tst_multi_view_view PROPERTIES FIXTURES_REQUIRED korvala_la
 korvala_test(tst_stream_headers_view SOURCES playback/tst_stream_headers_view.cpp LABELS playback lab DISPLAY TIMEOUT 600)
 set_tests_properties(tst_stream_headers_view PROPERTIES FIXTURES_REQUIRED korvala_lab)
 korvala_test(tst_player_walkthrough_view SOURCES playback/tst_player_walkthrough_view.cpp LABELS playback lab DISPLAY TIMEOUT 900)
-set_tests_properties(tst_player_walkthrough_view PROPERTIES FIXTURES_REQUIRED korvala_lab)
+# Over a hundred cases in one data-driven function: QtTest's own limit of 300 s per function is too short.
+set_tests_properties(tst_player_walkthrough_view PROPERTIES FIXTURES_REQUIRED korvala_lab
+                     ENVIRONMENT_MODIFICATION "QTEST_FUNCTION_TIMEOUT=set:850000")
 korvala_test(tst_viewing_path_view SOURCES playback/tst_viewing_path_view.cpp LABELS playback lab DISPLAY TIMEOUT 900)
 set_tests_properties(tst_viewing_path_view PROPERTIES FIXTURES_REQUIRED korvala_lab)
 korvala_test(tst_picture_check SOURCES playback/tst_picture_check.cpp LABELS playback)

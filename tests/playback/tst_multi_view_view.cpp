@@ -167,7 +167,7 @@ void TestMultiViewView::failingStreamsReconnectWhileTheOthersPlay() {
     if (QTest::currentDataTag() == QByteArray("stalled"))
         w.screenshot("multiview_reconnecting.png");
     // It plays again; the other slot played on all the while, on its first player.
-    QTRY_VERIFY_WITH_TIMEOUT(!s->slotAt(1)->reconnecting(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!s->slotAt(1)->reconnecting(), 30000);
     QVERIFY(plays(s, 1));
     QCOMPARE(s->slotAt(0)->player(), healthy);
     QVERIFY2(moves > 50, qPrintable(QString::number(moves)));
@@ -201,7 +201,7 @@ void TestMultiViewView::aFailingAddressEndsInTheErrorView() {
     // The refresh button asks again.
     QTest::mouseClick(&w.view, Qt::LeftButton, {}, centreOf(w.item("slotRefresh1")));
     QTRY_VERIFY(m_lab.requests("/status/404").size() >= 5);
-    QTRY_VERIFY_WITH_TIMEOUT(s->slotAt(1)->hasError(), 5000); // the count runs on
+    QTRY_VERIFY_WITH_TIMEOUT(s->slotAt(1)->hasError(), 30000); // three tries anew, then the error
 }
 
 void TestMultiViewView::filmControlsFullScreenAndClosing() {

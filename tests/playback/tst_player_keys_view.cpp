@@ -334,7 +334,9 @@ private slots:
         menuClosed();
         QTRY_COMPARE(mpv->subtitleId(), mpv->subtitleTracks().at(1).id);
         QTRY_COMPARE(w.focusedName(), "subtitleButton");
-        // The speed menu.
+        // The picture mode's button, then the speed menu.
+        w.key(Qt::Key_Right);
+        QTRY_COMPARE(w.focusedName(), "pictureButton");
         w.key(Qt::Key_Right);
         QTRY_COMPARE(w.focusedName(), "speedButton");
         w.key(Qt::Key_Return);

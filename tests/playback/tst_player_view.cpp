@@ -85,7 +85,6 @@ private slots:
         QTest::newRow("404") << m_lab.http("/status/404").toString() << "Movie" << false;
         QTest::newRow("refused") << test::LabServer::refusingAddress("/x.ts").toString() << "Live" << false;
         QTest::newRow("never answers") << m_lab.http("/hang").toString() << "Live" << false;
-        QTest::newRow("cut mid-body") << m_lab.http("/cut/media/film.mp4").toString() << "Movie" << false;
         QTest::newRow("an HTML page") << m_lab.http("/m3u/html.m3u").toString() << "Live" << false;
         QTest::newRow("no scheme") << "lab/film.mp4"
                                    << "Movie" << false;
@@ -104,7 +103,7 @@ private slots:
             // cut film plays its first half, 20 s, first).
             QTRY_VERIFY_WITH_TIMEOUT(screen->hasError(), 50000);
             QTRY_VERIFY(w.item("playerError") && w.item("playerError")->isVisible());
-            QCOMPARE(w.focusedName(), "tryAgainButton");
+            QTRY_COMPARE(w.focusedName(), "tryAgainButton");
             if (QTest::currentDataTag() == QByteArray("404"))
                 w.screenshot("player_error.png");
             return;

@@ -52,7 +52,7 @@ enum Setup : unsigned {
     SpeedMenu = 1 << 6,      // the speed menu open (through its button)
     FocusFavourite = 1 << 7, // the favourite button holds the focus
     SleepRunning = 1 << 8,   // the sleep timer runs (15 minutes)
-    Opening = 1 << 9,        // a zap just started: no player yet
+    Opening = 1 << 9,        // a zap just started (in the same player)
     Subtitled = 1 << 10,     // the English track shown
     Zoomed = 1 << 11,        // zoom 1.5
 };
@@ -177,10 +177,9 @@ QList<Case> cases() {
     e.overlays = true;
     add("Media Pause: pauses", Stage::Film, Hidden, key(Qt::Key_MediaPause), e);
     add("Media Pause, live: pauses", Stage::Live, Hidden, key(Qt::Key_MediaPause), e, 0, 1);
-    e = paused(false);
+    e = paused(true);
     e.playing = 2;
-    add("Enter with no player yet: nothing, the next plays", Stage::Live, Opening, key(Qt::Key_Return), e, 0,
-        1);
+    add("Enter right after a zap: the next channel pauses", Stage::Live, Opening, key(Qt::Key_Return), e, 0, 1);
 
     // --- S, L, J ---
     e = Expect{};
@@ -661,9 +660,10 @@ private:
             QTRY_VERIFY(w.item("speedMenuItem4") && w.item("speedMenuItem4")->isVisible());
         }
         if (c.setup & Opening) {
-            // A zap starts: the old player goes, the new comes 500 ms later.
+            // A zap starts: the next address in the same player, at once.
+            Player* before = s->player();
             w.key(Qt::Key_MediaNext);
-            QVERIFY(!s->player());
+            QCOMPARE(s->player(), before);
         }
     }
 
