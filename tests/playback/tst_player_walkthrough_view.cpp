@@ -179,7 +179,8 @@ QList<Case> cases() {
     add("Media Pause, live: pauses", Stage::Live, Hidden, key(Qt::Key_MediaPause), e, 0, 1);
     e = paused(true);
     e.playing = 2;
-    add("Enter right after a zap: the next channel pauses", Stage::Live, Opening, key(Qt::Key_Return), e, 0, 1);
+    add("Enter right after a zap: the next channel pauses", Stage::Live, Opening, key(Qt::Key_Return), e, 0,
+        1);
 
     // --- S, L, J ---
     e = Expect{};
