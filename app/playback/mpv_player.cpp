@@ -284,9 +284,17 @@ void MpvPlayer::startOpen() {
         else
             fields.append(name + ": " + value);
     }
-    mpv_set_property_string(h, "user-agent", userAgent.constData());
-    mpv_set_property_string(h, "referrer", referrer.constData());
-    // The header list as a node: a value may hold commas.
+    // Never a synchronous call here: while a stream plays, mpv's core may
+    // be waiting for its video output, which waits for the render thread,
+    // which waits for this thread (a zap froze the program that way).
+    // Asynchronous requests run in the order given, before the loadfile.
+    const auto setString = [h](const char* name, const QByteArray& value) {
+        const char* text = value.constData();
+        mpv_set_property_async(h, 0, name, MPV_FORMAT_STRING, &text);
+    };
+    setString("user-agent", userAgent);
+    setString("referrer", referrer);
+    // The header list as a node: a value may hold commas (mpv copies it).
     QList<mpv_node> items(fields.size());
     for (qsizetype i = 0; i < fields.size(); ++i) {
         items[i].format = MPV_FORMAT_STRING;
@@ -296,9 +304,9 @@ void MpvPlayer::startOpen() {
     mpv_node node;
     node.format = MPV_FORMAT_NODE_ARRAY;
     node.u.list = &list;
-    mpv_set_property(h, "http-header-fields", MPV_FORMAT_NODE, &node);
+    mpv_set_property_async(h, 0, "http-header-fields", MPV_FORMAT_NODE, &node);
     const QStringList trusted = m_trustedHosts ? m_trustedHosts() : QStringList();
-    mpv_set_property_string(h, "tls-verify", verifiesStreamCertificate(m_pendingUrl, trusted) ? "yes" : "no");
+    setString("tls-verify", verifiesStreamCertificate(m_pendingUrl, trusted) ? "yes" : "no");
 
     setHasFrame(false);
     m_lastLog.clear();
