@@ -159,20 +159,11 @@ void StreamSession::startOpening(double startSeconds) {
     m_moved = false;
     m_loaded = false;
     m_lastPosition = -1;
-    m_startPosition = startSeconds;
     m_openedAtMs = m_lastProgressMs = m_context->clock().nowMs();
     const QString url = m_entry.url().trimmed();
     if (url.isEmpty()) {
-        if (m_player)
-            m_player->stop();
-        m_reconnecting = false;
-        m_failure = failureOf(StreamFailure::Kind::NoAddress, QStringLiteral("the entry has no address"));
-        m_failedOpening = m_opening;
-        emit failureSeen(m_failure, false);
-        setState(State::Failed);
-        emit stateChanged();
-        emit failed(m_failure);
-        emit ended();
+        failBeforeOpening(
+            failureOf(StreamFailure::Kind::NoAddress, QStringLiteral("the entry has no address")));
         return;
     }
     // Addresses from a remote list, an Xtream answer or a phone: web
@@ -181,17 +172,10 @@ void StreamSession::startOpening(double startSeconds) {
     const std::optional<ProfileSource> source = ProfileSource::parse(m_context->session().profileUrl());
     const AddressOrigin origin = source ? source->addressOrigin() : AddressOrigin::Remote;
     if (const std::optional<QString> problem = streamAddressProblem(url, origin)) {
-        if (m_player)
-            m_player->stop();
-        m_reconnecting = false;
-        m_failure = {StreamFailure::Kind::Refusal, 0, QStringLiteral("address refused: ") + *problem,
-                     *problem};
-        m_failedOpening = m_opening;
-        emit failureSeen(m_failure, false);
-        setState(State::Failed);
-        emit stateChanged();
-        emit failed(m_failure);
-        emit ended();
+        StreamFailure refused =
+            failureOf(StreamFailure::Kind::Refusal, QStringLiteral("address refused: ") + *problem);
+        refused.refusal = *problem;
+        failBeforeOpening(refused);
         return;
     }
     ensurePlayer();
@@ -204,6 +188,20 @@ void StreamSession::startOpening(double startSeconds) {
     else if (m_player->paused())
         m_player->play();
     m_watchdog.start();
+}
+
+// A failure found before anything is asked of a player: final, never retried.
+void StreamSession::failBeforeOpening(const StreamFailure& failure) {
+    if (m_player)
+        m_player->stop();
+    m_reconnecting = false;
+    m_failure = failure;
+    m_failedOpening = m_opening;
+    emit failureSeen(m_failure, false);
+    setState(State::Failed);
+    emit stateChanged();
+    emit failed(m_failure);
+    emit ended();
 }
 
 void StreamSession::onProgress() {

@@ -154,6 +154,7 @@ signals:
 private:
     void ensurePlayer();
     void startOpening(double startSeconds);
+    void failBeforeOpening(const StreamFailure& failure);
     void setState(State state);
     void watch();
     void onPlayerError(const QString& text);
@@ -179,7 +180,6 @@ private:
     qint64 m_lastProgressMs = 0;
     double m_lastPosition = -1;
     double m_lastGoodPosition = 0;
-    double m_startPosition = 0;
     bool m_moved = false;  // the position moved on in this opening
     bool m_loaded = false; // the player loaded this opening's stream
 
