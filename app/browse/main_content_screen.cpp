@@ -1,6 +1,7 @@
 #include "browse/main_content_screen.h"
 
 #include "catalogue/request_headers.h"
+#include "catalogue/search_fold.h"
 #include "guide/epg_service.h"
 #include "platform/address_rule.h"
 #include "platform/clock.h"
@@ -323,11 +324,11 @@ void MainContentScreen::rebuildCategories() {
 QList<const GroupedTitle*> MainContentScreen::filteredUnion() const {
     const GroupedChannels& g = groupedChannels();
     const bool sorted = m_mode == BrowseMode::Series && m_selectedCategory != QLatin1String(kForYouKey);
-    const QString query = m_searchQuery.toLower();
+    const QString query = foldForSearch(m_searchQuery);
     QList<const GroupedTitle*> out;
     for (const GroupedChannels::TitleRef& ref : sorted ? g.sortedAllTitles() : g.allTitles()) {
         const GroupedTitle& t = g.title(ref);
-        if (t.lowered.contains(query))
+        if (t.folded.contains(query))
             out.append(&t);
     }
     return out;
