@@ -63,6 +63,19 @@ QStringList sortedSeasons(const QList<ChannelEntry>& entries) {
     return seasons;
 }
 
+// The entry that stands for a title: a series' first episode of its first
+// season (the episode list's first row), else the first entry.
+ChannelEntry firstEpisode(const QList<ChannelEntry>& entries) {
+    const QStringList seasons = sortedSeasons(entries);
+    if (!seasons.isEmpty()) {
+        for (const ChannelEntry& e : entries) {
+            if (seasonOf(e) == seasons.first())
+                return e;
+        }
+    }
+    return entries.first();
+}
+
 GroupedChannelsPtr groupShared(const GroupingMessage& message) {
     return std::make_shared<const GroupedChannels>(_groupChannels(message));
 }
@@ -475,7 +488,7 @@ void MainContentScreen::selectTitle(const QString& title) {
     if (!seasons.isEmpty())
         m_selectedSeason = seasons.first();
     m_titleModel->setOpenedTitle(title);
-    setSelectedEntry(entries.isEmpty() ? std::nullopt : std::optional<ChannelEntry>(entries.first()));
+    setSelectedEntry(entries.isEmpty() ? std::nullopt : std::optional<ChannelEntry>(firstEpisode(entries)));
     refreshEpisodes();
     emit selectionChanged();
     emit ratingsChanged(); // the buttons follow the opened title
@@ -491,17 +504,41 @@ void MainContentScreen::activateTitle(int row) {
 }
 
 void MainContentScreen::focusTitle(int row) {
-    if (!tvMode() || row < 0 || row >= m_titleModel->rowCount())
+    if (row < 0 || row >= m_titleModel->rowCount())
         return;
+    const QString title = m_titleModel->titleAt(row);
     // The opened title again (back from its episodes): nothing to select.
-    if (m_titleModel->titleAt(row) == m_openedTitle && middleView() != EpisodeView)
+    if (title == m_openedTitle && middleView() != EpisodeView)
         return;
-    // On the television the focus selects: a live channel also starts its
-    // preview, a poster does not.
-    if (isLive())
+    // The focus selects: a live channel also starts its preview.
+    if (isLive()) {
         activateTitle(row);
+        return;
+    }
+    // On the television a poster opens as it is reached (a series shows its
+    // episodes); the remote has no other key for it.
+    if (tvMode()) {
+        selectTitle(title);
+        return;
+    }
+    // On the desktop the focus selects for the info panel and a film
+    // previews; a series opens its episodes only by Enter or a click, so the
+    // arrows can cross the grid.
+    const QList<ChannelEntry> entries = _getEpisodesForTitle(title);
+    if (entries.isEmpty())
+        return;
+    m_openedTitle = title;
+    m_openedEntries.reset();
+    m_titleModel->setOpenedTitle(title);
+    setSelectedEntry(firstEpisode(entries));
+    refreshEpisodes();
+    emit selectionChanged();
+    emit ratingsChanged();
+    // A series is shown by its poster; without one, by its first episode.
+    if (entries.first().type() == typeSeries() && !selectedPoster().isEmpty())
+        showPoster();
     else
-        selectTitle(m_titleModel->titleAt(row));
+        startPreview(*m_selectedEntry);
 }
 
 void MainContentScreen::enterTitle(int row) {
@@ -511,10 +548,11 @@ void MainContentScreen::enterTitle(int row) {
     const QList<ChannelEntry> entries = _getEpisodesForTitle(title);
     if (entries.isEmpty())
         return;
-    // A series opens its episode list: from the keyboard there would be no
-    // other way to its episodes. A film or a channel plays.
+    // A series opens its episode list as a click does (the first episode
+    // previews): from the keyboard there would be no other way to its
+    // episodes. A film or a channel plays.
     if (!isLive() && entries.first().type() == typeSeries()) {
-        selectTitle(title);
+        activateTitle(row);
         return;
     }
     _openFullscreen(entries.first());
@@ -552,8 +590,7 @@ void MainContentScreen::activateEpisode(int row) {
 }
 
 void MainContentScreen::focusEpisode(int row) {
-    if (tvMode())
-        activateEpisode(row);
+    activateEpisode(row);
 }
 
 void MainContentScreen::enterEpisode(int row) {
@@ -604,6 +641,23 @@ Player* MainContentScreen::previewPlayer() const {
 
 bool MainContentScreen::previewLoading() const {
     return m_preview->player() && !m_previewError && m_preview->loading();
+}
+
+bool MainContentScreen::previewShown() const {
+    return m_preview->player() && m_preview->state() != StreamSession::State::Idle;
+}
+
+QString MainContentScreen::selectedPoster() const {
+    return m_selectedEntry ? pictureAddress(withPoster(*m_selectedEntry).logo()) : QString();
+}
+
+void MainContentScreen::showPoster() {
+    // No stream: a waiting preview of the selection before is dropped too.
+    ++m_previewGeneration;
+    releasePreview();
+    m_previewError = false;
+    m_resumePreviewOnReturn = false;
+    emit previewChanged();
 }
 
 void MainContentScreen::releasePreview() {

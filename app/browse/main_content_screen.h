@@ -105,6 +105,8 @@ class MainContentScreen : public korvala::Screen {
     Q_PROPERTY(korvala::Player* previewPlayer READ previewPlayer NOTIFY previewChanged)
     Q_PROPERTY(bool previewError READ previewError NOTIFY previewChanged)
     Q_PROPERTY(bool previewLoading READ previewLoading NOTIFY previewChanged)
+    Q_PROPERTY(bool previewShown READ previewShown NOTIFY previewChanged)
+    Q_PROPERTY(QString selectedPoster READ selectedPoster NOTIFY selectedEntryChanged)
     Q_PROPERTY(double availableWidth READ availableWidth WRITE setAvailableWidth NOTIFY layoutChanged)
     Q_PROPERTY(double categoryPanelWidth READ categoryPanelWidth NOTIFY layoutChanged)
     Q_PROPERTY(double middleFraction READ middleFraction NOTIFY layoutChanged)
@@ -215,6 +217,11 @@ public:
     StreamSession* previewSession() const { return m_preview; }
     bool previewError() const { return m_previewError; }
     bool previewLoading() const;
+    // A stream of the selection is in the picture area (loading or playing);
+    // otherwise the area shows the selection's poster, or an icon.
+    bool previewShown() const;
+    // The picture of the selected entry (its poster, or the playlist's logo).
+    QString selectedPoster() const;
     quint64 previewGeneration() const { return m_previewGeneration; }
 
     // --- what the view calls ---
@@ -303,6 +310,7 @@ private:
     void startPreview(const ChannelEntry& entry);
     QCoro::Task<> previewTask(ChannelEntry entry, quint64 generation);
     void releasePreview();
+    void showPoster();
     void onPreviewState();
     void installGrouping(GroupedChannelsPtr grouped);
     void rebuildCategories();
