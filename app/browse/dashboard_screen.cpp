@@ -1,5 +1,6 @@
 #include "browse/dashboard_screen.h"
 
+#include "browse/continue_watching.h"
 #include "catalogue/catalogue_loader.h"
 #include "platform/preferences.h"
 #include "playback/watch_history.h"
@@ -23,6 +24,11 @@ DashboardScreen::DashboardScreen(AppContext* context, QString profileUrl)
     connect(m_loader, &CatalogueLoader::finished, this, &DashboardScreen::loadFinished);
     load();
     _loadWatchHistory();
+    // Back from the player (or a browser) the row shows what was watched.
+    connect(this, &Screen::isCurrentChanged, this, [this] {
+        if (isCurrent())
+            _loadWatchHistory();
+    });
 }
 
 DashboardScreen::~DashboardScreen() = default;
@@ -78,7 +84,7 @@ void DashboardScreen::loadFinished() {
 }
 
 void DashboardScreen::_loadWatchHistory() {
-    m_watchHistory->setRecords(readWatchHistory(context()->preferences()));
+    m_watchHistory->setItems(readWatchedItems(context()->preferences(), context()->scrambler()));
     emit watchHistoryChanged();
 }
 

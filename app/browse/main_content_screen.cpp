@@ -8,6 +8,7 @@
 #include "platform/preference_keys.h"
 #include "platform/preferences.h"
 #include "playback/favourites.h"
+#include "playback/watch_history.h"
 #include "ui/app_context.h"
 #include "ui/routes.h"
 
@@ -96,6 +97,11 @@ MainContentScreen::MainContentScreen(AppContext* context, Catalogue allChannels,
     m_preview = new StreamSession(context, preview, this);
     connect(m_preview, &StreamSession::stateChanged, this, &MainContentScreen::onPreviewState);
     connect(m_preview, &StreamSession::playerChanged, this, &MainContentScreen::previewChanged);
+    const auto progressOf = [this](const ChannelEntry& e) {
+        return storedProgress(this->context()->preferences(), e.url());
+    };
+    m_titleModel->setProgressSource(progressOf);
+    m_episodeModel->setProgressSource(progressOf);
     m_searchDebounce.setSingleShot(true);
     m_searchDebounce.setInterval(kSearchDelayMs);
     connect(&m_searchDebounce, &QTimer::timeout, this, &MainContentScreen::applySearch);
