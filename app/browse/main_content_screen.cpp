@@ -321,8 +321,11 @@ void MainContentScreen::installGrouping(GroupedChannelsPtr grouped) {
             if (QList<ChannelEntry> wanting = entriesWantingPosters(); !wanting.isEmpty())
                 _enrichMissingPosters(wanting);
         }
-        _refreshRecommendations();
     }
+    // "For You" scores what the view holds: in the favourites view that
+    // changes with every favourite, and each change groups again.
+    if (m_mode == BrowseMode::Movie || m_mode == BrowseMode::Series || m_mode == BrowseMode::Favourites)
+        _refreshRecommendations();
 }
 
 void MainContentScreen::rebuildCategories() {
