@@ -317,10 +317,7 @@ void MainContentScreen::installGrouping(GroupedChannelsPtr grouped) {
     if (m_mode == BrowseMode::Movie || m_mode == BrowseMode::Series) {
         // A film catalogue runs to hundreds of thousands of entries: the
         // search for missing posters waits for a key and a free run.
-        if (!m_posterRunning && !_tmdbKey().isEmpty()) {
-            if (QList<ChannelEntry> wanting = entriesWantingPosters(); !wanting.isEmpty())
-                _enrichMissingPosters(wanting);
-        }
+        lookUpPostersOnScreen();
     }
     // "For You" scores what the view holds: in the favourites view that
     // changes with every favourite, and each change groups again.
@@ -466,6 +463,8 @@ void MainContentScreen::selectCategory(const QString& key) {
     refreshTitles();
     refreshEpisodes();
     emit selectionChanged();
+    // The titles the user now looks at get their posters first.
+    lookUpPostersOnScreen();
 }
 
 void MainContentScreen::focusCategory(const QString& key) {

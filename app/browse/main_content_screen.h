@@ -324,10 +324,12 @@ private:
     QCoro::Task<> removeCwTask(QString label, QString url);
     QCoro::Task<> clearCwTask();
     QCoro::Task<> recommendTask(RecommendationMessage message, quint64 generation);
-    QCoro::Task<> posterRun(QList<ChannelEntry> entries);
+    QCoro::Task<> posterRun();
     void applyPoster(const QString& title, const QString& address);
     // The entries that want a poster after a grouping, up to the run's limit.
     QList<ChannelEntry> entriesWantingPosters() const;
+    // Starts a poster run for what is on screen first, unless one runs.
+    void lookUpPostersOnScreen();
     // A copy of the entry with the poster found for its title, if any.
     ChannelEntry withPoster(ChannelEntry entry) const;
     void setRecommendations(QStringList titles);
@@ -353,6 +355,7 @@ private:
     Scorer m_scorer;
     PosterCache m_posterCache;
     bool m_posterRunning = false;
+    QList<ChannelEntry> m_posterQueue; // what the running poster run asks next
     QHash<QString, QString> m_posters; // title -> poster found in this browser
     QTimer m_searchDebounce;
 
