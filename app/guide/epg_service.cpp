@@ -205,6 +205,8 @@ void EpgService::reset() {
     m_loadedUrl.clear();
     setLoaded(false);
     setLoading(false);
+    // The failure of an address that no longer counts goes with it.
+    setError(QString());
 }
 
 bool EpgService::hasData(const QString& channelId) const {

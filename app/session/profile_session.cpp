@@ -26,6 +26,7 @@ void ProfileSession::close() {
     m_guide->reset();
     m_guide->setCatalogue({});
     m_catalogue = Catalogue();
+    m_announcedGuide.clear();
     m_nameIndex = {};
     if (!m_profileUrl.isEmpty()) {
         m_profileUrl.clear();
@@ -42,6 +43,7 @@ QString ProfileSession::guideAddressFor(const QString& announced) const {
 void ProfileSession::loaded(const QString& url, const Catalogue& catalogue, const QString& announcedGuide) {
     begin(url);
     m_catalogue = catalogue;
+    m_announcedGuide = announcedGuide;
     m_nameIndex = {};
     // Entries without a guide id find their channel by name once both are in.
     m_guide->setCatalogue(catalogue.channels);

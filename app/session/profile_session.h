@@ -38,6 +38,9 @@ public:
     void loaded(const QString& url, const Catalogue& catalogue, const QString& announcedGuide);
     // Forgets the profile (its guide included), e.g. when it was deleted.
     void close();
+    // The address the open profile's guide comes from now: the user's
+    // "epg_url_override", else the one its source announced; empty: none.
+    QString guideAddress() const { return guideAddressFor(m_announcedGuide); }
 
     // The lower-cased names of entries for the global search, made on a
     // worker. For the session's own catalogue it is made once and kept until
@@ -54,6 +57,7 @@ private:
     Preferences* m_preferences;
     EpgService* m_guide;
     QString m_profileUrl;
+    QString m_announcedGuide; // by the open profile's source
     Catalogue m_catalogue;
     QFuture<NameIndexPtr> m_nameIndex; // of m_catalogue, once asked for
 };
