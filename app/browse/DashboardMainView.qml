@@ -60,7 +60,7 @@ Rectangle {
             objectName: "multiViewButton"
             activeFocusOnTab: true
             iconCode: 0xe9b0 // grid_view
-            tooltip: "Multi-View"
+            tooltip: App.t("multiview_title")
             onClicked: { mainView.use(multiViewButton); mainView.screen.openMultiView() }
         }
         TvAppBarIconButton {

@@ -168,7 +168,7 @@ Rectangle {
                     Behavior on border.width { NumberAnimation { duration: 160 } }
                 }
                 contentItem: Text {
-                    text: chip.modelData
+                    text: view.screen.typeLabel(chip.modelData)
                     textFormat: Text.PlainText
                     color: chip.selected ? chip.tint : Theme.textMuted
                     font.pixelSize: 14
@@ -203,6 +203,7 @@ Rectangle {
             delegate: SearchResultRow {
                 required property int index
                 objectName: "result" + index
+                typeText: view.screen.typeLabel(type)
                 width: ListView.view.width
                 onClicked: view.screen.openResult(index)
             }

@@ -17,6 +17,8 @@ Item {
     required property string category
     required property color typeColor
     required property string typeIcon
+    // The type as the user reads it (the view puts it in their language).
+    property string typeText: type
 
     signal clicked()
 
@@ -89,7 +91,7 @@ Item {
         anchors.right: title.right
         anchors.top: parent.verticalCenter
         anchors.topMargin: 2
-        text: row.type + " • " + row.category
+        text: row.typeText + " • " + row.category
         textFormat: Text.PlainText
         elide: Text.ElideRight
         font.pixelSize: 12

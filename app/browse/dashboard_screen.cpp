@@ -197,7 +197,8 @@ void DashboardScreen::goBack() {
 QCoro::Task<> DashboardScreen::confirmExit() {
     QPointer<DashboardScreen> self(this);
     AppContext* ctx = context();
-    const bool yes = co_await _confirmExitApp(ctx, /*yesFocused=*/true);
+    // "No" has the focus: an Escape too many must not close the program.
+    const bool yes = co_await _confirmExitApp(ctx);
     if (yes && self && self->isCurrent())
         ctx->quitApp();
 }

@@ -13,6 +13,18 @@
 
 namespace korvala {
 
+QString GlobalSearchScreen::typeLabel(const QString& type) const {
+    if (type == QLatin1String("Live"))
+        return context()->t(QStringLiteral("live_short"));
+    if (type == QLatin1String("Movie"))
+        return context()->t(QStringLiteral("movie_short"));
+    if (type == QLatin1String("Series"))
+        return context()->t(QStringLiteral("series_short"));
+    if (type == QLatin1String("All"))
+        return context()->t(QStringLiteral("all_types"));
+    return type;
+}
+
 namespace {
 
 QList<qint32> findNames(const NameIndexPtr& index, const QByteArray& query, NameIndex::TypeFilter filter,

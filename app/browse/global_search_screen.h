@@ -76,6 +76,8 @@ public:
     bool indexReady() const { return m_index || m_indexFuture.isFinished(); }
 
     Q_INVOKABLE QColor typeColor(const QString& type) const { return searchTypeColor(type); }
+    // A type ("All", "Live", "Movie", "Series") in the user's language.
+    Q_INVOKABLE QString typeLabel(const QString& type) const;
 
     // Every edit of the field; the query follows 300 ms after the last one.
     Q_INVOKABLE void _onSearchChanged(const QString& text);

@@ -222,6 +222,10 @@ QCoro::Task<> AccountScreen::_showEditProfileSheet(int index) {
         co_return;
     if (edited->name.isEmpty() || edited->url.isEmpty())
         co_return;
+    if (profileAddressTaken(m_profiles, edited->url, before.url)) {
+        ctx->dialogs()->showSnackBar(ctx->t(QStringLiteral("profile_address_taken")), true);
+        co_return;
+    }
     const int at = self->indexOf(index, before);
     if (at < 0)
         co_return;

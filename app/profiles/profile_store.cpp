@@ -286,4 +286,13 @@ void _syncAllowedHosts(HttpClientFactory& http, const QList<ProfileRecord>& prof
     http.updateAllowedHosts(HttpClientFactory::TrustSource::Profiles, hosts);
 }
 
+bool profileAddressTaken(const QList<ProfileRecord>& profiles, const QString& url, const QString& exceptUrl) {
+    const QString wanted = url.trimmed();
+    for (const ProfileRecord& p : profiles) {
+        if (p.url.trimmed() == wanted && (exceptUrl.isNull() || p.url != exceptUrl))
+            return true;
+    }
+    return false;
+}
+
 } // namespace korvala

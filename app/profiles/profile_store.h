@@ -63,6 +63,12 @@ struct ProfileList {
     QString keptAsidePath;         // where the unreadable text was kept
 };
 
+// Whether another profile than the one stored at `exceptUrl` already has
+// this address (compared as stored, blanks around it ignored): two profiles
+// of one address would both count as the active one.
+bool profileAddressTaken(const QList<ProfileRecord>& profiles, const QString& url,
+                         const QString& exceptUrl = {});
+
 // The stored profiles ("iptv_profiles") and the active profile
 // ("active_profile_url") in one user's preferences.
 class ProfileStore {

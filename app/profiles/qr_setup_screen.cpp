@@ -7,6 +7,7 @@
 #include "profiles/qr_setup_service.h"
 #include "profiles/qr_setup_submission.h"
 #include "ui/app_context.h"
+#include "ui/dialog_host.h"
 
 #include <QPointer>
 #include <QRandomGenerator>
@@ -124,6 +125,12 @@ bool QrSetupScreen::_saveProfileAndNavigate(const QString& name, const QString& 
     // readable record as stored; the new one gets only a name and an address.
     ProfileStore store(prefs, ctx->scrambler());
     QList<ProfileRecord> profiles = store.read().profiles;
+    if (profileAddressTaken(profiles, url)) {
+        // The phone is told it failed; the screen says why and keeps waiting.
+        ctx->dialogs()->showSnackBar(ctx->t(QStringLiteral("profile_address_taken")), true);
+        setPhase(Showing);
+        return false;
+    }
     ProfileRecord record;
     record.name = name;
     record.url = url;

@@ -150,6 +150,13 @@ QCoro::Task<> WelcomeScreen::_saveAndContinue() {
         co_return;
     }
     const QString address = chosen.toString();
+    {
+        const ProfileStore store(ctx->preferences(), ctx->scrambler());
+        if (profileAddressTaken(store.read().profiles, address, editing() ? m_editUrl : QString())) {
+            ctx->dialogs()->showSnackBar(ctx->t(QStringLiteral("profile_address_taken")), true);
+            co_return;
+        }
+    }
 
     m_saving = true;
     QPointer<WelcomeScreen> self(this);

@@ -369,7 +369,7 @@ void TestDashboardScreen::backAsksOnlyOnTheMainView() {
         QCOMPARE(confirm->title(), f.context->t("exit_app"));
         QCOMPARE(confirm->text(), f.context->t("exit_app_confirm"));
         QVERIFY(confirm->destructive());
-        QVERIFY(confirm->yesFocused()); // yes in red and focused first
+        QVERIFY(!confirm->yesFocused()); // "no" has the focus: one Escape too many never quits
         if (answer < 0)
             confirm->dismiss();
         else

@@ -92,6 +92,7 @@ private slots:
     void editingPrefillsXtreamFields();
     void pinChangeNeedsFourDigits();
     void failedSaveStaysWithAMessage();
+    void anAddressAnotherProfileHasIsRefused();
     void failingFilePicker_data();
     void failingFilePicker();
     void editingTrustsTheStoredHosts();
@@ -105,6 +106,41 @@ private slots:
     void televisionInput_data();
     void televisionInput();
 };
+
+// Two profiles of one address would both count as the active one: a new
+// profile, or an edit, with another profile's address is refused; editing a
+// profile and keeping its own address is fine.
+void TestWelcomeScreen::anAddressAnotherProfileHasIsRefused() {
+    const QList<ProfileRecord> stored = {record("Ev", "http://127.0.0.1:9/ev.m3u"),
+                                         record("İş", "http://127.0.0.1:9/is.m3u")};
+    {
+        Editor e(stored);
+        e.screen->setNameText("Yine Ev");
+        e.screen->setLinkText(" http://127.0.0.1:9/ev.m3u ");
+        e.screen->saveAndContinue();
+        QVERIFY(e.idle());
+        QCOMPARE(e.snacks, QStringList({"Bu adres başka bir profilde kayıtlı."}));
+        QCOMPARE(e.stored().size(), 2);
+        QVERIFY(!e.dashboard());
+    }
+    {
+        Editor e(stored, "http://127.0.0.1:9/is.m3u");
+        e.screen->setLinkText("http://127.0.0.1:9/ev.m3u");
+        e.screen->saveAndContinue();
+        QVERIFY(e.idle());
+        QCOMPARE(e.snacks, QStringList({"Bu adres başka bir profilde kayıtlı."}));
+        QCOMPARE(e.stored().at(1).url, "http://127.0.0.1:9/is.m3u");
+    }
+    {
+        Editor e(stored, "http://127.0.0.1:9/is.m3u");
+        e.screen->setNameText("İş Yeri");
+        e.screen->saveAndContinue();
+        QVERIFY(e.idle());
+        QVERIFY(e.snacks.isEmpty());
+        QTRY_VERIFY(e.dashboard());
+        QCOMPARE(e.stored().at(1).name, "İş Yeri");
+    }
+}
 
 void TestWelcomeScreen::validation_data() {
     QTest::addColumn<bool>("xtream");
