@@ -113,13 +113,23 @@ AbstractButton {
                         color: "white"
                     }
                 }
+                // The title gives way, never the times.
                 Text {
-                    width: parent.width - x
-                    text: item.nowTitle + "  " + item.nowRange
+                    objectName: "nowTitle"
+                    width: Math.min(implicitWidth, parent.width - x - nowRangeText.implicitWidth - 6)
+                    text: item.nowTitle
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.pixelSize: 11
                     color: Theme.text
+                }
+                Text {
+                    id: nowRangeText
+                    objectName: "nowRange"
+                    text: item.nowRange
+                    textFormat: Text.PlainText
+                    font.pixelSize: 11
+                    color: Theme.textMuted
                 }
             }
             Rectangle {

@@ -203,6 +203,9 @@ Rectangle {
                     text: view.screen.modeTitle
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
+                    // A long title in a narrow panel shrinks before it is cut.
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: 11
                     font.pixelSize: 16
                     font.bold: true
                     font.letterSpacing: 1

@@ -88,8 +88,10 @@ FocusScope {
                         spacing: 8
                         Label {
                             objectName: card.objectName + "Name"
-                            // As wide as the name, at most what the lock and badge leave.
-                            Layout.maximumWidth: Math.max(0, parent.width - 100)
+                            // As wide as the name, at most what the lock and badge
+                            // leave: the row gives it room, the cap keeps them beside it.
+                            Layout.fillWidth: true
+                            Layout.maximumWidth: implicitWidth
                             text: card.name
                             textFormat: Text.PlainText
                             color: card.focused ? card.profileColor : "white"
