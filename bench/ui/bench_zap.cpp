@@ -2,6 +2,8 @@
 // plays and to the next channel's first frame drawn) on the lab's 320×180 and
 // 1280×720 live streams, and how long mpv takes to report what a key asked
 // for (Enter: pause; L: speed 2; Arrow Right: time-pos 30 s on) on a film.
+// With --changes N: memory instead, N channel changes on a --beat (ms) of
+// 2 s, resident memory after each change.
 #include "benches.h"
 #include "probes.h"
 
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 
 namespace bench {
 
@@ -68,14 +71,75 @@ struct PlayerWindow {
     }
 };
 
+// Zapping on a beat for a long while: what does each channel change leave
+// behind? Resident memory is read just before each change, so the stream of
+// the change before has played for a whole beat.
+int zapMemory(const korvala::test::LabServer& lab, int changes, int beatMs, int limitMs) {
+    PlayerWindow pw;
+    if (!QTest::qWaitForWindowExposed(&pw.w->view))
+        return fail(QStringLiteral("no window"));
+    QList<ChannelEntry> list;
+    // A ring of distinct addresses: every change opens another one.
+    for (int i = 0; i < 40; ++i)
+        list.append(liveEntry(QStringLiteral("Kanal %1").arg(i), QStringLiteral("Live"),
+                              lab.http(QStringLiteral("/stream/live/%1.ts").arg(500 + i)).toString()));
+    pw.w->context->routes().openPlayer(list, 0, 0, {});
+    if (!pw.waitFrame(limitMs))
+        return fail(QStringLiteral("no first frame"));
+    QList<double> rss;
+    QList<double> heap; // what malloc has handed out and not taken back
+    int framed = 0;
+    for (int i = 1; i <= changes; ++i) {
+        const QString before = pw.player() ? pw.player()->path() : QString();
+        pw.w->key(Qt::Key_ChannelDown);
+        const double t0 = now();
+        const bool drawn = waitUntil(
+            [&] { return pw.player() && pw.player()->path() != before && pw.player()->hasFrame(); }, beatMs);
+        framed += drawn ? 1 : 0;
+        const double frameMs = drawn ? now() - t0 : -1;
+        runFor(std::max(0, beatMs - int(now() - t0)));
+        // The benchmark's own probes keep a record of every event and frame:
+        // dropped, so that only the program's memory is measured.
+        BenchApplication::instance()->clearDeliveries();
+        clearRenderTimings();
+        const struct mallinfo2 m = mallinfo2();
+        rss.append(residentMb());
+        heap.append(double(m.uordblks + m.hblkhd) / (1024 * 1024));
+        emitRecord({{"bench", "zapMemory"},
+                    {"change", i},
+                    {"rssMb", rss.last()},
+                    {"heapMb", heap.last()},
+                    {"frameMs", frameMs},
+                    {"path", pw.player() ? pw.player()->path() : QString()}});
+    }
+    std::fprintf(stderr, "\n| channel change | resident memory | heap in use |\n|---|---|---|\n");
+    QList<int> shown = {1, 10, 30, 60, 90, 120, 150};
+    shown.removeIf([&](int i) { return i >= changes; });
+    shown.append(changes);
+    for (int i : shown)
+        std::fprintf(stderr, "| %d | %.1f MB | %.1f MB |\n", i, rss.at(i - 1), heap.at(i - 1));
+    if (changes >= 60) {
+        const double grown = rss.last() - rss.at(29);
+        std::fprintf(
+            stderr,
+            "\n30th to %dth change: %+.1f MB (%.0f KB a change); peak %.1f MB; %d of %d changes drew "
+            "a frame within the beat\n",
+            changes, grown, grown * 1024 / (changes - 30), peakResidentMb(), framed, changes);
+    }
+    return 0;
+}
+
 } // namespace
 
 int zapBench(const QStringList& args) {
+    const int changes = option(args, "--changes", "0").toInt();
     const int rounds = option(args, "--rounds", "7").toInt();
     const int limitMs = option(args, "--limit", "30").toInt() * 1000;
     korvala::test::LabServer lab;
     if (!lab.start())
         return fail(lab.errorString());
+    if (changes > 0)
+        return zapMemory(lab, changes, option(args, "--beat", "2000").toInt(), limitMs);
 
     std::fprintf(
         stderr, "| stream | Channel Down → mpv plays the next address, median | range | → first frame drawn, "

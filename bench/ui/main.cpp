@@ -8,6 +8,7 @@
 //   korvala-bench-ui posters [--titles 300]
 //   korvala-bench-ui multiview [--seconds 15]
 //   korvala-bench-ui zap [--rounds 7] [--limit 30]  (zapping and key reactions in the full-screen player)
+//   korvala-bench-ui zap --changes 150 [--beat 2000]  (resident memory over channel changes on a beat)
 //
 // Each prints one JSON object per line on standard output, and readable notes
 // (and the explanation of long busy stretches) on standard error.

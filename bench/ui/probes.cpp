@@ -192,7 +192,7 @@ QList<QPair<double, QString>> renderTimingsIn(double from, double to) {
 
 void clearRenderTimings() {
     QMutexLocker lock(&g_timingMutex);
-    g_timings.clear();
+    g_timings = {};
 }
 
 // --- frames --------------------------------------------------------------------------------

@@ -88,7 +88,7 @@ public:
     static BenchApplication* instance() { return static_cast<BenchApplication*>(qApp); }
     // Deliveries that overlap [from, to], outermost first within each start.
     QList<Delivery> deliveriesIn(double from, double to) const;
-    void clearDeliveries() { m_deliveries.clear(); }
+    void clearDeliveries() { m_deliveries = {}; }
 
 private:
     int m_depth = 0;
