@@ -7,6 +7,7 @@
 #include "platform/preference_keys.h"
 #include "platform/preferences.h"
 #include "playback/favourites.h"
+#include "session/profile_session.h"
 #include "ui/app_context.h"
 #include "ui/routes.h"
 
@@ -91,6 +92,8 @@ MainContentScreen::MainContentScreen(AppContext* context, Catalogue allChannels,
     connect(&context->epg(), &EpgService::channelsMatched, this, &MainContentScreen::selectedGuideChanged);
 
     connect(this, &Screen::isCurrentChanged, this, &MainContentScreen::onCurrentChanged);
+    connect(&context->session(), &ProfileSession::catalogueReplaced, this,
+            &MainContentScreen::onCatalogueReplaced);
 
     m_scorer = _computeVodRecommendations;
     // The poster cache is read before any run can start (the store answers
@@ -245,6 +248,11 @@ void MainContentScreen::onCurrentChanged() {
     _loadFavorites();
     if (m_mode == BrowseMode::Favourites && m_favorites != before)
         _groupAndFilterChannels();
+}
+
+void MainContentScreen::onCatalogueReplaced() {
+    m_catalogue = context()->session().catalogue();
+    _groupAndFilterChannels();
 }
 
 const GroupedChannels& MainContentScreen::groupedChannels() const {

@@ -32,12 +32,22 @@ public:
     // A screen starts loading the profile at url. Another profile than the
     // open one resets the guide and drops the catalogue.
     void begin(const QString& url);
-    // The load of url succeeded: keeps the catalogue and starts the guide
-    // without waiting for it. The user's "epg_url_override" wins over the
-    // address the source announced; with neither, the guide stays empty.
+    // The load of url succeeded (or its snapshot was read): keeps the
+    // catalogue and starts the guide without waiting for it. The user's
+    // "epg_url_override" wins over the address the source announced; with
+    // neither, the guide stays empty. A catalogue that replaces one of the
+    // same profile (a refresh) emits catalogueReplaced().
     void loaded(const QString& url, const Catalogue& catalogue, const QString& announcedGuide);
     // Forgets the profile (its guide included), e.g. when it was deleted.
     void close();
+
+    // The folder of the snapshots (the data folder's cache folder); empty
+    // without preferences, and then nothing is kept.
+    QString snapshotFolder() const;
+    // The snapshot file of a profile's catalogue (empty: none kept).
+    QString catalogueSnapshotPath(const QString& url) const;
+    // Deletes the snapshots of a profile (it was deleted).
+    void removeSnapshots(const QString& url) const;
 
     // The lower-cased names of entries for the global search, made on a
     // worker. For the session's own catalogue it is made once and kept until
@@ -46,6 +56,9 @@ public:
 
 signals:
     void profileChanged();
+    // The open profile's catalogue was replaced by a newer load; screens that
+    // show it read catalogue() again, keeping their place where they can.
+    void catalogueReplaced();
 
 private:
     // The guide address a load of this profile uses.
