@@ -166,13 +166,8 @@ void DashboardScreen::refresh() {
     Q_UNUSED(guide);
 }
 
-int DashboardScreen::refreshHours(const Preferences& preferences) {
-    const qint64 hours = preferences.intOr(QLatin1String(keys::kRefreshHours), 12);
-    return hours == 0 || hours == 6 || hours == 12 || hours == 24 ? int(hours) : 12;
-}
-
 void DashboardScreen::scheduleRefresh() {
-    const int hours = refreshHours(context()->preferences());
+    const int hours = catalogueRefreshHours(context()->preferences());
     if (hours == 0) {
         m_refreshTimer->stop();
         return;

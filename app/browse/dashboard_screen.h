@@ -14,7 +14,6 @@ namespace korvala {
 
 class CatalogueLoader;
 class ClockTimer;
-class Preferences;
 
 // The home screen of a profile: loads its catalogue (with live counts while
 // loading), shows an error view with ways out when that fails, and otherwise
@@ -103,8 +102,6 @@ public:
     QString guideUpdatedText() const;
     // Loads the catalogue and the guide again behind the one shown.
     Q_INVOKABLE void refresh();
-    // The hours between scheduled refreshes as the settings say (0: off).
-    static int refreshHours(const Preferences& preferences);
 
     // Error view: its three ways out.
     Q_INVOKABLE void tryAgain();

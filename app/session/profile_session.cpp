@@ -9,6 +9,11 @@
 
 namespace korvala {
 
+int catalogueRefreshHours(const Preferences& preferences) {
+    const qint64 hours = preferences.intOr(QLatin1String(keys::kRefreshHours), 12);
+    return hours == 0 || hours == 6 || hours == 12 || hours == 24 ? int(hours) : 12;
+}
+
 ProfileSession::ProfileSession(HttpClientFactory* http, Preferences* preferences, const Clock* clock,
                                QObject* parent)
     : QObject(parent), m_preferences(preferences), m_guide(new EpgService(http, clock, this)) {}

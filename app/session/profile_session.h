@@ -15,6 +15,10 @@ class EpgService;
 class HttpClientFactory;
 class Preferences;
 
+// The hours between refreshes of the open profile's catalogue and guide as
+// the settings say: 0 (off), 6, 12 or 24; anything else counts as 12.
+int catalogueRefreshHours(const Preferences& preferences);
+
 // The open profile: its catalogue once loaded and its programme guide. One
 // per application. Opening another profile forgets the previous one's guide
 // and catalogue, so a profile without a guide never shows another's.

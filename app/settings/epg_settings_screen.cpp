@@ -3,6 +3,7 @@
 #include "guide/epg_service.h"
 #include "platform/preference_keys.h"
 #include "platform/preferences.h"
+#include "session/profile_session.h"
 #include "ui/app_context.h"
 
 #include <QPointer>
@@ -93,6 +94,18 @@ QCoro::Task<> EpgSettingsScreen::loadFrom(QString url) {
         setStatusText(guide.error());
     else
         setStatusText(ctx->t(QStringLiteral("epg_load_error")));
+}
+
+int EpgSettingsScreen::refreshHours() const {
+    return catalogueRefreshHours(context()->preferences());
+}
+
+void EpgSettingsScreen::setRefreshHours(int hours) {
+    if (hours == refreshHours() || (hours != 0 && hours != 6 && hours != 12 && hours != 24))
+        return;
+    context()->preferences().setInt(QLatin1String(keys::kRefreshHours), hours);
+    context()->savePreferences();
+    emit refreshHoursChanged();
 }
 
 } // namespace korvala
