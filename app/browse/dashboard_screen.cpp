@@ -203,7 +203,14 @@ void DashboardScreen::_loadWatchHistory() {
 
 void DashboardScreen::countTiles() {
     int counts[3] = {0, 0, 0};
-    if (m_showing || !m_loader->failed()) {
+    if (m_showing && !m_loader->loading() && !m_loader->failed() &&
+        m_loader->catalogue().channels.constData() == m_shown.channels.constData()) {
+        // The loader counted the same entries as they came in (by the same
+        // rule): a second pass over half a million would hold the view.
+        counts[0] = m_loader->liveCount();
+        counts[1] = m_loader->movieCount();
+        counts[2] = m_loader->seriesCount();
+    } else if (m_showing || !m_loader->failed()) {
         for (const ChannelEntry& e : catalogue().channels)
             ++counts[int(e.contentType())];
     }

@@ -283,7 +283,7 @@ QCoro::Task<> MainContentScreen::groupAndFilter() {
 }
 
 void MainContentScreen::installGrouping(GroupedChannelsPtr grouped) {
-    m_grouped = std::move(grouped);
+    GroupedChannelsPtr previous = std::exchange(m_grouped, std::move(grouped));
     if (m_grouped->isEmpty())
         m_selectedCategory.clear();
     else if (m_grouped->indexOf(m_selectedCategory) < 0)
@@ -300,6 +300,9 @@ void MainContentScreen::installGrouping(GroupedChannelsPtr grouped) {
     rebuildCategories();
     refreshTitles();
     refreshEpisodes();
+    // A replaced catalogue's grouping of half a million entries takes a while to free.
+    if (previous && previous.use_count() == 1 && previous->entryCount() > 10'000)
+        (void)QtConcurrent::run([old = std::move(previous)]() mutable { old.reset(); });
     emit contentChanged();
     emit selectionChanged();
     if (m_mode == BrowseMode::Movie || m_mode == BrowseMode::Series) {
