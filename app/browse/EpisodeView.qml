@@ -137,6 +137,8 @@ Item {
             required property int index
             required property string label
             required property bool selected
+            required property real progress
+            required property bool watched
             objectName: "episode" + index
             width: ListView.view.width
             implicitHeight: 56
@@ -197,6 +199,17 @@ Item {
                     padding: 4
                     onClicked: episodeView.screen.enterEpisode(row.index)
                 }
+            }
+            WatchMarks {
+                anchors.fill: parent
+                anchors.leftMargin: 8
+                anchors.rightMargin: 8
+                anchors.topMargin: -2
+                anchors.bottomMargin: 2
+                progress: row.progress
+                watched: row.watched
+                checkCentred: true
+                checkInset: 44
             }
         }
     }

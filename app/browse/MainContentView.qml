@@ -259,6 +259,9 @@ Rectangle {
                     onClicked: view.screen.selectCategory(key)
                     onEntered: view.screen.selectCategory(key)
                     onActiveFocusChanged: if (activeFocus) view.screen.focusCategory(key)
+                    // Into the list at its current row (the first after a new
+                    // category), not at the row that happens to sit beside.
+                    Keys.onRightPressed: (event) => { event.accepted = view.focusTitles() }
                 }
             }
         }

@@ -11,6 +11,8 @@ AbstractButton {
     required property string title
     required property string logo
     required property bool opened
+    required property real progress
+    required property bool watched
     property real titleSize: 12
     property real bandHeight: 46
 
@@ -53,6 +55,12 @@ AbstractButton {
             fillMode: Image.PreserveAspectCrop
             asynchronous: true
             visible: status === Image.Ready
+        }
+        WatchMarks {
+            anchors.fill: parent
+            anchors.margins: 1
+            progress: item.progress
+            watched: item.watched
         }
         Rectangle {
             anchors.left: parent.left

@@ -11,6 +11,8 @@ AbstractButton {
     required property string name
     required property string logo
     required property string type
+    required property real progress
+    required property bool watched
 
     readonly property color typeColor: type === "Live" ? "#448AFF" : type === "Movie" ? "#FF4081" : "#FFAB40"
 
@@ -26,6 +28,15 @@ AbstractButton {
         border.width: item.activeFocus ? 2.5 : 1
         border.color: item.activeFocus ? Theme.amber : Qt.rgba(1, 1, 1, 0.06)
         Behavior on color { ColorAnimation { duration: 150 } }
+    }
+
+    WatchMarks {
+        anchors.fill: parent
+        anchors.leftMargin: 8
+        anchors.rightMargin: 8
+        anchors.bottomMargin: 3
+        progress: item.progress
+        watched: item.watched
     }
 
     // A plain child rather than the contentItem: the parts refer to each

@@ -134,18 +134,26 @@ QVariant TitleListModel::data(const QModelIndex& index, int role) const {
         return first.tvgId();
     case GuideNameRole:
         return entryGuideName(first);
+    case ProgressRole:
+    case WatchedRole: {
+        const double share = m_progress && first.type() == typeMovie() ? m_progress(first) : 0.0;
+        return role == ProgressRole ? QVariant(share) : QVariant(share > kWatchedFraction);
+    }
     default:
         break;
     }
     return {};
 }
 
+void TitleListModel::progressChanged() {
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0), index(int(m_rows.size()) - 1), {ProgressRole, WatchedRole});
+}
+
 QHash<int, QByteArray> TitleListModel::roleNames() const {
-    return {{TitleRole, "title"},
-            {LogoRole, "logo"},
-            {OpenedRole, "opened"},
-            {TvgIdRole, "tvgId"},
-            {GuideNameRole, "guideName"}};
+    return {{TitleRole, "title"},    {LogoRole, "logo"},           {OpenedRole, "opened"},
+            {TvgIdRole, "tvgId"},    {GuideNameRole, "guideName"}, {ProgressRole, "progress"},
+            {WatchedRole, "watched"}};
 }
 
 // --- continue watching -------------------------------------------------------
@@ -219,13 +227,26 @@ QVariant EpisodeListModel::data(const QModelIndex& index, int role) const {
     }
     case SelectedRole:
         return !m_selectedUrl.isNull() && entry.url() == m_selectedUrl;
+    case ProgressRole:
+    case WatchedRole: {
+        const double share = m_progress ? m_progress(entry) : 0.0;
+        return role == ProgressRole ? QVariant(share) : QVariant(share > kWatchedFraction);
+    }
     default:
         return {};
     }
 }
 
+void EpisodeListModel::progressChanged() {
+    if (!m_entries.isEmpty())
+        emit dataChanged(index(0), index(int(m_entries.size()) - 1), {ProgressRole, WatchedRole});
+}
+
 QHash<int, QByteArray> EpisodeListModel::roleNames() const {
-    return {{LabelRole, "label"}, {SelectedRole, "selected"}};
+    return {{LabelRole, "label"},
+            {SelectedRole, "selected"},
+            {ProgressRole, "progress"},
+            {WatchedRole, "watched"}};
 }
 
 // --- seasons ----------------------------------------------------------------

@@ -9,6 +9,8 @@
 #include <QQmlEngine>
 #include <QString>
 
+#include <functional>
+
 namespace korvala {
 
 // The content browser's category list: the continue-watching and
@@ -58,6 +60,8 @@ public:
         OpenedRole,    // the title is the opened one
         TvgIdRole,     // the first entry's guide id; the row's NowNext reads the guide
         GuideNameRole, // the first entry's name for the guide (entryGuideName)
+        ProgressRole,  // a film's stored share watched, 0 to 1 (0: not started or not a film)
+        WatchedRole,   // that share is past kWatchedFraction
     };
 
     struct Row {
@@ -73,6 +77,12 @@ public:
     // A poster found for a title: it replaces the title's picture in every
     // row that shows it, and only those rows change.
     void setPoster(const QString& title, const QString& address);
+    // Where the share watched of an entry comes from; `progressChanged` makes
+    // every row ask again.
+    void setProgressSource(std::function<double(const ChannelEntry&)> source) {
+        m_progress = std::move(source);
+    }
+    void progressChanged();
 
     const QList<Row>& rows() const { return m_rows; }
     QString titleAt(int row) const;
@@ -86,6 +96,7 @@ private:
     QList<Row> m_rows;
     QString m_opened;
     QHash<QString, QString> m_posters; // title -> address
+    std::function<double(const ChannelEntry&)> m_progress;
 };
 
 // The continue-watching items, for the row above the poster grid and for the
@@ -120,9 +131,13 @@ class EpisodeListModel : public QAbstractListModel {
     QML_ELEMENT
     QML_UNCREATABLE("Owned by the content browser")
 public:
-    enum Role { LabelRole = Qt::UserRole + 1, SelectedRole };
+    enum Role { LabelRole = Qt::UserRole + 1, SelectedRole, ProgressRole, WatchedRole };
 
     using QAbstractListModel::QAbstractListModel;
+    void setProgressSource(std::function<double(const ChannelEntry&)> source) {
+        m_progress = std::move(source);
+    }
+    void progressChanged();
     // `episodeWord` labels entries without episode information ("Bölüm 2").
     void setRows(QList<ChannelEntry> entries, const QString& episodeWord, const QString& selectedUrl);
     void setSelectedUrl(const QString& url);
@@ -136,6 +151,7 @@ private:
     QList<ChannelEntry> m_entries;
     QString m_episodeWord;
     QString m_selectedUrl;
+    std::function<double(const ChannelEntry&)> m_progress;
 };
 
 // The season chips of the episode view.

@@ -6,6 +6,7 @@
 #include "playback/watch_history.h"
 
 #include <QJsonValue>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -18,7 +19,22 @@ QString ContinueItem::field(const QString& name) const {
 
 QString ContinueItem::label() const {
     const QString show = field(QStringLiteral("showTitle"));
-    return show.isEmpty() ? field(QStringLiteral("name")) : show;
+    if (show.isEmpty())
+        return field(QStringLiteral("name"));
+    return namesEpisode && !episodeCode().isEmpty() ? show + u' ' + episodeCode() : show;
+}
+
+QString ContinueItem::episodeCode() const {
+    static const QRegularExpression code(QStringLiteral("\\bS(\\d{1,3})\\s*E(\\d{1,4})\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    for (const QString& text : {field(QStringLiteral("episodeInfo")), field(QStringLiteral("name"))}) {
+        const QRegularExpressionMatch m = code.match(text);
+        if (m.hasMatch())
+            return QStringLiteral("S%1E%2")
+                .arg(m.captured(1).toInt(), 2, 10, QLatin1Char('0'))
+                .arg(m.captured(2).toInt(), 2, 10, QLatin1Char('0'));
+    }
+    return {};
 }
 
 double ContinueItem::progress() const {
@@ -50,26 +66,52 @@ ChannelEntry ContinueItem::toEntry() const {
     return entry;
 }
 
-QList<ContinueItem> readContinueWatching(const Preferences& prefs, const AddressScrambler& scrambler,
-                                         BrowseMode mode) {
-    const QString wanted = mode == BrowseMode::Series ? typeSeries() : typeMovie();
+namespace {
+
+// Two items of one series say which episode each is.
+void markSharedShows(QList<ContinueItem>& items) {
+    QHash<QString, int> shows;
+    for (const ContinueItem& item : std::as_const(items))
+        ++shows[item.field(QStringLiteral("showTitle"))];
+    for (ContinueItem& item : items) {
+        const QString show = item.field(QStringLiteral("showTitle"));
+        item.namesEpisode = !show.isEmpty() && shows.value(show) > 1;
+    }
+}
+
+} // namespace
+
+QList<ContinueItem> readWatchedItems(const Preferences& prefs, const AddressScrambler& scrambler) {
+    const QString profile = activeProfileHash(prefs, scrambler);
     QList<ContinueItem> out;
     for (const QJsonObject& record : readWatchHistory(prefs)) {
-        ContinueItem item{withPlainHeaders(record, scrambler), {}, 0, 0};
-        if (item.field(QStringLiteral("type")) != wanted)
+        if (!recordOfProfile(record, profile))
             continue;
+        ContinueItem item{withPlainHeaders(record, scrambler), {}, 0, 0};
         item.url = scrambler._decodeStreamUrl(item.field(QStringLiteral("url")));
         if (item.url.isEmpty())
             continue;
         const QString hash = item.hash();
         item.pos = prefs.intOr(positionKey(hash), 0);
-        if (item.pos < kMinResumeSeconds)
-            continue;
         item.dur = prefs.intOr(durationKey(hash), 0);
+        out.append(std::move(item));
+    }
+    markSharedShows(out);
+    return out;
+}
+
+QList<ContinueItem> readContinueWatching(const Preferences& prefs, const AddressScrambler& scrambler,
+                                         BrowseMode mode) {
+    const QString wanted = mode == BrowseMode::Series ? typeSeries() : typeMovie();
+    QList<ContinueItem> out;
+    for (ContinueItem& item : readWatchedItems(prefs, scrambler)) {
+        if (item.field(QStringLiteral("type")) != wanted || item.pos < kMinResumeSeconds)
+            continue;
         out.append(std::move(item));
         if (out.size() == kContinueWatchingLimit)
             break;
     }
+    markSharedShows(out);
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "browse/dashboard_screen.h"
 
+#include "browse/continue_watching.h"
 #include "catalogue/catalogue_loader.h"
 #include "catalogue/catalogue_snapshot.h"
 #include "guide/epg_service.h"
@@ -56,6 +57,11 @@ DashboardScreen::DashboardScreen(AppContext* context, QString profileUrl)
     else
         load(); // today's start: nothing kept for this profile
     _loadWatchHistory();
+    // Back from the player (or a browser) the row shows what was watched.
+    connect(this, &Screen::isCurrentChanged, this, [this] {
+        if (isCurrent())
+            _loadWatchHistory();
+    });
 }
 
 QCoro::Task<> DashboardScreen::startFromSnapshot(QString path) {
@@ -197,7 +203,7 @@ QString DashboardScreen::guideUpdatedText() const {
 }
 
 void DashboardScreen::_loadWatchHistory() {
-    m_watchHistory->setRecords(readWatchHistory(context()->preferences()));
+    m_watchHistory->setItems(readWatchedItems(context()->preferences(), context()->scrambler()));
     emit watchHistoryChanged();
 }
 

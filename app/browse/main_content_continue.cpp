@@ -14,6 +14,9 @@ namespace korvala {
 
 void MainContentScreen::_loadContinueWatching() {
     m_continueModel->setItems(readContinueWatching(context()->preferences(), context()->scrambler(), m_mode));
+    // Posters and episode rows show how far each was watched.
+    m_titleModel->progressChanged();
+    m_episodeModel->progressChanged();
     rebuildCategories();
     emit continueWatchingChanged();
 }

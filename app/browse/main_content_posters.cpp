@@ -40,19 +40,41 @@ void MainContentScreen::_saveTmdbCache() {
 }
 
 QList<ChannelEntry> MainContentScreen::entriesWantingPosters() const {
+    // The category on screen first, then the others in order. Entries whose
+    // title has a cached answer cost no request and do not count against the
+    // run's limit (a bound keeps the list short all the same).
     QList<ChannelEntry> out;
+    int counted = 0;
     const bool series = m_mode == BrowseMode::Series;
-    for (const GroupedCategory& c : groupedChannels().categories()) {
+    const auto visit = [&](const GroupedCategory& c) {
         for (const GroupedTitle& t : c.titles) {
+            const bool cached = m_posterCache.contains(PosterCache::key(series, t.title));
             for (const ChannelEntry& e : t.entries) {
-                if (series || e.utf8(ChannelEntry::Field::Logo).isEmpty())
-                    out.append(e);
-                if (out.size() == kPosterRunLimit)
-                    return out;
+                if (!series && !e.utf8(ChannelEntry::Field::Logo).isEmpty())
+                    continue;
+                out.append(e);
+                if ((!cached && ++counted == kPosterRunLimit) || out.size() == kPosterRunLimit * 20)
+                    return false;
             }
         }
+        return true;
+    };
+    const GroupedCategory* shown = groupedChannels().category(m_selectedCategory);
+    if (shown && !visit(*shown))
+        return out;
+    for (const GroupedCategory& c : groupedChannels().categories()) {
+        if (&c != shown && !visit(c))
+            break;
     }
     return out;
+}
+
+void MainContentScreen::lookUpPostersOnScreen() {
+    if ((m_mode != BrowseMode::Movie && m_mode != BrowseMode::Series) || _tmdbKey().isEmpty())
+        return;
+    // A running run goes on with the new order: what is on screen now first.
+    if (QList<ChannelEntry> wanting = entriesWantingPosters(); !wanting.isEmpty() || m_posterRunning)
+        _enrichMissingPosters(wanting);
 }
 
 ChannelEntry MainContentScreen::withPoster(ChannelEntry entry) const {
@@ -71,18 +93,22 @@ void MainContentScreen::applyPoster(const QString& title, const QString& address
 
 void MainContentScreen::_enrichMissingPosters(const QList<ChannelEntry>& entries) {
     // Without a key there is nothing to ask, and nothing is cached.
-    if (m_posterRunning || _tmdbKey().isEmpty())
+    if (_tmdbKey().isEmpty())
         return;
+    m_posterQueue = entries;
+    if (m_posterRunning)
+        return; // the run takes the new queue at its next title
     m_posterRunning = true;
-    track(posterRun(entries.mid(0, kPosterRunLimit)));
+    track(posterRun());
 }
 
-QCoro::Task<> MainContentScreen::posterRun(QList<ChannelEntry> entries) {
+QCoro::Task<> MainContentScreen::posterRun() {
     QPointer<MainContentScreen> self(this);
     const bool series = m_mode == BrowseMode::Series;
     QSet<QString> seen;
     int failuresInARow = 0;
-    for (const ChannelEntry& entry : std::as_const(entries)) {
+    while (!m_posterQueue.isEmpty()) {
+        const ChannelEntry entry = m_posterQueue.takeFirst();
         const QString title = titleOf(entry);
         if (title.isEmpty() || title == kUntitledSeries || seen.contains(title))
             continue;
@@ -117,6 +143,7 @@ QCoro::Task<> MainContentScreen::posterRun(QList<ChannelEntry> entries) {
             applyPoster(title, answer);
     }
     m_posterRunning = false;
+    m_posterQueue.clear();
     _saveTmdbCache();
 }
 

@@ -1,12 +1,14 @@
 #include "browse/main_content_screen.h"
 
 #include "catalogue/request_headers.h"
+#include "catalogue/search_fold.h"
 #include "guide/epg_service.h"
 #include "platform/address_rule.h"
 #include "platform/clock.h"
 #include "platform/preference_keys.h"
 #include "platform/preferences.h"
 #include "playback/favourites.h"
+#include "playback/watch_history.h"
 #include "session/profile_session.h"
 #include "ui/app_context.h"
 #include "ui/routes.h"
@@ -63,6 +65,19 @@ QStringList sortedSeasons(const QList<ChannelEntry>& entries) {
     return seasons;
 }
 
+// The entry that stands for a title: a series' first episode of its first
+// season (the episode list's first row), else the first entry.
+ChannelEntry firstEpisode(const QList<ChannelEntry>& entries) {
+    const QStringList seasons = sortedSeasons(entries);
+    if (!seasons.isEmpty()) {
+        for (const ChannelEntry& e : entries) {
+            if (seasonOf(e) == seasons.first())
+                return e;
+        }
+    }
+    return entries.first();
+}
+
 GroupedChannelsPtr groupShared(const GroupingMessage& message) {
     return std::make_shared<const GroupedChannels>(_groupChannels(message));
 }
@@ -83,6 +98,11 @@ MainContentScreen::MainContentScreen(AppContext* context, Catalogue allChannels,
     m_preview = new StreamSession(context, preview, this);
     connect(m_preview, &StreamSession::stateChanged, this, &MainContentScreen::onPreviewState);
     connect(m_preview, &StreamSession::playerChanged, this, &MainContentScreen::previewChanged);
+    const auto progressOf = [this](const ChannelEntry& e) {
+        return storedProgress(this->context()->preferences(), e.url());
+    };
+    m_titleModel->setProgressSource(progressOf);
+    m_episodeModel->setProgressSource(progressOf);
     m_searchDebounce.setSingleShot(true);
     m_searchDebounce.setInterval(kSearchDelayMs);
     connect(&m_searchDebounce, &QTimer::timeout, this, &MainContentScreen::applySearch);
@@ -308,12 +328,12 @@ void MainContentScreen::installGrouping(GroupedChannelsPtr grouped) {
     if (m_mode == BrowseMode::Movie || m_mode == BrowseMode::Series) {
         // A film catalogue runs to hundreds of thousands of entries: the
         // search for missing posters waits for a key and a free run.
-        if (!m_posterRunning && !_tmdbKey().isEmpty()) {
-            if (QList<ChannelEntry> wanting = entriesWantingPosters(); !wanting.isEmpty())
-                _enrichMissingPosters(wanting);
-        }
-        _refreshRecommendations();
+        lookUpPostersOnScreen();
     }
+    // "For You" scores what the view holds: in the favourites view that
+    // changes with every favourite, and each change groups again.
+    if (m_mode == BrowseMode::Movie || m_mode == BrowseMode::Series || m_mode == BrowseMode::Favourites)
+        _refreshRecommendations();
 }
 
 void MainContentScreen::rebuildCategories() {
@@ -334,11 +354,11 @@ void MainContentScreen::rebuildCategories() {
 QList<const GroupedTitle*> MainContentScreen::filteredUnion() const {
     const GroupedChannels& g = groupedChannels();
     const bool sorted = m_mode == BrowseMode::Series && m_selectedCategory != QLatin1String(kForYouKey);
-    const QString query = m_searchQuery.toLower();
+    const QString query = foldForSearch(m_searchQuery);
     QList<const GroupedTitle*> out;
     for (const GroupedChannels::TitleRef& ref : sorted ? g.sortedAllTitles() : g.allTitles()) {
         const GroupedTitle& t = g.title(ref);
-        if (t.lowered.contains(query))
+        if (t.folded.contains(query))
             out.append(&t);
     }
     return out;
@@ -454,6 +474,8 @@ void MainContentScreen::selectCategory(const QString& key) {
     refreshTitles();
     refreshEpisodes();
     emit selectionChanged();
+    // The titles the user now looks at get their posters first.
+    lookUpPostersOnScreen();
 }
 
 void MainContentScreen::focusCategory(const QString& key) {
@@ -485,7 +507,7 @@ void MainContentScreen::selectTitle(const QString& title) {
     if (!seasons.isEmpty())
         m_selectedSeason = seasons.first();
     m_titleModel->setOpenedTitle(title);
-    setSelectedEntry(entries.isEmpty() ? std::nullopt : std::optional<ChannelEntry>(entries.first()));
+    setSelectedEntry(entries.isEmpty() ? std::nullopt : std::optional<ChannelEntry>(firstEpisode(entries)));
     refreshEpisodes();
     emit selectionChanged();
     emit ratingsChanged(); // the buttons follow the opened title
@@ -501,17 +523,41 @@ void MainContentScreen::activateTitle(int row) {
 }
 
 void MainContentScreen::focusTitle(int row) {
-    if (!tvMode() || row < 0 || row >= m_titleModel->rowCount())
+    if (row < 0 || row >= m_titleModel->rowCount())
         return;
+    const QString title = m_titleModel->titleAt(row);
     // The opened title again (back from its episodes): nothing to select.
-    if (m_titleModel->titleAt(row) == m_openedTitle && middleView() != EpisodeView)
+    if (title == m_openedTitle && middleView() != EpisodeView)
         return;
-    // On the television the focus selects: a live channel also starts its
-    // preview, a poster does not.
-    if (isLive())
+    // The focus selects: a live channel also starts its preview.
+    if (isLive()) {
         activateTitle(row);
+        return;
+    }
+    // On the television a poster opens as it is reached (a series shows its
+    // episodes); the remote has no other key for it.
+    if (tvMode()) {
+        selectTitle(title);
+        return;
+    }
+    // On the desktop the focus selects for the info panel and a film
+    // previews; a series opens its episodes only by Enter or a click, so the
+    // arrows can cross the grid.
+    const QList<ChannelEntry> entries = _getEpisodesForTitle(title);
+    if (entries.isEmpty())
+        return;
+    m_openedTitle = title;
+    m_openedEntries.reset();
+    m_titleModel->setOpenedTitle(title);
+    setSelectedEntry(firstEpisode(entries));
+    refreshEpisodes();
+    emit selectionChanged();
+    emit ratingsChanged();
+    // A series is shown by its poster; without one, by its first episode.
+    if (entries.first().type() == typeSeries() && !selectedPoster().isEmpty())
+        showPoster();
     else
-        selectTitle(m_titleModel->titleAt(row));
+        startPreview(*m_selectedEntry);
 }
 
 void MainContentScreen::enterTitle(int row) {
@@ -521,10 +567,11 @@ void MainContentScreen::enterTitle(int row) {
     const QList<ChannelEntry> entries = _getEpisodesForTitle(title);
     if (entries.isEmpty())
         return;
-    // A series opens its episode list: from the keyboard there would be no
-    // other way to its episodes. A film or a channel plays.
+    // A series opens its episode list as a click does (the first episode
+    // previews): from the keyboard there would be no other way to its
+    // episodes. A film or a channel plays.
     if (!isLive() && entries.first().type() == typeSeries()) {
-        selectTitle(title);
+        activateTitle(row);
         return;
     }
     _openFullscreen(entries.first());
@@ -562,8 +609,7 @@ void MainContentScreen::activateEpisode(int row) {
 }
 
 void MainContentScreen::focusEpisode(int row) {
-    if (tvMode())
-        activateEpisode(row);
+    activateEpisode(row);
 }
 
 void MainContentScreen::enterEpisode(int row) {
@@ -614,6 +660,23 @@ Player* MainContentScreen::previewPlayer() const {
 
 bool MainContentScreen::previewLoading() const {
     return m_preview->player() && !m_previewError && m_preview->loading();
+}
+
+bool MainContentScreen::previewShown() const {
+    return m_preview->player() && m_preview->state() != StreamSession::State::Idle;
+}
+
+QString MainContentScreen::selectedPoster() const {
+    return m_selectedEntry ? pictureAddress(withPoster(*m_selectedEntry).logo()) : QString();
+}
+
+void MainContentScreen::showPoster() {
+    // No stream: a waiting preview of the selection before is dropped too.
+    ++m_previewGeneration;
+    releasePreview();
+    m_previewError = false;
+    m_resumePreviewOnReturn = false;
+    emit previewChanged();
 }
 
 void MainContentScreen::releasePreview() {

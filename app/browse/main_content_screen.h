@@ -105,6 +105,8 @@ class MainContentScreen : public korvala::Screen {
     Q_PROPERTY(korvala::Player* previewPlayer READ previewPlayer NOTIFY previewChanged)
     Q_PROPERTY(bool previewError READ previewError NOTIFY previewChanged)
     Q_PROPERTY(bool previewLoading READ previewLoading NOTIFY previewChanged)
+    Q_PROPERTY(bool previewShown READ previewShown NOTIFY previewChanged)
+    Q_PROPERTY(QString selectedPoster READ selectedPoster NOTIFY selectedEntryChanged)
     Q_PROPERTY(double availableWidth READ availableWidth WRITE setAvailableWidth NOTIFY layoutChanged)
     Q_PROPERTY(double categoryPanelWidth READ categoryPanelWidth NOTIFY layoutChanged)
     Q_PROPERTY(double middleFraction READ middleFraction NOTIFY layoutChanged)
@@ -215,6 +217,11 @@ public:
     StreamSession* previewSession() const { return m_preview; }
     bool previewError() const { return m_previewError; }
     bool previewLoading() const;
+    // A stream of the selection is in the picture area (loading or playing);
+    // otherwise the area shows the selection's poster, or an icon.
+    bool previewShown() const;
+    // The picture of the selected entry (its poster, or the playlist's logo).
+    QString selectedPoster() const;
     quint64 previewGeneration() const { return m_previewGeneration; }
 
     // --- what the view calls ---
@@ -303,6 +310,7 @@ private:
     void startPreview(const ChannelEntry& entry);
     QCoro::Task<> previewTask(ChannelEntry entry, quint64 generation);
     void releasePreview();
+    void showPoster();
     void onPreviewState();
     void installGrouping(GroupedChannelsPtr grouped);
     void rebuildCategories();
@@ -319,10 +327,12 @@ private:
     QCoro::Task<> removeCwTask(QString label, QString url);
     QCoro::Task<> clearCwTask();
     QCoro::Task<> recommendTask(RecommendationMessage message, quint64 generation);
-    QCoro::Task<> posterRun(QList<ChannelEntry> entries);
+    QCoro::Task<> posterRun();
     void applyPoster(const QString& title, const QString& address);
     // The entries that want a poster after a grouping, up to the run's limit.
     QList<ChannelEntry> entriesWantingPosters() const;
+    // Starts a poster run for what is on screen first, unless one runs.
+    void lookUpPostersOnScreen();
     // A copy of the entry with the poster found for its title, if any.
     ChannelEntry withPoster(ChannelEntry entry) const;
     void setRecommendations(QStringList titles);
@@ -348,6 +358,7 @@ private:
     Scorer m_scorer;
     PosterCache m_posterCache;
     bool m_posterRunning = false;
+    QList<ChannelEntry> m_posterQueue; // what the running poster run asks next
     QHash<QString, QString> m_posters; // title -> poster found in this browser
     QTimer m_searchDebounce;
 

@@ -25,6 +25,7 @@ qt_target_qml_sources(app QML_FILES
   browse/CategoryItem.qml
   browse/LiveChannelItem.qml
   browse/PosterItem.qml
+  browse/WatchMarks.qml
   browse/EpisodeView.qml
   browse/BrowserInfoPanel.qml
   browse/GlobalSearchView.qml

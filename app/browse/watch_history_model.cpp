@@ -6,9 +6,12 @@ namespace korvala {
 
 WatchHistoryModel::WatchHistoryModel(QObject* parent) : QAbstractListModel(parent) {}
 
-void WatchHistoryModel::setRecords(QList<QJsonObject> records) {
+void WatchHistoryModel::setItems(QList<ContinueItem> items) {
     beginResetModel();
-    m_records = std::move(records);
+    m_items = std::move(items);
+    m_records.clear();
+    for (const ContinueItem& item : std::as_const(m_items))
+        m_records.append(item.record);
     endResetModel();
 }
 
@@ -17,6 +20,7 @@ void WatchHistoryModel::clear() {
         return;
     beginRemoveRows({}, 0, int(m_records.size()) - 1);
     m_records.clear();
+    m_items.clear();
     endRemoveRows();
 }
 
@@ -27,18 +31,19 @@ int WatchHistoryModel::rowCount(const QModelIndex& parent) const {
 QVariant WatchHistoryModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const QJsonObject& record = m_records.at(index.row());
-    const auto text = [&record](const char* key) {
-        return record.value(QLatin1String(key)).toVariant().toString();
-    };
+    const ContinueItem& item = m_items.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case NameRole:
-        return text("name");
+        return item.label();
     case LogoRole:
-        return pictureAddress(text("logo"));
+        return pictureAddress(item.field(QStringLiteral("logo")));
     case TypeRole:
-        return text("type");
+        return item.field(QStringLiteral("type"));
+    case ProgressRole:
+        return item.progress();
+    case WatchedRole:
+        return item.watched();
     default:
         return {};
     }
@@ -46,7 +51,11 @@ QVariant WatchHistoryModel::data(const QModelIndex& index, int role) const {
 
 QHash<int, QByteArray> WatchHistoryModel::roleNames() const {
     // The names are the delegate's required properties (WatchHistoryItem.qml).
-    return {{NameRole, "name"}, {LogoRole, "logo"}, {TypeRole, "type"}};
+    return {{NameRole, "name"},
+            {LogoRole, "logo"},
+            {TypeRole, "type"},
+            {ProgressRole, "progress"},
+            {WatchedRole, "watched"}};
 }
 
 } // namespace korvala

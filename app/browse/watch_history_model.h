@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browse/continue_watching.h"
+
 #include <QAbstractListModel>
 #include <QJsonObject>
 #include <QList>
@@ -8,20 +10,27 @@
 namespace korvala {
 
 // The dashboard's recently watched row: the history records in stored order,
-// each shown with its name, logo and type.
+// each shown with its label (a series' title; with the episode when two are
+// of one series), logo, type and how far it was watched.
 class WatchHistoryModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by the dashboard")
 public:
-    enum Role { NameRole = Qt::UserRole + 1, LogoRole, TypeRole };
+    enum Role {
+        NameRole = Qt::UserRole + 1,
+        LogoRole,
+        TypeRole,
+        ProgressRole, // 0 to 1; 0 without a stored duration
+        WatchedRole,  // watched past kWatchedFraction
+    };
     Q_ENUM(Role)
 
     explicit WatchHistoryModel(QObject* parent = nullptr);
 
     const QList<QJsonObject>& records() const { return m_records; }
     // Replaces every row.
-    void setRecords(QList<QJsonObject> records);
+    void setItems(QList<ContinueItem> items);
     // Removes every row.
     void clear();
 
@@ -30,7 +39,8 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
 private:
-    QList<QJsonObject> m_records;
+    QList<ContinueItem> m_items;
+    QList<QJsonObject> m_records; // the items' records as stored
 };
 
 } // namespace korvala

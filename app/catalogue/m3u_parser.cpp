@@ -279,8 +279,10 @@ struct M3uParser::Impl {
         QByteArrayView value[kAttributeCount];
         bool found[kAttributeCount] = {};
         attributes(line, value, found);
-        const CategoryInfo& cat =
-            categoryInfo(found[GroupTitle] ? value[GroupTitle] : QByteArrayView("Genel"));
+        // An empty or blank group-title (common in public lists) reads as a
+        // missing one: an entry of no category would show nowhere.
+        const bool grouped = found[GroupTitle] && !utf8::trimmed(value[GroupTitle]).isEmpty();
+        const CategoryInfo& cat = categoryInfo(grouped ? value[GroupTitle] : QByteArrayView("Genel"));
         const QByteArrayView tvgName = value[TvgName];
         const QByteArrayView tvgId = value[TvgId];
         QByteArrayView logo = value[TvgLogo];

@@ -1,38 +1,13 @@
 #include "catalogue/name_index.h"
 
+#include "catalogue/search_fold.h"
+
 #include <algorithm>
 #include <string_view>
 
 namespace korvala {
 
 namespace {
-
-constexpr char16_t kCombiningDotAbove = 0x0307;
-
-bool isAscii(QByteArrayView text) {
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    }
-    return true;
-}
-
-void appendFolded(QByteArray& out, QByteArrayView utf8) {
-    if (isAscii(utf8)) {
-        // Most names: lower-case the bytes in place, no detour through UTF-16.
-        const qsizetype at = out.size();
-        out.append(utf8);
-        char* p = out.data() + at;
-        for (qsizetype i = 0; i < utf8.size(); ++i) {
-            if (p[i] >= 'A' && p[i] <= 'Z')
-                p[i] = char(p[i] + ('a' - 'A'));
-        }
-        return;
-    }
-    QString lower = QString::fromUtf8(utf8).toLower();
-    lower.remove(QChar(kCombiningDotAbove));
-    out.append(lower.toUtf8());
-}
 
 NameIndex::TypeFilter typeOf(const ChannelEntry& entry) {
     const ChannelEntry::Utf8Text type = entry.utf8(ChannelEntry::Field::Type);
@@ -58,8 +33,8 @@ NameIndex NameIndex::build(const QList<ChannelEntry>& entries) {
     for (const ChannelEntry& entry : entries) {
         index.m_starts.push_back(index.m_text.size());
         const ChannelEntry::Utf8Text name = entry.utf8(ChannelEntry::Field::Name);
-        appendFolded(index.m_text, name.head);
-        appendFolded(index.m_text, name.tail);
+        appendFoldedUtf8(index.m_text, name.head);
+        appendFoldedUtf8(index.m_text, name.tail);
         index.m_text.append('\0');
         index.m_types.push_back(typeOf(entry));
     }
@@ -69,9 +44,7 @@ NameIndex NameIndex::build(const QList<ChannelEntry>& entries) {
 }
 
 QByteArray NameIndex::fold(const QString& text) {
-    QString lower = text.toLower();
-    lower.remove(QChar(kCombiningDotAbove));
-    return lower.toUtf8();
+    return foldForSearch(text).toUtf8();
 }
 
 NameIndex::TypeFilter NameIndex::filterFor(const QString& text) {

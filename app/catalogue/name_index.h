@@ -12,13 +12,9 @@
 
 namespace korvala {
 
-// The entry names of a catalogue, lower-cased once, for the global search.
-//
-// Matching is plain Unicode lower-casing on both sides and a substring test,
-// with one mend: a combining dot above (U+0307) is dropped after lower-casing,
-// because "İ" lower-cases to "i" followed by that dot and "istanbul" would
-// otherwise not find "İSTANBUL". Letters are not folded otherwise ("ı" is not
-// "i", "é" is not "e").
+// The entry names of a catalogue, folded once (catalogue/search_fold: the
+// browser's filter and the channel picker use the same rule), for the global
+// search: a name matches when its folded text contains the folded query.
 //
 // The folded names lie in one UTF-8 block, each closed by a zero byte, so a
 // search is one substring scan over the block; a substring of valid UTF-8 found
@@ -31,7 +27,7 @@ public:
     // Built on a worker from the catalogue's entries, in catalogue order.
     static NameIndex build(const QList<ChannelEntry>& entries);
 
-    // The text as the index keeps it: lower-cased, U+0307 dropped, UTF-8.
+    // The text as the index keeps it: `foldForSearch`, UTF-8.
     static QByteArray fold(const QString& text);
     // "All", "Live", "Movie", "Series"; anything else reads as All.
     static TypeFilter filterFor(const QString& text);

@@ -2,6 +2,7 @@
 
 #include "catalogue/ecma_pattern.h"
 #include "catalogue/m3u_parser.h"
+#include "catalogue/search_fold.h"
 #include "catalogue/text_clean.h"
 
 #include <algorithm>
@@ -242,7 +243,7 @@ void addEntry(GroupedCategory& category, const QString& title, ChannelEntry&& co
     auto it = category.titleIndex.constFind(title);
     if (it == category.titleIndex.cend()) {
         it = category.titleIndex.insert(title, qint32(category.titles.size()));
-        category.titles.append(GroupedTitle{title, title.toLower(), {}});
+        category.titles.append(GroupedTitle{title, foldForSearch(title), {}});
     }
     category.titles[*it].entries.append(std::move(copy));
 }

@@ -38,7 +38,7 @@ inline constexpr QStringView kAllFavourites = u"Tüm Favoriler";
 // catalogue. Built on a worker, then only read.
 struct GroupedTitle {
     QString title;
-    QString lowered; // title.toLower(), for the browser's filter
+    QString folded; // foldForSearch(title), for the browser's filter
     QList<ChannelEntry> entries;
 };
 

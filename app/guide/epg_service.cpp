@@ -287,6 +287,8 @@ void EpgService::reset() {
     setUpdated(0);
     setLoaded(false);
     setLoading(false);
+    // The failure of an address that no longer counts goes with it.
+    setError(QString());
 }
 
 bool EpgService::hasData(const QString& channelId) const {

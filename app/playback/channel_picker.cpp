@@ -1,6 +1,7 @@
 #include "playback/channel_picker.h"
 
 #include "catalogue/content_type.h"
+#include "catalogue/search_fold.h"
 
 #include <algorithm>
 
@@ -20,21 +21,6 @@ QVariant PickerTabModel::data(const QModelIndex& index, int role) const {
     return role == NameRole ? QVariant(m_names.at(index.row())) : QVariant();
 }
 
-QString pickerFold(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (char32_t c : text.toUcs4()) {
-        const char32_t lower = c == 0x0130 ? U'i' : QChar::toLower(c);
-        if (QChar::requiresSurrogates(lower)) {
-            out.append(QChar(QChar::highSurrogate(lower)));
-            out.append(QChar(QChar::lowSurrogate(lower)));
-        } else {
-            out.append(QChar(char16_t(lower)));
-        }
-    }
-    return out;
-}
-
 CategoryMap filterPickerCategories(const CategoryMap& source, const QString& query) {
     if (query.isEmpty()) {
         CategoryMap all;
@@ -44,12 +30,12 @@ CategoryMap filterPickerCategories(const CategoryMap& source, const QString& que
         }
         return all;
     }
-    const QString q = pickerFold(query);
+    const QString q = foldForSearch(query);
     CategoryMap kept;
     for (const CategoryEntries& category : source) {
         CategoryEntries matches{category.name, {}};
         for (const ChannelEntry& entry : category.entries) {
-            if (pickerFold(entry.name()).contains(q))
+            if (foldForSearch(entry.name()).contains(q))
                 matches.entries.append(entry);
         }
         if (!matches.entries.isEmpty())

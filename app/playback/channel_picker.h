@@ -32,11 +32,7 @@ private:
     QStringList m_names;
 };
 
-// Lower case with the simple one-to-one mapping of each character, so "İ"
-// becomes "i" and a query in either case finds a name in the other.
-QString pickerFold(const QString& text);
-
-// Keeps the entries whose name contains the query (both folded), category by
+// Keeps the entries whose name contains the query (both `foldForSearch`ed), category by
 // category in map order; categories left empty are dropped.
 CategoryMap filterPickerCategories(const CategoryMap& source, const QString& query);
 

@@ -46,6 +46,7 @@ QByteArray recordJson(const QJsonObject& record) {
         QStringLiteral("url"),       QStringLiteral("urlHash"),     QStringLiteral("name"),
         QStringLiteral("showTitle"), QStringLiteral("episodeInfo"), QStringLiteral("logo"),
         QStringLiteral("type"),      QStringLiteral("tvgName"),     QStringLiteral("category"),
+        QStringLiteral("profile"),
     };
     QByteArray out = "{";
     QJsonObject rest = record;
@@ -114,6 +115,24 @@ qint64 resumePosition(const Preferences& prefs, const QString& hash) {
     return prefs.intOr(positionKey(hash), 0);
 }
 
+QString activeProfileHash(const Preferences& prefs, const AddressScrambler& scrambler) {
+    const QString stored = prefs.stringOr(QString::fromLatin1(keys::kActiveProfileUrl));
+    return stored.isEmpty() ? QString() : urlHash(scrambler._decodeUrl(stored));
+}
+
+bool recordOfProfile(const QJsonObject& record, const QString& profileHash) {
+    const QString named = record.value(QStringLiteral("profile")).toString();
+    return named.isEmpty() || profileHash.isEmpty() || named == profileHash;
+}
+
+double storedProgress(const Preferences& prefs, const QString& plainAddress) {
+    const QString hash = urlHash(plainAddress);
+    const qint64 duration = prefs.intOr(durationKey(hash), 0);
+    if (duration < 1)
+        return 0;
+    return std::clamp(double(prefs.intOr(positionKey(hash), 0)) / double(duration), 0.0, 1.0);
+}
+
 QList<QJsonObject> readWatchHistory(const Preferences& prefs) {
     QList<QJsonObject> out;
     const QJsonArray array = storedArray(prefs);
@@ -143,12 +162,16 @@ bool _savePosition(Preferences& prefs, const AddressScrambler& scrambler, const 
         prefs.setInt(durationKey(hash), d);
 
     QJsonArray kept;
+    QJsonObject before; // the address's record until now
     for (const QJsonValue& v : storedArray(prefs)) {
         if (v.isObject()) {
             const QJsonObject record = v.toObject();
             if (scrambler._decodeStreamUrl(record.value(kUrlField).toString()) == address ||
-                record.value(kUrlHashField).toString() == hash)
+                record.value(kUrlHashField).toString() == hash) {
+                if (before.isEmpty())
+                    before = record;
                 continue;
+            }
         }
         kept.append(v);
         if (kept.size() == kWatchHistoryLimit - 1)
@@ -158,13 +181,20 @@ bool _savePosition(Preferences& prefs, const AddressScrambler& scrambler, const 
     QJsonObject record;
     record.insert(kUrlField, scrambler._encodeStreamUrl(address));
     record.insert(kUrlHashField, hash);
+    const auto orBefore = [&before](const QString& value, const char* field) {
+        return value.isEmpty() ? before.value(QLatin1String(field)).toString() : value;
+    };
     record.insert(QStringLiteral("name"), entry.name());
-    record.insert(QStringLiteral("showTitle"), entry.value(ChannelEntry::Field::ShowTitle));
-    record.insert(QStringLiteral("episodeInfo"), entry.value(ChannelEntry::Field::EpisodeInfo));
-    record.insert(QStringLiteral("logo"), entry.logo());
+    record.insert(QStringLiteral("showTitle"),
+                  orBefore(entry.value(ChannelEntry::Field::ShowTitle), "showTitle"));
+    record.insert(QStringLiteral("episodeInfo"),
+                  orBefore(entry.value(ChannelEntry::Field::EpisodeInfo), "episodeInfo"));
+    record.insert(QStringLiteral("logo"), orBefore(entry.logo(), "logo"));
     record.insert(QStringLiteral("type"), type);
     record.insert(QStringLiteral("tvgName"), entry.tvgName());
     record.insert(QStringLiteral("category"), entry.category());
+    if (const QString profile = activeProfileHash(prefs, scrambler); !profile.isEmpty())
+        record.insert(QStringLiteral("profile"), profile);
     // The stream's request headers, so that the entry opened again from the
     // history is requested as before; scrambled, as they may carry a cookie
     // or a token.

@@ -36,6 +36,16 @@ QString recordHash(const QJsonObject& record, const AddressScrambler& scrambler)
 
 // The stored position of a hash in seconds; 0 when missing.
 qint64 resumePosition(const Preferences& prefs, const QString& hash);
+// The stored share watched of a plain address, 0 to 1: 0 when no position or
+// no duration is stored.
+double storedProgress(const Preferences& prefs, const QString& plainAddress);
+
+// The open profile's name in history records ("profile"): the hash of its
+// plain address (never the address), or empty when no profile is active.
+QString activeProfileHash(const Preferences& prefs, const AddressScrambler& scrambler);
+// Whether a record is shown with that profile: records stored before they
+// named their profile show with every profile.
+bool recordOfProfile(const QJsonObject& record, const QString& profileHash);
 
 // The history records in stored order. Text that is not a JSON array reads as
 // no history; elements that are not objects are skipped.
@@ -50,7 +60,10 @@ QJsonObject withPlainHeaders(QJsonObject record, const AddressScrambler& scrambl
 // What the player calls every few seconds and when it closes. Films and
 // episodes only, and only from 30 seconds on: writes the position (and the
 // duration when known) of the entry's address and moves its record to the
-// front of the history, which keeps 20 records. Returns whether it wrote.
+// front of the history, which keeps 20 records. The record names the active
+// profile. What the entry lacks of the record before (a series' `showTitle`
+// and `episodeInfo`, a poster found for it as `logo`) is kept: a film resumed
+// from the catalogue's own entry has none of them. Returns whether it wrote.
 bool _savePosition(Preferences& prefs, const AddressScrambler& scrambler, const ChannelEntry& entry,
                    double positionSeconds, double durationSeconds);
 

@@ -50,6 +50,7 @@ void ProfileSession::close() {
     m_guide->setSnapshot({}, {});
     m_guide->setCatalogue({});
     m_catalogue = Catalogue();
+    m_announcedGuide.clear();
     m_nameIndex = {};
     if (!m_profileUrl.isEmpty()) {
         m_profileUrl.clear();
@@ -67,6 +68,7 @@ void ProfileSession::loaded(const QString& url, const Catalogue& catalogue, cons
     begin(url);
     const bool replaced = !m_catalogue.channels.isEmpty();
     m_catalogue = catalogue;
+    m_announcedGuide = announcedGuide;
     m_nameIndex = {};
     // Entries without a guide id find their channel by name once both are in.
     m_guide->setCatalogue(catalogue.channels);

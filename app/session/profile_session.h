@@ -44,6 +44,9 @@ public:
     void loaded(const QString& url, const Catalogue& catalogue, const QString& announcedGuide);
     // Forgets the profile (its guide included), e.g. when it was deleted.
     void close();
+    // The address the open profile's guide comes from now: the user's
+    // "epg_url_override", else the one its source announced; empty: none.
+    QString guideAddress() const { return guideAddressFor(m_announcedGuide); }
 
     // The folder of the snapshots (the data folder's cache folder); empty
     // without preferences, and then nothing is kept.
@@ -71,6 +74,7 @@ private:
     Preferences* m_preferences;
     EpgService* m_guide;
     QString m_profileUrl;
+    QString m_announcedGuide; // by the open profile's source
     Catalogue m_catalogue;
     QFuture<NameIndexPtr> m_nameIndex; // of m_catalogue, once asked for
 };

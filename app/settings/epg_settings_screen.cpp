@@ -65,24 +65,27 @@ QCoro::Task<> EpgSettingsScreen::_save() {
     const QString url = m_urlText.trimmed();
     context()->preferences().setString(QLatin1String(keys::kEpgUrlOverride), url);
     context()->savePreferences();
-    if (url.isEmpty())
-        co_return;
-    co_await loadFrom(url);
+    // A cleared address brings the playlist's own guide back at once.
+    co_await loadFrom(context()->session().guideAddress());
 }
 
 QCoro::Task<> EpgSettingsScreen::_reload() {
-    const QString url = context()->preferences().stringOr(QLatin1String(keys::kEpgUrlOverride));
-    if (url.isEmpty())
-        co_return;
-    co_await loadFrom(url);
+    co_await loadFrom(context()->session().guideAddress());
 }
 
 QCoro::Task<> EpgSettingsScreen::loadFrom(QString url) {
     QPointer<EpgSettingsScreen> self(this);
     AppContext* ctx = context();
     const quint64 generation = ++m_loadGeneration;
-    setStatusText(ctx->t(QStringLiteral("epg_loading")));
     EpgService& guide = ctx->epg();
+    if (url.isEmpty()) {
+        // Neither the user nor the playlist names a guide: none, and no
+        // error of an address that is gone.
+        guide.reset();
+        setStatusText({});
+        co_return;
+    }
+    setStatusText(ctx->t(QStringLiteral("epg_loading")));
     // Reset first: the address of the guide already loaded loads again.
     guide.reset();
     co_await guide.loadEpg(url);

@@ -21,3 +21,4 @@ set_tests_properties(tst_browser_extras_view PROPERTIES FIXTURES_REQUIRED korval
 korvala_test(tst_preview_picture_view SOURCES browse/tst_preview_picture_view.cpp LABELS browse lab DISPLAY TIMEOUT 300)
 set_tests_properties(tst_preview_picture_view PROPERTIES FIXTURES_REQUIRED korvala_lab)
 korvala_test(tst_plain_text_view SOURCES browse/tst_plain_text_view.cpp LABELS browse DISPLAY)
+korvala_test(tst_search_matching SOURCES browse/tst_search_matching.cpp LABELS browse)

@@ -8,6 +8,7 @@
 #include "playback/fullscreen_player_screen.h"
 #include "playback/watch_history.h"
 #include "support/app_fixture.h"
+#include "support/entries.h"
 #include "ui/app_dialogs.h"
 #include "ui/navigator.h"
 
@@ -22,24 +23,35 @@ using Field = ChannelEntry::Field;
 
 namespace {
 
+QString address(const QString& name) {
+    return QStringLiteral("http://lab/") + QString(name).replace(u' ', u'_');
+}
+
+// The catalogue's entry, as the parser makes it (no series fields, no poster).
 ChannelEntry entry(const QString& name, const QString& type,
                    const QString& category = QStringLiteral("Filmler")) {
+    return test::entry(name, type, category, address(name));
+}
+
+// The copy the browser hands the player: the grouping's series fields, and a
+// poster when one was found.
+ChannelEntry grouped(const QString& name, const QString& type, const QString& category,
+                     const QString& poster = {}) {
     const bool series = type == typeSeries();
-    return ChannelEntry{{Field::Name, name},
-                        {Field::Url, QStringLiteral("http://lab/") + QString(name).replace(u' ', u'_')},
-                        {Field::Logo, QString()},
-                        {Field::Category, category},
-                        {Field::Type, type},
-                        {Field::ShowTitle, series ? name.section(u' ', 0, 0) : name},
-                        {Field::EpisodeInfo, series ? name.section(u' ', 1) : QString()}};
+    ChannelEntry e = entry(name, type, category);
+    e.setValue(Field::ShowTitle, series ? name.section(u' ', 0, 0) : name);
+    e.setValue(Field::EpisodeInfo, series ? name.section(u' ', 1) : QString());
+    if (!poster.isEmpty())
+        e.setValue(Field::Logo, poster);
+    return e;
 }
 
 Catalogue catalogue() {
     Catalogue c;
     for (int i = 1; i <= 12; ++i)
         c.channels.append(entry(QStringLiteral("Film %1").arg(i), typeMovie()));
-    c.channels.append(entry(QStringLiteral("Deniz S01E01"), typeSeries(), QStringLiteral("Diziler")));
-    c.channels.append(entry(QStringLiteral("Deniz S01E02"), typeSeries(), QStringLiteral("Diziler")));
+    for (const char* name : {"Deniz S01E01", "Deniz S01E02", "Deniz S02E05", "Ada S01E01"})
+        c.channels.append(entry(QString::fromLatin1(name), typeSeries(), QStringLiteral("Diziler")));
     return c;
 }
 
@@ -50,7 +62,7 @@ void seed(Preferences& prefs, const QStringList& items) {
     const AddressScrambler& scrambler = test::defaultScrambler();
     for (qsizetype i = items.size() - 1; i >= 0; --i) {
         const QStringList p = items[i].split(u'|');
-        const ChannelEntry e = entry(p[0], p[1], p[1] == typeSeries() ? "Diziler" : "Filmler");
+        const ChannelEntry e = grouped(p[0], p[1], p[1] == typeSeries() ? "Diziler" : "Filmler");
         const int pos = p[2].toInt();
         QVERIFY(_savePosition(prefs, scrambler, e, std::max(pos, 30), p[3].toDouble()));
         prefs.setInt(positionKey(urlHash(e.url())), pos);
@@ -151,6 +163,11 @@ private slots:
             << movie << QStringList({"Film 5|Movie|45|90"}) << QStringLiteral("[{\"url\": ") << QStringList();
         QTest::newRow("history that is an object") << movie << QStringList({"Film 5|Movie|45|90"})
                                                    << QStringLiteral("{\"url\": \"x\"}") << QStringList();
+        QTest::newRow("two episodes of one series name their episode")
+            << series
+            << QStringList(
+                   {"Deniz S02E05|Series|60|120", "Ada S01E01|Series|40|80", "Deniz S01E02|Series|90|120"})
+            << QString() << QStringList({"Deniz S02E05 0.5", "Ada 0.5", "Deniz S01E02 0.75"});
         QTest::newRow("a record whose address unscrambles to nothing")
             << movie << QStringList({"Film 5|Movie|45|90"})
             << QStringLiteral("[{\"url\": \"\", \"type\": \"Movie\", \"name\": \"X\"}, 7]") << QStringList();
@@ -251,10 +268,11 @@ private slots:
         QVERIFY(player);
         QCOMPARE(player->startPosition(), 31.0);
         QCOMPARE(player->playList().size(), 1);
-        QCOMPARE(player->playList().first().value(Field::ShowTitle), "Film 3"); // the catalogue's entry
+        QCOMPARE(player->playList().first().url(), address("Film 3")); // the catalogue's entry
         QVERIFY(preview->paused());
         // The player stores a newer film meanwhile; back, it leads the row.
-        _savePosition(b.fx.prefs(), test::defaultScrambler(), entry("Film 7", typeMovie()), 35, 40);
+        _savePosition(b.fx.prefs(), test::defaultScrambler(), grouped("Film 7", typeMovie(), "Filmler"), 35,
+                      40);
         player->goBack();
         QCOMPARE(b.fx.currentAs<MainContentScreen>(), b.screen);
         QCOMPARE(b.labels().first(), "Film 7 0.875");
@@ -271,6 +289,75 @@ private slots:
         QCOMPARE(made.type(), "Movie");
         QCOMPARE(made.category(), "Filmler");
         QCOMPARE(player->startPosition(), 45.0);
+    }
+
+    // Resumed from the row, the player gets the catalogue's own entry, which
+    // has no series fields and no poster: the record keeps both.
+    void resumeKeepsLabelAndPoster() {
+        Browser b(BrowseMode::Series, {});
+        const QString poster = QStringLiteral("http://lab/poster/deniz.jpg");
+        QVERIFY(_savePosition(b.fx.prefs(), test::defaultScrambler(),
+                              grouped("Deniz S01E02", typeSeries(), "Diziler", poster), 40, 120));
+        b.screen->_loadContinueWatching();
+        QCOMPARE(b.labels(), QStringList({"Deniz 0.333333"}));
+        b.screen->openContinueItem(0);
+        auto* player = b.fx.currentAs<FullscreenPlayerScreen>();
+        QVERIFY(player);
+        QCOMPARE(player->playList().first().value(Field::ShowTitle), QString()); // as parsed
+        test::FakePlayer* fake = b.fx.players->last();
+        QVERIFY(fake);
+        fake->load();
+        fake->knowDuration(120);
+        fake->reachPosition(80);
+        player->goBack();
+        QCOMPARE(b.fx.currentAs<MainContentScreen>(), b.screen);
+        QCOMPARE(b.labels(), QStringList({"Deniz 0.666667"}));
+        const ContinueItem item = b.screen->continueWatching().first();
+        QCOMPARE(item.field("logo"), poster);
+        QCOMPARE(item.field("episodeInfo"), "S01E02");
+        QCOMPARE(b.screen->continueModel()->data(b.screen->continueModel()->index(0),
+                                                 ContinueWatchingModel::LogoRole),
+                 QVariant(poster));
+    }
+
+    // Records name the profile they were watched in; each profile lists its
+    // own, and records from before show with every profile.
+    void eachProfileItsOwn() {
+        test::AppFixture fx;
+        Preferences& prefs = fx.prefs();
+        const AddressScrambler& scrambler = test::defaultScrambler();
+        const auto useProfile = [&](const QString& url) {
+            prefs.setString(keys::kActiveProfileUrl, scrambler._encodeUrl(url));
+        };
+        useProfile("http://lab/a.m3u");
+        QVERIFY(_savePosition(prefs, scrambler, grouped("Film 1", typeMovie(), "Filmler"), 40, 80));
+        useProfile("http://lab/b.m3u");
+        QVERIFY(_savePosition(prefs, scrambler, grouped("Film 2", typeMovie(), "Filmler"), 40, 80));
+        // A record stored before records named their profile.
+        QJsonArray history = QJsonDocument::fromJson(prefs.stringOr(keys::kWatchHistory).toUtf8()).array();
+        QJsonObject old = history.at(0).toObject();
+        QVERIFY(old.contains("profile"));
+        QVERIFY(!old.value("profile").toString().contains("lab")); // a hash, never the address
+        old.remove("profile");
+        old.insert("url", scrambler._encodeStreamUrl(address("Film 3")));
+        old.insert("urlHash", urlHash(address("Film 3")));
+        old.insert("name", "Film 3");
+        old.insert("showTitle", "Film 3");
+        history.append(old);
+        prefs.setString(keys::kWatchHistory, QString::fromUtf8(QJsonDocument(history).toJson()));
+        prefs.setInt(positionKey(urlHash(address("Film 3"))), 40);
+
+        const auto names = [&] {
+            QStringList out;
+            for (const ContinueItem& item : readContinueWatching(prefs, scrambler, BrowseMode::Movie))
+                out << item.label();
+            return out;
+        };
+        QCOMPARE(names(), QStringList({"Film 2", "Film 3"}));
+        useProfile("http://lab/a.m3u");
+        QCOMPARE(names(), QStringList({"Film 1", "Film 3"}));
+        useProfile("http://lab/c.m3u");
+        QCOMPARE(names(), QStringList({"Film 3"}));
     }
 };
 

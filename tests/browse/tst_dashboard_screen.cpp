@@ -82,6 +82,7 @@ private slots:
     void tryAgainLoadsAgain();
     void historyItemsPlay_data();
     void historyItemsPlay();
+    void historyRowFollowsThePlayer();
     void historyThatIsNotAList();
     void clearHidesTheRowAndKeepsPositions();
     void backAsksOnlyOnTheMainView();
@@ -297,6 +298,35 @@ void TestDashboardScreen::historyItemsPlay() {
              test::defaultScrambler()._decodeStreamUrl(records.at(index)[QStringLiteral("url")].toString()));
     QCOMPARE(alone.type(), typeMovie());
     QCOMPARE(alone.category(), "Eski");
+}
+
+// A film watched to 40 % shows in the row at once when the dashboard is back
+// on top, with its progress.
+void TestDashboardScreen::historyRowFollowsThePlayer() {
+    Fixture f(m_lab.http("/m3u/small.m3u").toString());
+    QVERIFY(f.waitLoaded());
+    QVERIFY(!f.dashboard->hasWatchHistory());
+    const QList<ChannelEntry>& channels = f.dashboard->catalogue().channels;
+    int film = -1;
+    for (int i = 0; i < channels.size() && film < 0; ++i) {
+        if (channels.at(i).type() == typeMovie())
+            film = i;
+    }
+    QVERIFY(film >= 0);
+    f.context->routes().openPlayer(channels, film, 0, {});
+    auto* player = f.nav()->currentAs<FullscreenPlayerScreen>();
+    QVERIFY(player);
+    test::FakePlayer* fake = f.players->last();
+    fake->load();
+    fake->knowDuration(250);
+    fake->reachPosition(100);
+    player->goBack();
+    QCOMPARE(f.nav()->current(), f.dashboard.data());
+    WatchHistoryModel* rows = f.dashboard->watchHistoryModel();
+    QCOMPARE(rows->rowCount(), 1);
+    QCOMPARE(rows->data(rows->index(0), WatchHistoryModel::NameRole).toString(), channels.at(film).name());
+    QCOMPARE(rows->data(rows->index(0), WatchHistoryModel::ProgressRole).toDouble(), 0.4);
+    QCOMPARE(rows->data(rows->index(0), WatchHistoryModel::WatchedRole).toBool(), false);
 }
 
 void TestDashboardScreen::historyThatIsNotAList() {

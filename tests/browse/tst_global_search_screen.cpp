@@ -136,8 +136,8 @@ void TestGlobalSearchScreen::searches_data() {
     QTest::newRow("İstanbul finds both as well")
         << QStringList{"type İstanbul"} << QStringList{"İSTANBUL HABER", "Istanbul Hatırası"}
         << QStringList{"İstanbul"} << R << false;
-    QTest::newRow("no letter folding: ı is not i")
-        << QStringList{"type ilik"} << QStringList{} << QStringList{"ilik"} << N << false;
+    QTest::newRow("Turkish letters by their plain forms: ilik finds ılık")
+        << QStringList{"type ilik"} << QStringList{"ılık"} << QStringList{"ilik"} << R << false;
     QTest::newRow("( taken literally") << QStringList{"type (2020"} << QStringList{"Kırmızı Oda (2020)"}
                                        << QStringList{"(2020"} << R << false;
     QTest::newRow("* taken literally")

@@ -4,6 +4,7 @@
 // player opened with the right play list, and a grouping that ends after the
 // screen closed.
 #include "browse/main_content_screen.h"
+#include "platform/clock.h"
 #include "platform/preference_keys.h"
 #include "platform/preferences.h"
 #include "playback/favourites.h"
@@ -287,13 +288,52 @@ private slots:
         s->closeEpisodes();
         s->focusTitle(0);
         QCOMPARE(s->middleView(), MainContentScreen::PosterGrid);
+    }
 
-        // On the desktop focus alone changes nothing.
-        Browser desk(BrowseMode::Series);
-        desk.screen->focusCategory("Yeni");
-        QCOMPARE(desk.screen->selectedCategory(), "Diziler");
-        desk.screen->focusTitle(0);
-        QCOMPARE(desk.screen->middleView(), MainContentScreen::PosterGrid);
+    // On the desktop the focus selects for the info panel: a channel or a
+    // film previews after the wait, a series shows its poster and opens only
+    // by Enter; a category is chosen by Enter only.
+    void desktopFocusSelects_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<bool>("previews");
+        QTest::newRow("live channel") << int(BrowseMode::Live) << "Kanal 2"
+                                      << "Kanal 2" << true;
+        QTest::newRow("film") << int(BrowseMode::Movie) << "Mavi Deniz"
+                              << "Mavi Deniz HD" << true;
+        QTest::newRow("series") << int(BrowseMode::Series) << "Zeytin"
+                                << "Zeytin S02E01" << false;
+    }
+    void desktopFocusSelects() {
+        QFETCH(int, mode);
+        QFETCH(QString, title);
+        QFETCH(QString, selected);
+        QFETCH(bool, previews);
+        FixedClock clock(QDateTime(QDate(2026, 12, 17), QTime(20, 0)));
+        AppOptions options;
+        options.clock = &clock;
+        Browser desk(BrowseMode(mode), sampleCatalogue(), options);
+        MainContentScreen* s = desk.screen;
+        const QString category = s->selectedCategory();
+        s->focusCategory(s->categoryModel()->rows().last().key);
+        QCOMPARE(s->selectedCategory(), category);
+
+        s->focusTitle(desk.row(title));
+        QCOMPARE(s->selectedName(), selected);
+        QCOMPARE(s->middleView(),
+                 mode == int(BrowseMode::Live) ? MainContentScreen::LiveList : MainContentScreen::PosterGrid);
+        QVERIFY(!s->previewPlayer());
+        clock.advanceMs(200);
+        QTRY_COMPARE(s->previewPlayer() != nullptr, previews);
+        QCOMPARE(s->previewShown(), previews);
+        if (previews)
+            QCOMPARE(s->previewPlayer()->path(), s->selectedEntry()->url());
+        // Enter opens a series' episodes.
+        if (!previews) {
+            s->enterTitle(desk.row(title));
+            QCOMPARE(s->middleView(), MainContentScreen::EpisodeView);
+        }
     }
 
     void favouritesToggleAndStoredForm() {
@@ -318,7 +358,7 @@ private slots:
         QStringList storedUrls;
         for (const QJsonValue& v : series.storedFavourites())
             storedUrls << v.toObject().value("url").toString();
-        QCOMPARE(storedUrls, QStringList({"http://lab/a1", "http://lab/k9", "http://lab/z10"}));
+        QCOMPARE(storedUrls, QStringList({"http://lab/a1", "http://lab/k9", "http://lab/z2a"})); // the first season's first episode
 
         // Toggling an address stored twice removes both.
         behind.append(first);

@@ -5,6 +5,7 @@
 #include "browse/main_content_screen.h"
 #include "browse/poster_lookup.h"
 #include "i18n/localisation.h"
+#include "platform/clock.h"
 #include "platform/preference_keys.h"
 #include "platform/preferences.h"
 #include "support/app_fixture.h"
@@ -16,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <QUrlQuery>
 
 using namespace korvala;
 using Field = ChannelEntry::Field;
@@ -152,6 +154,53 @@ private slots:
                 seen[i].toObject().value("time").toDouble() - seen[i - 1].toObject().value("time").toDouble();
             QVERIFY2(gap >= 0.25, qPrintable(QString::number(gap)));
         }
+    }
+
+    // What the user looks at comes first: titles of a category chosen while
+    // a run goes are asked next, and titles with a cached answer do not count
+    // against the run's 200 entries.
+    void screenFirstAndCachedFree() {
+        FixedClock clock(QDateTime(QDate(2026, 12, 17), QTime(20, 0)));
+        AppOptions opts = options();
+        opts.clock = &clock;
+        test::AppFixture fx(opts);
+        // 200 films whose answers are cached, then three categories to ask.
+        Catalogue c;
+        QJsonObject cache;
+        for (int i = 0; i < 200; ++i) {
+            ChannelEntry e = film(QStringLiteral("Eski Film %1").arg(i));
+            e.setValue(Field::Category, QStringLiteral("A Eski"));
+            c.channels.append(e);
+            cache.insert(PosterCache::key(false, e.name()), QStringLiteral("__none__"));
+        }
+        const auto add = [&](const QString& category, const QStringList& names) {
+            for (const QString& n : names) {
+                ChannelEntry e = film(n);
+                e.setValue(Field::Category, category);
+                c.channels.append(e);
+            }
+        };
+        add("B Yerli", {"Bir Yol", "Iki Yol"});
+        add("C Dram", {"Uc Dag", "Dort Dag"});
+        add("D Aile", {"Bes Ev", "Alti Ev"});
+        fx.prefs().setString(keys::kPosterCache, QString::fromUtf8(QJsonDocument(cache).toJson()));
+        MainContentScreen* s = open(fx, c);
+        QVERIFY(s);
+        // The run asks the first title to ask, then waits its spacing.
+        QTRY_COMPARE(searches(false).size(), 1);
+        s->selectCategory("D Aile");
+        for (int i = 0; i < 40 && !(searches(false).size() == 6 && !s->posterRunning()); ++i) {
+            clock.advanceMs(300);
+            QTest::qWait(20);
+        }
+        QStringList asked;
+        for (const QJsonValue& v : searches()) {
+            const QString path = v.toObject().value("path").toString();
+            asked << QUrlQuery(QUrl(path).query())
+                         .queryItemValue("query", QUrl::FullyDecoded)
+                         .replace(u'+', u' ');
+        }
+        QCOMPARE(asked, QStringList({"Bir Yol", "Bes Ev", "Alti Ev", "Iki Yol", "Uc Dag", "Dort Dag"}));
     }
 
     void failures_data() {

@@ -10,6 +10,7 @@
 #include "support/logcapture.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSemaphore>
@@ -197,6 +198,31 @@ private slots:
         b.rate("Kara Sabah", "like");
         b.screen->selectCategory(MainContentScreen::kForYouKey);
         QCOMPARE(b.screen->titleList(), QStringList({"Kara Bulut"}));
+    }
+
+    // The favourites view offers "For You" as it opens, and scores again
+    // when a favourite goes.
+    void favouritesViewForYou() {
+        test::AppFixture fx;
+        fx.prefs().setString(keys::kVodRatings, R"({"Kara Gece":"like"})");
+        const Catalogue c = catalogueOf("A: Kara Gece, Kara Sabah; B: Kara Bulut, Mavi Deniz");
+        QJsonArray favourites;
+        for (const ChannelEntry& e : c.channels)
+            favourites.append(e.toJsonObject());
+        fx.prefs().setString(keys::kFavourites, QString::fromUtf8(QJsonDocument(favourites).toJson()));
+        fx.context->routes().openBrowser(c, BrowseMode::Favourites);
+        auto* screen = fx.currentAs<MainContentScreen>();
+        QVERIFY(screen && test::waitIdle(screen));
+        QVERIFY(screen->categoryModel()->indexOf(QString::fromLatin1(MainContentScreen::kForYouKey)) >= 0);
+        // The liked title's neighbours, never the liked title itself.
+        QVERIFY(screen->recommendations().contains("Kara Sabah"));
+        QVERIFY(!screen->recommendations().contains("Kara Gece"));
+
+        screen->selectTitle("Kara Sabah");
+        screen->toggleSelectedFavourite(); // no longer a favourite
+        QVERIFY(test::waitIdle(screen));
+        QVERIFY(!screen->recommendations().isEmpty());
+        QVERIFY(!screen->recommendations().contains("Kara Sabah"));
     }
 
     void unreadableStoredMarks_data() {

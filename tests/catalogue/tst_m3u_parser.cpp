@@ -60,7 +60,9 @@ Catalogue referenceParse(const QByteArray& bytes) {
             const qsizetype end = line.indexOf(u'"', start);
             return end < 0 ? fallback : line.mid(start, end - start).trimmed();
         };
-        const QString category = attr(u"group-title"_qs, u"Genel"_qs);
+        QString category = attr(u"group-title"_qs, u"Genel"_qs);
+        if (category.isEmpty())
+            category = u"Genel"_qs;
         const QString tvgName = attr(u"tvg-name"_qs, {});
         const QString tvgId = attr(u"tvg-id"_qs, {});
         const QString logo = attr(u"tvg-logo"_qs, {}).replace(u' ', u"%20"_qs);
@@ -377,9 +379,12 @@ void TestM3uParser::entries_data() {
                      "http://l/a%20b%20c.png");
     QTest::newRow("no group-title: Genel")
         << QByteArray("#EXTINF:-1,A\nhttp://h/1\n") << entryLine("A", "Genel", "Live", "http://h/1");
-    QTest::newRow("blank group-title: empty category")
+    QTest::newRow("blank group-title: Genel, as a missing one")
         << QByteArray("#EXTINF:-1 group-title=\"  \",A\nhttp://h/1\n")
-        << entryLine("A", "", "Live", "http://h/1");
+        << entryLine("A", "Genel", "Live", "http://h/1");
+    QTest::newRow("empty group-title: Genel, as a missing one")
+        << QByteArray("#EXTINF:-1 tvg-id=\"a.tr\" group-title=\"\",A\nhttp://h/1\n")
+        << entryLine("A", "Genel", "Live", "http://h/1", "", "a.tr");
     QTest::newRow("unterminated attribute: default")
         << QByteArray("#EXTINF:-1 group-title=\"Spor,A\nhttp://h/1\n")
         << entryLine("A", "Genel", "Live", "http://h/1");

@@ -3,6 +3,7 @@
 #include "guide/epg_service.h"
 #include "platform/preference_keys.h"
 #include "platform/preferences.h"
+#include "session/profile_session.h"
 #include "settings/epg_settings_screen.h"
 #include "support/app_fixture.h"
 #include "support/labserver.h"
@@ -54,7 +55,7 @@ private slots:
     void opensWithTheStoredAddressAndState();
     void save_data();
     void save();
-    void emptyAddressIsStoredAndChangesNothing();
+    void emptyAddressBringsThePlaylistGuideBack();
     void loadedAddressLoadsAgain();
     void clearEmptiesTheFieldOnly();
     void closedWhileLoading();
@@ -129,22 +130,36 @@ void TestEpgSettingsScreen::save() {
     QCOMPARE(f.screen->urlText(), typed);
 }
 
-void TestEpgSettingsScreen::emptyAddressIsStoredAndChangesNothing() {
-    const QString guide = m_lab.http("/epg/guide.xml").toString();
-    Settings f(guide);
-    f.loadFirst(guide);
-    f.open();
-    m_lab.requests("/epg/", true);
-    f.screen->setUrlText("   ");
-    f.screen->save();
-    QVERIFY(test::waitIdle(f.screen));
-    QCOMPARE(f.storedValue(), QJsonValue(QString()));
-    QVERIFY(f.context->epg().isLoaded()); // the loaded guide stays
-    QCOMPARE(f.context->epg().loadedUrl(), guide);
-    f.screen->reload(); // nothing stored: nothing to reload
-    QVERIFY(test::waitIdle(f.screen));
-    QCOMPARE(m_lab.requests("/epg/").size(), 0);
-    QCOMPARE(f.screen->status(), EpgSettingsScreen::Loaded);
+// Clearing the address goes back to the playlist's own guide at once, and
+// the error of the address that was cleared goes with it; without a guide of
+// the playlist there is none, and no error either.
+void TestEpgSettingsScreen::emptyAddressBringsThePlaylistGuideBack() {
+    const QString announced = m_lab.http("/epg/guide.xml.gz").toString();
+    const QString broken = m_lab.http("/status/404").toString();
+    for (const QString& playlistGuide : {announced, QString()}) {
+        Settings f(broken);
+        f.context->session().loaded("http://lab/playlist.m3u", Catalogue(), playlistGuide);
+        f.open();
+        f.screen->reload();
+        QVERIFY(test::waitIdle(f.screen));
+        QCOMPARE(f.screen->status(), EpgSettingsScreen::Failed);
+
+        f.screen->setUrlText("   ");
+        f.screen->save();
+        QVERIFY(test::waitIdle(f.screen));
+        QCOMPARE(f.storedValue(), QJsonValue(QString()));
+        if (playlistGuide.isEmpty()) {
+            QCOMPARE(f.screen->status(), EpgSettingsScreen::Info);
+            QVERIFY(f.context->epg().error().isEmpty());
+            QVERIFY(!f.context->epg().isLoaded());
+        } else {
+            QTRY_COMPARE(f.screen->status(), EpgSettingsScreen::Loaded);
+            QCOMPARE(f.context->epg().loadedUrl(), announced);
+            f.screen->reload(); // loads the playlist's guide again
+            QVERIFY(test::waitIdle(f.screen));
+            QCOMPARE(f.screen->status(), EpgSettingsScreen::Loaded);
+        }
+    }
 }
 
 void TestEpgSettingsScreen::loadedAddressLoadsAgain() {

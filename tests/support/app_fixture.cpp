@@ -40,6 +40,9 @@ AppFixture::AppFixture(AppOptions options, const QList<ProfileRecord>& profiles,
 }
 
 AppFixture::~AppFixture() {
+    // A screen closed just before (its deletion queued) still needs the
+    // context as it goes: a player saves its position.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     context.reset();
 }
 
