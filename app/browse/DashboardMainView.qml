@@ -47,6 +47,46 @@ Rectangle {
             font.letterSpacing: 2
         }
         Item { Layout.fillWidth: true }
+        // How old the catalogue shown is, and a quiet word when a refresh failed.
+        Column {
+            objectName: "catalogueAge"
+            Layout.alignment: Qt.AlignVCenter
+            Label {
+                objectName: "catalogueAgeText"
+                anchors.right: parent.right
+                text: mainView.screen.refreshing ? App.t("catalogue_refreshing") : mainView.screen.updatedText
+                textFormat: Text.PlainText
+                color: Theme.textMuted
+                font.pixelSize: 13
+            }
+            Label {
+                objectName: "guideAgeText"
+                anchors.right: parent.right
+                visible: mainView.screen.guideUpdatedText !== ""
+                text: App.t("guide_short") + ": " + mainView.screen.guideUpdatedText
+                textFormat: Text.PlainText
+                color: Theme.textMuted
+                font.pixelSize: 12
+            }
+            Label {
+                objectName: "refreshNotice"
+                anchors.right: parent.right
+                visible: mainView.screen.refreshFailed
+                text: App.t("catalogue_refresh_failed")
+                textFormat: Text.PlainText
+                color: Theme.amber
+                font.pixelSize: 12
+            }
+        }
+        TvAppBarIconButton {
+            id: refreshButton
+            objectName: "refreshButton"
+            activeFocusOnTab: true
+            enabled: !mainView.screen.refreshing
+            opacity: enabled ? 1 : 0.5
+            iconCode: 0xe5d5 // refresh
+            onClicked: { mainView.use(refreshButton); mainView.screen.refresh() }
+        }
         TvAppBarIconButton {
             id: favouritesButton
             objectName: "favouritesButton"

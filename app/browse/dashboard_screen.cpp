@@ -2,6 +2,11 @@
 
 #include "browse/continue_watching.h"
 #include "catalogue/catalogue_loader.h"
+#include "catalogue/catalogue_snapshot.h"
+#include "guide/epg_service.h"
+#include "platform/clock.h"
+#include "platform/log.h"
+#include "platform/preference_keys.h"
 #include "platform/preferences.h"
 #include "playback/watch_history.h"
 #include "session/profile_session.h"
@@ -9,12 +14,26 @@
 #include "ui/app_dialogs.h"
 #include "ui/dialog_host.h"
 
+#include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 #include <cmath>
 
 namespace korvala {
+
+namespace {
+
+constexpr qint64 kMinuteMs = 60 * 1000;
+
+void writeSnapshot(const QString& path, const QString& url, const CatalogueSnapshot& snapshot) {
+    writeCatalogueSnapshot(path, url, snapshot);
+}
+
+} // namespace
 
 DashboardScreen::DashboardScreen(AppContext* context, QString profileUrl)
     : Screen(context), m_url(std::move(profileUrl)) {
@@ -22,7 +41,21 @@ DashboardScreen::DashboardScreen(AppContext* context, QString profileUrl)
         LoaderServices{&context->http(), &context->localisation(), context->network()}, this);
     connect(m_loader, &CatalogueLoader::changed, this, &DashboardScreen::loadStateChanged);
     connect(m_loader, &CatalogueLoader::finished, this, &DashboardScreen::loadFinished);
-    load();
+    m_ageTimer = new ClockTimer(context->clock(), this);
+    m_ageTimer->setInterval(kMinuteMs);
+    connect(m_ageTimer, &ClockTimer::timeout, this, &DashboardScreen::updatedTextChanged);
+    m_ageTimer->start();
+    m_refreshTimer = new ClockTimer(context->clock(), this);
+    m_refreshTimer->setSingleShot(true);
+    connect(m_refreshTimer, &ClockTimer::timeout, this, &DashboardScreen::refresh);
+    connect(&context->session().guide(), &EpgService::updatedChanged, this,
+            &DashboardScreen::updatedTextChanged);
+
+    const QString snapshot = context->session().catalogueSnapshotPath(m_url);
+    if (!snapshot.isEmpty() && QFileInfo::exists(snapshot))
+        track(startFromSnapshot(snapshot));
+    else
+        load(); // today's start: nothing kept for this profile
     _loadWatchHistory();
     // Back from the player (or a browser) the row shows what was watched.
     connect(this, &Screen::isCurrentChanged, this, [this] {
@@ -31,9 +64,23 @@ DashboardScreen::DashboardScreen(AppContext* context, QString profileUrl)
     });
 }
 
+QCoro::Task<> DashboardScreen::startFromSnapshot(QString path) {
+    QPointer<DashboardScreen> self(this);
+    context()->session().begin(m_url);
+    std::optional<CatalogueSnapshot> kept = co_await QtConcurrent::run(readCatalogueSnapshot, path, m_url);
+    if (!self)
+        co_return;
+    if (kept && !kept->catalogue.channels.isEmpty())
+        show(kept->catalogue, kept->guideAddress, kept->createdMs);
+    // The network load runs behind the snapshot (or, without one, as ever).
+    load();
+}
+
 DashboardScreen::~DashboardScreen() = default;
 
 DashboardScreen::ViewState DashboardScreen::viewState() const {
+    if (m_showing)
+        return MainView;
     if (m_loader->loading())
         return LoadingView;
     if (m_loader->failed())
@@ -42,10 +89,10 @@ DashboardScreen::ViewState DashboardScreen::viewState() const {
 }
 
 bool DashboardScreen::loading() const {
-    return m_loader->loading();
+    return !m_showing && m_loader->loading();
 }
 QString DashboardScreen::errorMessage() const {
-    return m_loader->errorMessage();
+    return m_showing ? QString() : m_loader->errorMessage();
 }
 double DashboardScreen::loadProgress() const {
     return m_loader->loadProgress();
@@ -54,19 +101,22 @@ int DashboardScreen::percent() const {
     return int(std::lround(std::clamp(m_loader->loadProgress(), 0.0, 1.0) * 100));
 }
 int DashboardScreen::liveCount() const {
-    return m_loader->liveCount();
+    return m_showing ? m_tileCounts[0] : m_loader->liveCount();
 }
 int DashboardScreen::movieCount() const {
-    return m_loader->movieCount();
+    return m_showing ? m_tileCounts[1] : m_loader->movieCount();
 }
 int DashboardScreen::seriesCount() const {
-    return m_loader->seriesCount();
+    return m_showing ? m_tileCounts[2] : m_loader->seriesCount();
 }
 bool DashboardScreen::hasChannels() const {
-    return m_loader->hasChannels();
+    return m_showing ? !m_shown.channels.isEmpty() : m_loader->hasChannels();
 }
 const Catalogue& DashboardScreen::catalogue() const {
-    return m_loader->catalogue();
+    return m_showing ? m_shown : m_loader->catalogue();
+}
+bool DashboardScreen::refreshing() const {
+    return m_showing && m_loader->loading();
 }
 
 void DashboardScreen::load() {
@@ -78,9 +128,78 @@ void DashboardScreen::load() {
 }
 
 void DashboardScreen::loadFinished() {
+    scheduleRefresh();
+    if (m_loader->failed()) {
+        if (m_showing) {
+            // The older catalogue stays; the main view says so quietly.
+            m_refreshFailed = true;
+            emit loadStateChanged();
+            return;
+        }
+        countTiles();
+        return;
+    }
+    const qint64 now = context()->clock().nowMs();
+    show(m_loader->catalogue(), m_loader->guideAddress(), now);
+    const QString path = context()->session().catalogueSnapshotPath(m_url);
+    if (!path.isEmpty()) {
+        // Written behind the view; a failure is logged there and changes nothing.
+        QFuture<void> written = QtConcurrent::run(writeSnapshot, path, m_url,
+                                                  CatalogueSnapshot{m_shown, m_loader->guideAddress(), now});
+        Q_UNUSED(written);
+    }
+}
+
+void DashboardScreen::show(const Catalogue& catalogue, const QString& guideAddress, qint64 updatedMs) {
+    m_shown = catalogue;
+    m_showing = true;
+    m_refreshFailed = false;
+    m_updatedMs = updatedMs;
     countTiles();
-    if (!m_loader->failed())
-        context()->session().loaded(m_url, m_loader->catalogue(), m_loader->guideAddress());
+    context()->session().loaded(m_url, m_shown, guideAddress);
+    emit loadStateChanged();
+    emit updatedTextChanged();
+}
+
+void DashboardScreen::refresh() {
+    // One load at a time: a second one would interleave its counts with the first.
+    if (m_loader->loading())
+        return;
+    m_refreshTimer->stop();
+    m_refreshFailed = false;
+    load();
+    QCoro::Task<> guide = context()->session().guide().refresh();
+    Q_UNUSED(guide);
+}
+
+void DashboardScreen::scheduleRefresh() {
+    const int hours = catalogueRefreshHours(context()->preferences());
+    if (hours == 0) {
+        m_refreshTimer->stop();
+        return;
+    }
+    m_refreshTimer->start(qint64(hours) * 60 * kMinuteMs);
+}
+
+QString DashboardScreen::ageText(qint64 ms) const {
+    if (ms <= 0)
+        return {};
+    const qint64 minutes = std::max<qint64>(0, (context()->clock().nowMs() - ms) / kMinuteMs);
+    if (minutes < 1)
+        return context()->t(QStringLiteral("updated_just_now"));
+    if (minutes < 120)
+        return context()->t(QStringLiteral("updated_minutes_ago")).arg(minutes);
+    if (minutes < 48 * 60)
+        return context()->t(QStringLiteral("updated_hours_ago")).arg(minutes / 60);
+    return context()->t(QStringLiteral("updated_days_ago")).arg(minutes / (24 * 60));
+}
+
+QString DashboardScreen::updatedText() const {
+    return m_showing ? ageText(m_updatedMs) : QString();
+}
+
+QString DashboardScreen::guideUpdatedText() const {
+    return ageText(context()->session().guide().updatedMs());
 }
 
 void DashboardScreen::_loadWatchHistory() {
@@ -90,7 +209,14 @@ void DashboardScreen::_loadWatchHistory() {
 
 void DashboardScreen::countTiles() {
     int counts[3] = {0, 0, 0};
-    if (!m_loader->failed()) {
+    if (m_showing && !m_loader->loading() && !m_loader->failed() &&
+        m_loader->catalogue().channels.constData() == m_shown.channels.constData()) {
+        // The loader counted the same entries as they came in (by the same
+        // rule): a second pass over half a million would hold the view.
+        counts[0] = m_loader->liveCount();
+        counts[1] = m_loader->movieCount();
+        counts[2] = m_loader->seriesCount();
+    } else if (m_showing || !m_loader->failed()) {
         for (const ChannelEntry& e : catalogue().channels)
             ++counts[int(e.contentType())];
     }

@@ -6,12 +6,14 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QString>
 
 #include <qcoro/qcorotask.h>
 
 namespace korvala {
 
 class CatalogueLoader;
+class ClockTimer;
 
 // The home screen of a profile: loads its catalogue (with live counts while
 // loading), shows an error view with ways out when that fails, and otherwise
@@ -37,6 +39,13 @@ class DashboardScreen : public korvala::Screen {
     Q_PROPERTY(int seriesTileCount READ seriesTileCount NOTIFY tileCountsChanged)
     Q_PROPERTY(korvala::WatchHistoryModel* watchHistory READ watchHistoryModel CONSTANT)
     Q_PROPERTY(bool hasWatchHistory READ hasWatchHistory NOTIFY watchHistoryChanged)
+    // A catalogue is shown while a newer one loads behind it.
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY loadStateChanged)
+    // The last refresh failed; the catalogue shown is the older one.
+    Q_PROPERTY(bool refreshFailed READ refreshFailed NOTIFY loadStateChanged)
+    // "updated N minutes ago" of the catalogue shown, and of the guide.
+    Q_PROPERTY(QString updatedText READ updatedText NOTIFY updatedTextChanged)
+    Q_PROPERTY(QString guideUpdatedText READ guideUpdatedText NOTIFY updatedTextChanged)
 public:
     enum ViewState { LoadingView, ErrorView, MainView };
     Q_ENUM(ViewState)
@@ -87,6 +96,13 @@ public:
     // Forgets the list (no question asked); positions stay.
     Q_INVOKABLE void clearHistory();
 
+    bool refreshing() const;
+    bool refreshFailed() const { return m_refreshFailed; }
+    QString updatedText() const;
+    QString guideUpdatedText() const;
+    // Loads the catalogue and the guide again behind the one shown.
+    Q_INVOKABLE void refresh();
+
     // Error view: its three ways out.
     Q_INVOKABLE void tryAgain();
     Q_INVOKABLE void editProfile();
@@ -101,16 +117,30 @@ signals:
     void loadStateChanged();
     void tileCountsChanged();
     void watchHistoryChanged();
+    void updatedTextChanged();
 
 private:
     void load();
+    QCoro::Task<> startFromSnapshot(QString path);
     void loadFinished();
+    // Shows a catalogue (a snapshot's or a finished load's) in place of the
+    // one shown, without changing the view.
+    void show(const Catalogue& catalogue, const QString& guideAddress, qint64 updatedMs);
+    void scheduleRefresh();
+    QString ageText(qint64 ms) const;
     void openBrowser(BrowseMode mode);
     void countTiles();
     QCoro::Task<> confirmExit();
 
     QString m_url;
     CatalogueLoader* m_loader = nullptr;
+    // Once a catalogue is shown, the loader only refreshes it.
+    bool m_showing = false;
+    Catalogue m_shown;
+    qint64 m_updatedMs = 0;
+    bool m_refreshFailed = false;
+    ClockTimer* m_ageTimer = nullptr;
+    ClockTimer* m_refreshTimer = nullptr;
     int m_tileCounts[3] = {0, 0, 0};
     WatchHistoryModel* m_watchHistory = new WatchHistoryModel(this);
 };

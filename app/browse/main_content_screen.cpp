@@ -9,6 +9,7 @@
 #include "platform/preferences.h"
 #include "playback/favourites.h"
 #include "playback/watch_history.h"
+#include "session/profile_session.h"
 #include "ui/app_context.h"
 #include "ui/routes.h"
 
@@ -111,6 +112,8 @@ MainContentScreen::MainContentScreen(AppContext* context, Catalogue allChannels,
     connect(&context->epg(), &EpgService::channelsMatched, this, &MainContentScreen::selectedGuideChanged);
 
     connect(this, &Screen::isCurrentChanged, this, &MainContentScreen::onCurrentChanged);
+    connect(&context->session(), &ProfileSession::catalogueReplaced, this,
+            &MainContentScreen::onCatalogueReplaced);
 
     m_scorer = _computeVodRecommendations;
     // The poster cache is read before any run can start (the store answers
@@ -267,6 +270,11 @@ void MainContentScreen::onCurrentChanged() {
         _groupAndFilterChannels();
 }
 
+void MainContentScreen::onCatalogueReplaced() {
+    m_catalogue = context()->session().catalogue();
+    _groupAndFilterChannels();
+}
+
 const GroupedChannels& MainContentScreen::groupedChannels() const {
     static const GroupedChannels kEmpty;
     return m_grouped ? *m_grouped : kEmpty;
@@ -295,7 +303,7 @@ QCoro::Task<> MainContentScreen::groupAndFilter() {
 }
 
 void MainContentScreen::installGrouping(GroupedChannelsPtr grouped) {
-    m_grouped = std::move(grouped);
+    GroupedChannelsPtr previous = std::exchange(m_grouped, std::move(grouped));
     if (m_grouped->isEmpty())
         m_selectedCategory.clear();
     else if (m_grouped->indexOf(m_selectedCategory) < 0)
@@ -312,6 +320,9 @@ void MainContentScreen::installGrouping(GroupedChannelsPtr grouped) {
     rebuildCategories();
     refreshTitles();
     refreshEpisodes();
+    // A replaced catalogue's grouping of half a million entries takes a while to free.
+    if (previous && previous.use_count() == 1 && previous->entryCount() > 10'000)
+        (void)QtConcurrent::run([old = std::move(previous)]() mutable { old.reset(); });
     emit contentChanged();
     emit selectionChanged();
     if (m_mode == BrowseMode::Movie || m_mode == BrowseMode::Series) {

@@ -319,6 +319,9 @@ private:
     void applySearch();
     void setSelectedEntry(std::optional<ChannelEntry> entry);
     void onCurrentChanged();
+    // The session's catalogue was refreshed: regroup it, keeping the category,
+    // the opened title and the selected entry where they still exist.
+    void onCatalogueReplaced();
     PanelLayout currentLayout() const { return panelLayout(m_width, m_categoryPanelWidth, m_middleFraction); }
     QList<GroupedTitle const*> filteredUnion() const;
     QCoro::Task<> removeCwTask(QString label, QString url);

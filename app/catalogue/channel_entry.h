@@ -21,6 +21,7 @@ struct EntryData;
 struct ArenaBlock;
 struct SharedPrefix;
 struct SharedCategory;
+struct SnapshotAccess;
 } // namespace detail
 
 // Lets a bulk builder (the playlist parser) place its entries in large shared
@@ -177,6 +178,7 @@ public:
     static ChannelEntry fromUtf8(const Utf8Fields& fields, EntryArena* arena = nullptr);
 
 private:
+    friend struct detail::SnapshotAccess; // writes and rebuilds the blocks as they are
     explicit ChannelEntry(detail::EntryData* data) noexcept : d(data) {}
     struct Change {
         Field field;

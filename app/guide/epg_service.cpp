@@ -1,5 +1,6 @@
 #include "guide/epg_service.h"
 
+#include "guide/guide_snapshot.h"
 #include "guide/xmltv_parser.h"
 #include "i18n/localisation.h"
 #include "platform/clock.h"
@@ -22,18 +23,37 @@ using Programs = QHash<QString, QList<EpgProgram>>;
 struct ParsedGuide {
     Programs programs;
     GuideNameIndexPtr names;
+    QHash<QString, QStringList> displayNames;
+    qint64 createdMs = 0; // of a kept guide
 };
+
+GuideNameIndexPtr nameIndexOf(const Programs& programs, const QHash<QString, QStringList>& displayNames) {
+    QSet<QString> ids;
+    ids.reserve(programs.size());
+    for (auto it = programs.begin(); it != programs.end(); ++it)
+        ids.insert(it.key());
+    return std::make_shared<const GuideNameIndex>(GuideNameIndex::build(displayNames, ids));
+}
+
+// On a worker: the kept guide and its name index, ready to be swapped in.
+std::optional<ParsedGuide> readSnapshot(const QString& path, const QString& profileUrl,
+                                        const QString& address) {
+    std::optional<GuideSnapshot> snapshot = readGuideSnapshot(path, profileUrl, address);
+    if (!snapshot || snapshot->programs.isEmpty())
+        return std::nullopt;
+    ParsedGuide guide;
+    guide.names = nameIndexOf(snapshot->programs, snapshot->displayNames);
+    guide.programs = std::move(snapshot->programs);
+    guide.displayNames = std::move(snapshot->displayNames);
+    guide.createdMs = snapshot->createdMs;
+    return guide;
+}
 
 // Runs on the worker: the parse and the conversion to the shape the queries
 // read, so the interface thread only swaps the result in.
 ParsedGuide parseGuide(const QList<QByteArray>& body, const QDateTime& now) {
     const XmlTvGuide parsed = _parseXmlTv(body, now);
     ParsedGuide guide;
-    QSet<QString> ids;
-    ids.reserve(parsed.size());
-    for (auto it = parsed.channels().begin(); it != parsed.channels().end(); ++it)
-        ids.insert(it.key());
-    guide.names = std::make_shared<const GuideNameIndex>(GuideNameIndex::build(parsed.displayNames(), ids));
     Programs& programs = guide.programs;
     programs.reserve(parsed.size());
     for (auto it = parsed.channels().begin(); it != parsed.channels().end(); ++it) {
@@ -45,7 +65,13 @@ ParsedGuide parseGuide(const QList<QByteArray>& body, const QDateTime& now) {
         }
         programs.insert(it.key(), std::move(list));
     }
+    guide.displayNames = parsed.displayNames();
+    guide.names = nameIndexOf(programs, guide.displayNames);
     return guide;
+}
+
+void writeSnapshot(const QString& path, const QString& profileUrl, const GuideSnapshot& snapshot) {
+    writeGuideSnapshot(path, profileUrl, snapshot);
 }
 
 GuideNameMatch matchOnWorker(const QList<ChannelEntry>& entries, const GuideNameIndexPtr& names) {
@@ -63,20 +89,45 @@ EpgService::EpgService(HttpClientFactory* factory, const Clock* clock, QObject* 
 QCoro::Task<> EpgService::loadEpg(QString url) {
     if (url.isEmpty() || url == m_loadedUrl || m_isLoading)
         co_return;
+    co_await load(std::move(url), false);
+}
 
+QCoro::Task<> EpgService::refresh() {
+    if (m_loadedUrl.isEmpty() || m_isLoading)
+        co_return;
+    co_await load(m_loadedUrl, true);
+}
+
+void EpgService::setSnapshot(const QString& path, const QString& profileUrl) {
+    m_snapshotPath = path;
+    m_snapshotProfile = profileUrl;
+}
+
+void EpgService::setUpdated(qint64 ms) {
+    if (m_updatedMs == ms)
+        return;
+    m_updatedMs = ms;
+    emit updatedChanged();
+}
+
+QCoro::Task<> EpgService::load(QString url, bool refresh) {
     const quint64 generation = m_generation;
     QPointer<EpgService> self(this);
     setLoading(true);
-    setLoaded(false);
     setError(QString());
-    m_programs.clear();
-    m_names.reset();
-    m_byName.clear();
-    ++m_matchGeneration;
-    // The old guide is gone from here on; keeping its address would make a
-    // later load of that address a silent no-op. Its host is no longer trusted.
-    m_loadedUrl.clear();
-    m_factory->updateAllowedHosts(HttpClientFactory::TrustSource::Guide, {});
+    if (!refresh) {
+        setLoaded(false);
+        m_programs.clear();
+        m_names.reset();
+        m_displayNames.clear();
+        m_byName.clear();
+        ++m_matchGeneration;
+        setUpdated(0);
+        // The old guide is gone from here on; keeping its address would make a
+        // later load of that address a silent no-op. Its host is no longer trusted.
+        m_loadedUrl.clear();
+        m_factory->updateAllowedHosts(HttpClientFactory::TrustSource::Guide, {});
+    }
 
     const QUrl address(url);
     if (!address.isValid() || address.scheme().isEmpty()) {
@@ -96,6 +147,26 @@ QCoro::Task<> EpgService::loadEpg(QString url) {
     // The guide's own host is trusted (its certificate rule) only once its
     // address is a web address, and only while this guide is the profile's.
     m_factory->updateAllowedHosts(HttpClientFactory::TrustSource::Guide, {address.host()});
+
+    const QString snapshotPath = m_snapshotPath;
+    const QString snapshotProfile = m_snapshotProfile;
+    if (!refresh && !snapshotPath.isEmpty()) {
+        // The kept guide is shown at once; the download below replaces it.
+        std::optional<ParsedGuide> kept =
+            co_await QtConcurrent::run(readSnapshot, snapshotPath, snapshotProfile, url);
+        if (!self || generation != m_generation)
+            co_return;
+        if (kept) {
+            m_programs = std::move(kept->programs);
+            m_names = std::move(kept->names);
+            m_displayNames = std::move(kept->displayNames);
+            m_loadedUrl = url;
+            setUpdated(kept->createdMs);
+            setLoaded(true);
+            QCoro::Task<> match = matchNames();
+            Q_UNUSED(match);
+        }
+    }
 
     HttpGetOptions options;
     options.timeoutMs = m_timeoutMs;
@@ -149,9 +220,18 @@ QCoro::Task<> EpgService::loadEpg(QString url) {
     }
     m_programs = std::move(parsed.programs);
     m_names = std::move(parsed.names);
+    m_displayNames = std::move(parsed.displayNames);
     m_loadedUrl = url;
+    const qint64 now = m_clock->now().toMSecsSinceEpoch();
+    setUpdated(now);
     setLoaded(true);
     setLoading(false);
+    if (!snapshotPath.isEmpty()) {
+        // Written behind: a failure is logged there and changes nothing here.
+        QFuture<void> written = QtConcurrent::run(writeSnapshot, snapshotPath, snapshotProfile,
+                                                  GuideSnapshot{url, now, m_programs, m_displayNames});
+        Q_UNUSED(written);
+    }
     QCoro::Task<> match = matchNames();
     Q_UNUSED(match);
 }
@@ -201,8 +281,10 @@ void EpgService::reset() {
     ++m_matchGeneration;
     m_programs.clear();
     m_names.reset();
+    m_displayNames.clear();
     m_byName.clear();
     m_loadedUrl.clear();
+    setUpdated(0);
     setLoaded(false);
     setLoading(false);
     // The failure of an address that no longer counts goes with it.

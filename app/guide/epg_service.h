@@ -33,6 +33,7 @@ class EpgService : public QObject {
     Q_PROPERTY(bool isLoaded READ isLoaded NOTIFY isLoadedChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
+    Q_PROPERTY(qint64 updatedMs READ updatedMs NOTIFY updatedChanged)
 
 public:
     static constexpr qint64 kMaxBytes = 50LL * 1048576;
@@ -44,6 +45,19 @@ public:
     // empty, already loaded, or a load is running. Never throws; a failure
     // ends in error().
     QCoro::Task<> loadEpg(QString url);
+
+    // Loads the guide's address again, keeping the guide shown until the new
+    // one is in; a failure keeps it too (error() says why). Nothing without a
+    // loaded guide or while a load runs.
+    QCoro::Task<> refresh();
+
+    // Where the guide of the open profile is kept between runs; empty: not
+    // kept. A load first takes the kept guide of its address (shown at once)
+    // and then asks the network, and each successful load rewrites it.
+    void setSnapshot(const QString& path, const QString& profileUrl);
+    // When the guide shown was loaded from the network (ms since the epoch);
+    // 0 without a guide.
+    qint64 updatedMs() const { return m_updatedMs; }
 
     // Forgets the guide (error keeps its text). A load still running is
     // abandoned: its result is dropped when it arrives.
@@ -85,12 +99,16 @@ signals:
     void errorChanged();
     // A name match for the current catalogue and guide is in place.
     void channelsMatched();
+    void updatedChanged();
 
 private:
     void setLoaded(bool value);
     void setLoading(bool value);
     void setError(const QString& value);
     void fail(const QString& message);
+    // The whole load; a refresh keeps the guide shown until the new one is in.
+    QCoro::Task<> load(QString url, bool refresh);
+    void setUpdated(qint64 ms);
     QCoro::Task<> matchNames();
     const QList<EpgProgram>* listFor(const QString& channelId) const;
     QString text(const QString& key) const;
@@ -100,7 +118,11 @@ private:
     const Localisation* m_texts = nullptr;
     QNetworkAccessManager* m_nam;
     QHash<QString, QList<EpgProgram>> m_programs;
-    GuideNameIndexPtr m_names; // of the loaded guide
+    GuideNameIndexPtr m_names;                  // of the loaded guide
+    QHash<QString, QStringList> m_displayNames; // kept for the snapshot
+    QString m_snapshotPath;
+    QString m_snapshotProfile;
+    qint64 m_updatedMs = 0;
     QList<ChannelEntry> m_catalogue;
     GuideNameMatch m_byName;       // of m_catalogue against m_names
     quint64 m_matchGeneration = 0; // bumped when either side changes

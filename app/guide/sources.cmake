@@ -8,4 +8,5 @@ target_sources(app_core PRIVATE
   guide/gzip_reader.h guide/gzip_reader.cpp
   guide/xmltv_parser.h guide/xmltv_parser.cpp
   guide/guide_names.h guide/guide_names.cpp
+  guide/guide_snapshot.h guide/guide_snapshot.cpp
   guide/epg_service.h guide/epg_service.cpp)

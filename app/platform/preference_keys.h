@@ -21,4 +21,8 @@ inline constexpr auto kPlayerMuted = "player_muted";            // boolean, miss
 inline constexpr auto kPictureModePrefix = "picture_mode_";     // + profile hash: "fit", "fill" or "stretch"
 inline constexpr auto kAudioTrackPrefix = "audio_lang_";        // + address hash: language (or title) heard
 
+// Hours between refreshes of the open profile's catalogue and guide: 0 (off),
+// 6, 12 or 24; missing means 12.
+inline constexpr auto kRefreshHours = "catalogue_refresh_hours";
+
 } // namespace korvala::keys

@@ -13,4 +13,5 @@ target_sources(app_core PRIVATE
   platform/network_interfaces.h platform/network_interfaces.cpp
   platform/http_request_guard.h platform/http_request_guard.cpp
   platform/keep_awake.h platform/keep_awake.cpp
-  platform/desktop.h platform/desktop.cpp)
+  platform/desktop.h platform/desktop.cpp
+  platform/snapshot_file.h platform/snapshot_file.cpp)

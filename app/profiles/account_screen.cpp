@@ -179,6 +179,9 @@ QCoro::Task<> AccountScreen::_deleteProfile(int index) {
     const bool wasActive = !m_activeUrl.isEmpty() && removed.url == m_activeUrl &&
                            std::none_of(m_profiles.cbegin(), m_profiles.cend(),
                                         [&removed](const ProfileRecord& p) { return p.url == removed.url; });
+    if (std::none_of(m_profiles.cbegin(), m_profiles.cend(),
+                     [&removed](const ProfileRecord& p) { return p.url == removed.url; }))
+        ctx->session().removeSnapshots(removed.url);
     if (wasActive && ctx->session().profileUrl() == removed.url) {
         // Its catalogue and guide are gone with it.
         ctx->session().close();

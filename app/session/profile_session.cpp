@@ -3,10 +3,16 @@
 #include "guide/epg_service.h"
 #include "platform/preference_keys.h"
 #include "platform/preferences.h"
+#include "platform/snapshot_file.h"
 
 #include <QtConcurrent>
 
 namespace korvala {
+
+int catalogueRefreshHours(const Preferences& preferences) {
+    const qint64 hours = preferences.intOr(QLatin1String(keys::kRefreshHours), 12);
+    return hours == 0 || hours == 6 || hours == 12 || hours == 24 ? int(hours) : 12;
+}
 
 ProfileSession::ProfileSession(HttpClientFactory* http, Preferences* preferences, const Clock* clock,
                                QObject* parent)
@@ -19,11 +25,29 @@ void ProfileSession::begin(const QString& url) {
         return;
     close();
     m_profileUrl = url;
+    const QString folder = snapshotFolder();
+    m_guide->setSnapshot(folder.isEmpty() ? QString() : snapshotPath(folder, url, SnapshotKind::Guide), url);
     emit profileChanged();
+}
+
+QString ProfileSession::snapshotFolder() const {
+    return m_preferences ? korvala::snapshotFolder(m_preferences->dataDir()) : QString();
+}
+
+QString ProfileSession::catalogueSnapshotPath(const QString& url) const {
+    const QString folder = snapshotFolder();
+    return folder.isEmpty() ? QString() : snapshotPath(folder, url, SnapshotKind::Catalogue);
+}
+
+void ProfileSession::removeSnapshots(const QString& url) const {
+    const QString folder = snapshotFolder();
+    if (!folder.isEmpty())
+        korvala::removeSnapshots(folder, url);
 }
 
 void ProfileSession::close() {
     m_guide->reset();
+    m_guide->setSnapshot({}, {});
     m_guide->setCatalogue({});
     m_catalogue = Catalogue();
     m_announcedGuide.clear();
@@ -42,11 +66,14 @@ QString ProfileSession::guideAddressFor(const QString& announced) const {
 
 void ProfileSession::loaded(const QString& url, const Catalogue& catalogue, const QString& announcedGuide) {
     begin(url);
+    const bool replaced = !m_catalogue.channels.isEmpty();
     m_catalogue = catalogue;
     m_announcedGuide = announcedGuide;
     m_nameIndex = {};
     // Entries without a guide id find their channel by name once both are in.
     m_guide->setCatalogue(catalogue.channels);
+    if (replaced)
+        emit catalogueReplaced();
     const QString address = guideAddressFor(announcedGuide);
     if (address.isEmpty()) {
         // A source without a guide: whatever was loaded before does not

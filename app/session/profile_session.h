@@ -15,6 +15,10 @@ class EpgService;
 class HttpClientFactory;
 class Preferences;
 
+// The hours between refreshes of the open profile's catalogue and guide as
+// the settings say: 0 (off), 6, 12 or 24; anything else counts as 12.
+int catalogueRefreshHours(const Preferences& preferences);
+
 // The open profile: its catalogue once loaded and its programme guide. One
 // per application. Opening another profile forgets the previous one's guide
 // and catalogue, so a profile without a guide never shows another's.
@@ -32,15 +36,25 @@ public:
     // A screen starts loading the profile at url. Another profile than the
     // open one resets the guide and drops the catalogue.
     void begin(const QString& url);
-    // The load of url succeeded: keeps the catalogue and starts the guide
-    // without waiting for it. The user's "epg_url_override" wins over the
-    // address the source announced; with neither, the guide stays empty.
+    // The load of url succeeded (or its snapshot was read): keeps the
+    // catalogue and starts the guide without waiting for it. The user's
+    // "epg_url_override" wins over the address the source announced; with
+    // neither, the guide stays empty. A catalogue that replaces one of the
+    // same profile (a refresh) emits catalogueReplaced().
     void loaded(const QString& url, const Catalogue& catalogue, const QString& announcedGuide);
     // Forgets the profile (its guide included), e.g. when it was deleted.
     void close();
     // The address the open profile's guide comes from now: the user's
     // "epg_url_override", else the one its source announced; empty: none.
     QString guideAddress() const { return guideAddressFor(m_announcedGuide); }
+
+    // The folder of the snapshots (the data folder's cache folder); empty
+    // without preferences, and then nothing is kept.
+    QString snapshotFolder() const;
+    // The snapshot file of a profile's catalogue (empty: none kept).
+    QString catalogueSnapshotPath(const QString& url) const;
+    // Deletes the snapshots of a profile (it was deleted).
+    void removeSnapshots(const QString& url) const;
 
     // The lower-cased names of entries for the global search, made on a
     // worker. For the session's own catalogue it is made once and kept until
@@ -49,6 +63,9 @@ public:
 
 signals:
     void profileChanged();
+    // The open profile's catalogue was replaced by a newer load; screens that
+    // show it read catalogue() again, keeping their place where they can.
+    void catalogueReplaced();
 
 private:
     // The guide address a load of this profile uses.

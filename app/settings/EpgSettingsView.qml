@@ -169,6 +169,31 @@ Rectangle {
                 outlined: true
                 onClicked: view.screen.reload()
             }
+
+            // How often the catalogue and the guide are loaded again while the program runs.
+            Label {
+                Layout.topMargin: 6
+                text: App.t("refresh_schedule")
+                color: Theme.text
+                font.pixelSize: 15
+                font.bold: true
+            }
+            RowLayout {
+                objectName: "refreshSchedule"
+                Layout.fillWidth: true
+                spacing: 8
+                Repeater {
+                    model: [0, 6, 12, 24]
+                    delegate: TabChip {
+                        required property int modelData
+                        objectName: "refreshEvery" + modelData
+                        activeFocusOnTab: true
+                        label: modelData === 0 ? App.t("refresh_off") : App.t("refresh_every_hours").arg(modelData)
+                        selected: view.screen.refreshHours === modelData
+                        onClicked: view.screen.refreshHours = modelData
+                    }
+                }
+            }
         }
     }
 }

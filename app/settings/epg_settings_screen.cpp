@@ -99,4 +99,16 @@ QCoro::Task<> EpgSettingsScreen::loadFrom(QString url) {
         setStatusText(ctx->t(QStringLiteral("epg_load_error")));
 }
 
+int EpgSettingsScreen::refreshHours() const {
+    return catalogueRefreshHours(context()->preferences());
+}
+
+void EpgSettingsScreen::setRefreshHours(int hours) {
+    if (hours == refreshHours() || (hours != 0 && hours != 6 && hours != 12 && hours != 24))
+        return;
+    context()->preferences().setInt(QLatin1String(keys::kRefreshHours), hours);
+    context()->savePreferences();
+    emit refreshHoursChanged();
+}
+
 } // namespace korvala

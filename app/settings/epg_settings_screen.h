@@ -18,6 +18,8 @@ class EpgSettingsScreen : public korvala::Screen {
     Q_PROPERTY(QString statusText READ statusText NOTIFY statusChanged)
     Q_PROPERTY(Status status READ status NOTIFY statusChanged)
     Q_PROPERTY(QString statusLine READ statusLine NOTIFY statusChanged)
+    // Hours between refreshes of the catalogue and guide: 0 (off), 6, 12 or 24.
+    Q_PROPERTY(int refreshHours READ refreshHours WRITE setRefreshHours NOTIFY refreshHoursChanged)
 public:
     // The status card's look, the first that applies.
     enum Status {
@@ -39,6 +41,9 @@ public:
     // What the status card says.
     QString statusLine() const;
 
+    int refreshHours() const;
+    void setRefreshHours(int hours);
+
     // The × of the address field: empties the field, stores nothing.
     Q_INVOKABLE void clearUrl() { setUrlText(QString()); }
     Q_INVOKABLE void save() { track(_save()); }
@@ -50,6 +55,7 @@ public:
 signals:
     void urlTextChanged();
     void statusChanged();
+    void refreshHoursChanged();
 
 private:
     QCoro::Task<> loadFrom(QString url);

@@ -22,6 +22,7 @@ int searchBench(const QStringList& args);
 int postersBench(const QStringList& args);
 int multiViewBench(const QStringList& args);
 int zapBench(const QStringList& args);
+int refreshBench(const QStringList& args);
 
 // The value after `name` on the command line, or the fallback.
 QString option(const QStringList& args, const QString& name, const QString& fallback = {});

@@ -9,6 +9,7 @@
 //   korvala-bench-ui multiview [--seconds 15]
 //   korvala-bench-ui zap [--rounds 7] [--limit 30]  (zapping and key reactions in the full-screen player)
 //   korvala-bench-ui zap --changes 150 [--beat 2000]  (resident memory over channel changes on a beat)
+//   korvala-bench-ui refresh --playlist FILE [--rounds 3]  (a background refresh under the open browser)
 //
 // Each prints one JSON object per line on standard output, and readable notes
 // (and the explanation of long busy stretches) on standard error.
@@ -112,7 +113,10 @@ int main(int argc, char** argv) {
         return bench::multiViewBench(args);
     if (which == QLatin1String("zap"))
         return bench::zapBench(args);
+    if (which == QLatin1String("refresh"))
+        return bench::refreshBench(args);
     std::fprintf(
-        stderr, "usage: korvala-bench-ui browser|scroll|player|cpu|search|posters|multiview|zap [options]\n");
+        stderr,
+        "usage: korvala-bench-ui browser|scroll|player|cpu|search|posters|multiview|zap|refresh [options]\n");
     return 2;
 }

@@ -3,6 +3,8 @@
 #include "browse/global_search_screen.h"
 #include "browse/main_content_screen.h"
 #include "catalogue/catalogue_loader.h"
+#include "catalogue/catalogue_snapshot.h"
+#include "platform/clock.h"
 #include "platform/preference_keys.h"
 #include "platform/preferences.h"
 #include "playback/fullscreen_player_screen.h"
@@ -11,6 +13,7 @@
 #include "profiles/account_screen.h"
 #include "profiles/profile_store.h"
 #include "profiles/welcome_screen.h"
+#include "session/profile_session.h"
 #include "settings/settings_screen.h"
 #include "support/app_fixture.h"
 #include "support/labserver.h"
@@ -83,6 +86,9 @@ private slots:
     void historyThatIsNotAList();
     void clearHidesTheRowAndKeepsPositions();
     void backAsksOnlyOnTheMainView();
+    void startsFromItsSnapshot();
+    void refreshesOnSchedule_data();
+    void refreshesOnSchedule();
 
 private:
     test::LabServer m_lab;
@@ -394,6 +400,104 @@ void TestDashboardScreen::backAsksOnlyOnTheMainView() {
     QVERIFY(test::waitIdle(f.dashboard));
     QCOMPARE(quit.count(), 1);
     QCOMPARE(asked.size(), 3);
+}
+
+namespace {
+
+QByteArray playlist(int news) {
+    QByteArray out = "#EXTM3U\n#EXTINF:-1 group-title=\"Spor\",Spor 1\nhttp://127.0.0.1:1/live/s1.ts\n";
+    for (int i = 1; i <= news; ++i)
+        out += "#EXTINF:-1 group-title=\"Haber\",Haber " + QByteArray::number(i) +
+               "\nhttp://127.0.0.1:1/live/h" + QByteArray::number(i) + ".ts\n";
+    return out;
+}
+
+} // namespace
+
+// The second start shows the last good catalogue at once while the network
+// fails behind it (a quiet notice, not the error view); a later refresh
+// replaces it under an open browser, which keeps its category.
+void TestDashboardScreen::startsFromItsSnapshot() {
+    test::LocalHttpServer server;
+    server.setRoute("/list.m3u", test::HttpRoute::ok(playlist(1)));
+    const QString url = server.url("/list.m3u").toString();
+    Fixture f(url);
+    QVERIFY(f.waitLoaded());
+    QCOMPARE(f.dashboard->liveTileCount(), 2);
+    QCOMPARE(f.dashboard->updatedText(), f.context->t("updated_just_now"));
+    const QString snapshot = f.context->session().catalogueSnapshotPath(url);
+    QVERIFY(snapshot.startsWith(f.prefs().dataDir() + "/cache/"));
+    QTRY_VERIFY(QFile::exists(snapshot));
+
+    server.setRoute("/list.m3u", test::HttpRoute::withStatus(503));
+    f.context->routes().openDashboard(url, Routes::Placement::Reset);
+    f.dashboard = f.nav()->currentAs<DashboardScreen>();
+    QVERIFY(test::waitIdle(f.dashboard));
+    QCOMPARE(f.dashboard->viewState(), DashboardScreen::MainView);
+    QCOMPARE(f.dashboard->liveTileCount(), 2);
+    QCOMPARE(f.dashboard->liveCount(), 2);
+    QTRY_VERIFY(f.dashboard->refreshFailed());
+    QCOMPARE(f.dashboard->viewState(), DashboardScreen::MainView);
+    QCOMPARE(f.dashboard->liveTileCount(), 2);
+    QCOMPARE(f.dashboard->errorMessage(), QString());
+    QVERIFY(!f.dashboard->refreshing());
+
+    f.dashboard->openLive();
+    QPointer<MainContentScreen> browser = f.nav()->currentAs<MainContentScreen>();
+    QVERIFY(browser && test::waitIdle(browser));
+    browser->selectCategory("Spor");
+
+    server.setRoute("/list.m3u", test::HttpRoute::ok(playlist(3)));
+    QSignalSpy replaced(&f.context->session(), &ProfileSession::catalogueReplaced);
+    f.dashboard->refresh();
+    QVERIFY(f.dashboard->refreshing());
+    QCOMPARE(f.dashboard->viewState(), DashboardScreen::MainView);
+    QTRY_COMPARE_WITH_TIMEOUT(replaced.count(), 1, 10000);
+    QCOMPARE(f.dashboard->liveTileCount(), 4);
+    QVERIFY(!f.dashboard->refreshFailed());
+    QVERIFY(test::waitIdle(browser));
+    QCOMPARE(browser->allChannels().channels.size(), 4);
+    QCOMPARE(browser->selectedCategory(), "Spor");
+    QTRY_COMPARE(readCatalogueSnapshot(snapshot, url).value_or(CatalogueSnapshot()).catalogue.channels.size(),
+                 4);
+}
+
+void TestDashboardScreen::refreshesOnSchedule_data() {
+    QTest::addColumn<QVariant>("setting");
+    QTest::addColumn<int>("hours"); // 0: never
+    QTest::newRow("not set: every 12 hours") << QVariant() << 12;
+    QTest::newRow("every 6 hours") << QVariant(6) << 6;
+    QTest::newRow("every 24 hours") << QVariant(24) << 24;
+    QTest::newRow("off") << QVariant(0) << 0;
+    QTest::newRow("a value the settings never offer: 12") << QVariant(7) << 12;
+}
+
+void TestDashboardScreen::refreshesOnSchedule() {
+    QFETCH(QVariant, setting);
+    QFETCH(int, hours);
+    FixedClock clock{QDateTime(QDate(2026, 3, 1), QTime(20, 0))};
+    AppOptions options;
+    options.clock = &clock;
+    test::AppFixture f(options);
+    if (setting.isValid())
+        f.prefs().setInt(keys::kRefreshHours, setting.toInt());
+    test::LocalHttpServer server;
+    server.setRoute("/list.m3u", test::HttpRoute::ok(playlist(1)));
+    f.context->routes().openDashboard(server.url("/list.m3u").toString(), Routes::Placement::Reset);
+    QPointer<DashboardScreen> dashboard = f.nav()->currentAs<DashboardScreen>();
+    QTRY_VERIFY_WITH_TIMEOUT(dashboard->viewState() == DashboardScreen::MainView && !dashboard->refreshing(),
+                             10000);
+
+    clock.advanceMs(5 * 60 * 1000);
+    QCOMPARE(dashboard->updatedText(), f.context->t("updated_minutes_ago").arg(5));
+    const qint64 due = qint64(hours ? hours : 48) * 3600 * 1000;
+    clock.advanceMs(due - 5 * 60 * 1000 - 1000);
+    QVERIFY(!dashboard->refreshing());
+    QCOMPARE(dashboard->updatedText(), f.context->t("updated_hours_ago").arg(hours ? hours - 1 : 47));
+    clock.advanceMs(1000);
+    QCOMPARE(dashboard->refreshing(), hours != 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!dashboard->refreshing(), 10000);
+    QCOMPARE(server.requestCount("/list.m3u"), hours != 0 ? 2 : 1);
 }
 
 QTEST_MAIN(TestDashboardScreen)

@@ -2,11 +2,16 @@
 // loads, the main view after it, the error view; keys in, screenshots out.
 #include "browse/dashboard_screen.h"
 #include "browse/main_content_screen.h"
+#include "catalogue/catalogue_snapshot.h"
+#include "catalogue/m3u_parser.h"
 #include "platform/preference_keys.h"
 #include "platform/preferences.h"
+#include "platform/snapshot_file.h"
+#include "playback/fullscreen_player_screen.h"
 #include "playback/watch_history.h"
 #include "profiles/account_screen.h"
 #include "profiles/profile_store.h"
+#include "session/profile_session.h"
 #include "shell/application.h"
 #include "support/app_fixture.h"
 #include "support/labserver.h"
@@ -61,6 +66,7 @@ private slots:
     void initTestCase();
     void slowAccountCountsRiseThenTiles();
     void errorView();
+    void startsFromSnapshotWithTheLabStopped();
 
 private:
     test::LabServer m_lab;
@@ -192,6 +198,87 @@ void TestDashboardView::errorView() {
     w.key(Qt::Key_Return);
     QTRY_VERIFY(w.context->navigator()->currentAs<AccountScreen>() && w.item("accountView"));
     QCOMPARE(w.context->navigator()->depth(), 1);
+}
+
+// The program starts from the catalogue an earlier run kept while the lab is
+// down: dashboard and browser work, a quiet notice says the refresh failed.
+// With the lab back, a refresh replaces the catalogue under the browser and a
+// playing channel.
+void TestDashboardView::startsFromSnapshotWithTheLabStopped() {
+    test::LabServer lab;
+    QVERIFY2(lab.start(), qPrintable(lab.errorString()));
+    const int port = lab.httpPort();
+    const QString url = lab.http("/m3u/small.m3u").toString();
+    QFile list(lab.localFile("small.m3u"));
+    QVERIFY(list.open(QIODevice::ReadOnly));
+    Catalogue kept = _parseM3U(list.readAll());
+    list.close();
+    // An older list: one channel fewer than the lab serves now.
+    const ChannelEntry dropped = kept.channels.takeFirst();
+    const qint64 halfAnHourAgo = QDateTime::currentMSecsSinceEpoch() - 30 * 60 * 1000;
+    lab.stop();
+
+    test::AppWindow w({ProfileRecord{"Lab", url, "58163", "FFC107", "", {}}}, url, {},
+                      [&](Preferences& prefs) {
+                          QVERIFY(writeCatalogueSnapshot(
+                              snapshotPath(snapshotFolder(prefs.dataDir()), url, SnapshotKind::Catalogue),
+                              url, {kept, kept.epgUrl, halfAnHourAgo}));
+                      });
+    QVERIFY(QTest::qWaitForWindowExposed(&w.view));
+    QTRY_VERIFY(w.item("dashboardMain"));
+    DashboardScreen* dashboard = w.currentAs<DashboardScreen>();
+    QCOMPARE(dashboard->liveTileCount() + dashboard->movieTileCount() + dashboard->seriesTileCount(),
+             kept.channels.size());
+    QTRY_VERIFY_WITH_TIMEOUT(w.item("refreshNotice")->isVisible(), 20000);
+    QCOMPARE(w.text("refreshNotice"), "Güncellenemedi; son kaydedilen liste gösteriliyor.");
+    QCOMPARE(w.text("catalogueAgeText"), "30 dakika önce güncellendi");
+    QVERIFY(!w.item("dashboardError"));
+    w.screenshot("dashboard_snapshot_offline.png");
+
+    // The browser opens on the kept catalogue; a channel of its second category is chosen.
+    w.item("liveTile")->forceActiveFocus();
+    w.key(Qt::Key_Return);
+    QTRY_VERIFY(w.currentAs<MainContentScreen>());
+    QPointer<MainContentScreen> browser = w.currentAs<MainContentScreen>();
+    QVERIFY(test::waitIdle(browser));
+    const QString category = browser->categoryModel()->rows().at(1).key;
+    browser->selectCategory(category);
+    browser->activateTitle(0);
+    const QString chosen = browser->selectedName();
+    QVERIFY(!chosen.isEmpty());
+
+    QVERIFY2(lab.start(180000, port), qPrintable(lab.errorString()));
+    QCOMPARE(lab.httpPort(), port);
+    browser->openSelectedFullscreen();
+    QTRY_VERIFY(w.currentAs<FullscreenPlayerScreen>());
+    QPointer<FullscreenPlayerScreen> player = w.currentAs<FullscreenPlayerScreen>();
+    QTRY_VERIFY_WITH_TIMEOUT(player->hasPicture(), 20000);
+
+    QSignalSpy replaced(&w.context->session(), &ProfileSession::catalogueReplaced);
+    dashboard->refresh();
+    QTRY_COMPARE_WITH_TIMEOUT(replaced.count(), 1, 20000);
+    QCOMPARE(w.context->session().catalogue().channels.size(), kept.channels.size() + 1);
+    QVERIFY(w.context->session().catalogue().channels.contains(dropped));
+    // The channel plays on, untouched.
+    QCOMPARE(w.currentAs<FullscreenPlayerScreen>(), player.data());
+    QVERIFY(player->hasPicture() && !player->hasError());
+    QTest::qWait(1000);
+    QVERIFY(player->hasPicture() && !player->hasError());
+    w.screenshot("player_during_refresh.png");
+
+    w.leavePlayer();
+    QTRY_COMPARE(w.currentAs<MainContentScreen>(), browser.data());
+    QVERIFY(test::waitIdle(browser));
+    QCOMPARE(browser->allChannels().channels.size(), kept.channels.size() + 1);
+    QCOMPARE(browser->selectedCategory(), category);
+    QCOMPARE(browser->selectedName(), chosen);
+    w.screenshot("browser_after_refresh.png");
+    w.key(Qt::Key_Escape);
+    QTRY_VERIFY(w.item("dashboardMain"));
+    QTRY_VERIFY(!w.item("refreshNotice")->isVisible());
+    QCOMPARE(w.text("catalogueAgeText"), "az önce güncellendi");
+    QCOMPARE(w.text("guideAgeText"), "Rehber: az önce güncellendi");
+    w.screenshot("dashboard_after_refresh.png");
 }
 
 QTEST_MAIN(TestDashboardView)

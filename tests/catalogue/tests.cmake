@@ -21,3 +21,6 @@ target_link_libraries(tst_series_grouping PRIVATE Qt6::Concurrent)
 korvala_test(tst_group_tool SOURCES catalogue/tst_group_tool.cpp LABELS catalogue lab tool)
 add_dependencies(tst_group_tool korvala-tool)
 set_tests_properties(tst_group_tool PROPERTIES FIXTURES_REQUIRED korvala_lab)
+# Snapshots of a catalogue and a guide: round trips and every damaged file.
+korvala_test(tst_catalogue_snapshot SOURCES catalogue/tst_catalogue_snapshot.cpp LABELS catalogue)
+target_link_libraries(tst_catalogue_snapshot PRIVATE Qt6::Concurrent ZLIB::ZLIB)

@@ -2,10 +2,12 @@
 #include "support/labserver.h"
 #include "support/testsupport.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -29,6 +31,7 @@ private slots:
     void summary();
     void failure_data();
     void failure();
+    void cacheDir();
 
 private:
     korvala::test::LabServer m_lab;
@@ -88,6 +91,37 @@ void TestLoadTool::failure() {
     QCOMPARE(r.status, 1);
     QVERIFY(r.out.isEmpty());
     QVERIFY2(QString::fromUtf8(r.err).split(u'\n').contains(message), r.err.constData());
+}
+
+// With --cache-dir the first call loads from the network and keeps the
+// catalogue; a second one with the server stopped prints the same summary
+// from it. --refresh waits for the network, so it fails while the server is
+// down, and leaves the kept catalogue as it was.
+void TestLoadTool::cacheDir() {
+    korvala::test::LabServer lab;
+    QVERIFY2(lab.start(), qPrintable(lab.errorString()));
+    QTemporaryDir cache;
+    const QString address = lab.http(QStringLiteral("/m3u/small.m3u")).toString();
+    const QStringList args{QStringLiteral("--summary"), QStringLiteral("--cache-dir"), cache.path(), address};
+    const Run network = runTool(args, m_data.path());
+    QCOMPARE(network.status, 0);
+    QVERIFY2(network.err.contains("catalogue: network, usable after "), network.err.constData());
+    QVERIFY(network.out.contains("entries: 102"));
+    // Named by a digest: the address is nowhere in the folder.
+    const QStringList files = QDir(cache.path()).entryList(QDir::Files);
+    QCOMPARE(files.size(), 1);
+    QVERIFY(files.first().endsWith(QLatin1String(".catalogue")) &&
+            !files.first().contains(QLatin1String("127")));
+    lab.stop();
+
+    const Run kept = runTool(args, m_data.path());
+    QCOMPARE(kept.status, 0);
+    QCOMPARE(kept.out, network.out);
+    QVERIFY2(kept.err.contains("catalogue: snapshot, "), kept.err.constData());
+
+    const Run refresh = runTool(QStringList{QStringLiteral("--refresh")} + args, m_data.path());
+    QCOMPARE(refresh.status, 1);
+    QCOMPARE(runTool(args, m_data.path()).out, network.out);
 }
 
 QTEST_GUILESS_MAIN(TestLoadTool)

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <qcoro/qcorotask.h>
@@ -83,6 +84,43 @@ private slots:
         QTest::newRow("plain") << "/guide.xml";
         QTest::newRow("gzip, named like plain") << "/data";
     }
+    // The kept guide of the profile shows at once on the next start and stays
+    // when the download fails; a later refresh replaces it.
+    void keptGuideShowsFirstAndOutlivesAFailure() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("profile.guide"));
+        const QString profile = QStringLiteral("http://panel.example/list.m3u");
+        Fixture f;
+        const QString address = f.url(QStringLiteral("/guide.xml"));
+        f.service.setSnapshot(path, profile);
+        f.load(address);
+        QVERIFY(f.service.isLoaded());
+        QCOMPARE(f.service.updatedMs(), kNow.toMSecsSinceEpoch());
+        QTRY_VERIFY(QFile::exists(path));
+        const QList<EpgProgram> today = f.service.getTodayPrograms(QStringLiteral("trt1.tr"));
+        QVERIFY(!today.isEmpty());
+
+        f.server.setRoute(QStringLiteral("/guide.xml"), HttpRoute::withStatus(500));
+        f.clock.advanceMs(3600 * 1000);
+        EpgService next{&f.factory, &f.clock};
+        next.setTexts(&f.texts);
+        next.setSnapshot(path, profile);
+        QCoro::waitFor(next.loadEpg(address));
+        QVERIFY(next.isLoaded());
+        QVERIFY(!next.isLoading());
+        QVERIFY(!next.error().isEmpty());
+        QCOMPARE(next.updatedMs(), kNow.toMSecsSinceEpoch());
+        QCOMPARE(next.getTodayPrograms(QStringLiteral("trt1.tr")), today);
+        QCOMPARE(titleOf(next.getCurrentProgram(QStringLiteral("trt1.tr"))),
+                 titleOf(f.service.getCurrentProgram(QStringLiteral("trt1.tr"))));
+
+        f.server.setRoute(QStringLiteral("/guide.xml"), HttpRoute::ok(readFixture("guide.xml"), "text/xml"));
+        QCoro::waitFor(next.refresh());
+        QCOMPARE(next.error(), QString());
+        QCOMPARE(next.updatedMs(), kNow.addSecs(3600).toMSecsSinceEpoch());
+        QVERIFY(next.hasData(QStringLiteral("trt1.tr")));
+    }
+
     void loadsPlainAndGzip() {
         QFETCH(QString, path);
         Fixture f;

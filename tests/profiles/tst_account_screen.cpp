@@ -6,11 +6,13 @@
 #include "platform/http.h"
 #include "platform/preference_keys.h"
 #include "platform/preferences.h"
+#include "platform/snapshot_file.h"
 #include "profiles/account_screen.h"
 #include "profiles/personalization.h"
 #include "profiles/profile_edit.h"
 #include "profiles/startup_decider.h"
 #include "profiles/welcome_screen.h"
+#include "session/profile_session.h"
 #include "support/app_fixture.h"
 #include "support/testsupport.h"
 #include "ui/app_context.h"
@@ -424,6 +426,15 @@ void TestAccountScreen::remove() {
     const QJsonObject before = f.file();
     const ProfileRecord target = f.screen->profiles().at(index);
     const int count = int(f.screen->profiles().size());
+    // The kept catalogue and guide of the profile go with it.
+    const QString folder = f.context->session().snapshotFolder();
+    QVERIFY(QDir().mkpath(folder));
+    const QStringList kept{snapshotPath(folder, target.url, SnapshotKind::Catalogue),
+                           snapshotPath(folder, target.url, SnapshotKind::Guide)};
+    for (const QString& path : kept) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
     f.screen->deleteProfile(index);
     if (screenAfter == "AccountScreen")
         QVERIFY(f.idle());
@@ -439,6 +450,8 @@ void TestAccountScreen::remove() {
         expected.removeAt(index);
     QCOMPARE(f.storedText(), joined(expected));
     QCOMPARE(f.storedActive(), storedActive);
+    for (const QString& path : kept)
+        QCOMPARE(QFile::exists(path), !deleted);
     checkOthersUnchanged(before, f.file());
     // A deleted profile's host is trusted no more; the others' still are.
     QCOMPARE(f.trusted().contains(profileHost(target.url)), !deleted);

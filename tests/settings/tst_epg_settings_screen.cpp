@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <qcoro/qcorotask.h>
@@ -58,6 +59,7 @@ private slots:
     void loadedAddressLoadsAgain();
     void clearEmptiesTheFieldOnly();
     void closedWhileLoading();
+    void refreshSchedule();
 
 private:
     test::LabServer m_lab;
@@ -206,6 +208,25 @@ void TestEpgSettingsScreen::closedWhileLoading() {
     // The load goes on without the screen and ends normally.
     QTRY_VERIFY_WITH_TIMEOUT(f.context->epg().isLoaded(), 20000);
     QCOMPARE(f.currentName(), "SettingsScreen");
+}
+
+// The schedule is one of four choices, stored at once; anything else is refused.
+void TestEpgSettingsScreen::refreshSchedule() {
+    Settings f;
+    EpgSettingsScreen* screen = f.open();
+    QCOMPARE(screen->refreshHours(), 12);
+    QSignalSpy changed(screen, &EpgSettingsScreen::refreshHoursChanged);
+    for (int hours : {6, 0, 24}) {
+        screen->setRefreshHours(hours);
+        QCOMPARE(screen->refreshHours(), hours);
+        QFile file(f.prefs().filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QJsonDocument::fromJson(file.readAll()).object().value(keys::kRefreshHours).toInt(-1),
+                 hours);
+    }
+    screen->setRefreshHours(7);
+    QCOMPARE(screen->refreshHours(), 24);
+    QCOMPARE(changed.count(), 3);
 }
 
 QTEST_MAIN(TestEpgSettingsScreen)

@@ -23,7 +23,7 @@ QString LabServer::defaultWorkDir() {
     return fromEnv.isEmpty() ? QStringLiteral(KORVALA_BUILD_DIR "/lab") : fromEnv;
 }
 
-bool LabServer::start(int timeoutMs) {
+bool LabServer::start(int timeoutMs, int httpPort) {
     if (isRunning())
         return true;
     m_error.clear();
@@ -33,8 +33,11 @@ bool LabServer::start(int timeoutMs) {
     m_process.setWorkingDirectory(m_workDir);
     // The lab's own complaints (a failed media preparation) reach the test log.
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(QStringLiteral("python3"),
-                    {script, QStringLiteral("--work-dir"), m_workDir, QStringLiteral("--stdin-lifetime")});
+    QStringList arguments{script, QStringLiteral("--work-dir"), m_workDir,
+                          QStringLiteral("--stdin-lifetime")};
+    if (httpPort > 0)
+        arguments << QStringLiteral("--http-port") << QString::number(httpPort);
+    m_process.start(QStringLiteral("python3"), arguments);
     if (!m_process.waitForStarted(10000)) {
         m_error = QStringLiteral("python3 did not start: ") + m_process.errorString();
         return false;

@@ -22,8 +22,9 @@ public:
     LabServer& operator=(const LabServer&) = delete;
 
     // Starts the lab and waits for its address line. The first start in a
-    // fresh work folder makes the media and takes a few seconds.
-    bool start(int timeoutMs = 180000);
+    // fresh work folder makes the media and takes a few seconds. A given
+    // httpPort restarts a stopped lab on the address it had.
+    bool start(int timeoutMs = 180000, int httpPort = 0);
     void stop();
     bool isRunning() const;
     QString errorString() const { return m_error; }

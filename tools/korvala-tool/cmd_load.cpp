@@ -7,12 +7,16 @@
 #include "json_out.h"
 
 #include "catalogue/catalogue_loader.h"
+#include "catalogue/catalogue_snapshot.h"
 #include "i18n/localisation.h"
 #include "platform/http.h"
 #include "platform/preference_keys.h"
 #include "platform/preferences.h"
+#include "platform/snapshot_file.h"
 #include "profiles/profile_store.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 
 #include <qcoro/qcorotask.h>
@@ -25,7 +29,7 @@ using Field = korvala::ChannelEntry::Field;
 
 namespace {
 
-const char kUsage[] = "usage: korvala-tool load [--summary] [--gaps] ADDRESS\n"
+const char kUsage[] = "usage: korvala-tool load [--summary] [--gaps] [--cache-dir DIR [--refresh]] ADDRESS\n"
                       "\n"
                       "Loads ADDRESS as the dashboard loads a profile and prints the catalogue as\n"
                       "JSON ({\"epgUrl\", \"channels\"}), or with --summary the counts per type.\n"
@@ -41,22 +45,50 @@ const char kUsage[] = "usage: korvala-tool load [--summary] [--gaps] ADDRESS\n"
                       "\n"
                       "--gaps  also print to standard error the load time and the longest time the\n"
                       "        thread that runs the interface was busy (a timer ticks every 10 ms\n"
-                      "        while the load runs), for benchmarks.\n";
+                      "        while the load runs), for benchmarks.\n"
+                      "--cache-dir DIR  keep the catalogue in DIR as the program keeps it in its\n"
+                      "        data folder: a snapshot there of ADDRESS is used at once, without\n"
+                      "        the network; without one the network load writes it. A line on\n"
+                      "        standard error says where the catalogue came from (snapshot with\n"
+                      "        its age, or network) and the time until it was usable.\n"
+                      "--refresh  with --cache-dir: load from the network even with a snapshot,\n"
+                      "        and rewrite the snapshot.\n";
 
-void printSummary(const korvala::CatalogueLoader& loader) {
-    std::printf("epgUrl: %s\n", loader.epgUrl().toUtf8().constData());
-    std::printf("entries: %lld\n", static_cast<long long>(loader.catalogue().channels.size()));
-    std::printf("Live: %d\nMovie: %d\nSeries: %d\n", loader.liveCount(), loader.movieCount(),
-                loader.seriesCount());
+void printSummary(const Catalogue& catalogue) {
+    int counts[3] = {0, 0, 0};
+    for (const ChannelEntry& e : catalogue.channels) {
+        const ChannelEntry::Utf8Text type = e.utf8(Field::Type);
+        ++counts[type.equals("Live") ? 0 : type.equals("Movie") ? 1 : 2];
+    }
+    std::printf("epgUrl: %s\n", catalogue.epgUrl.toUtf8().constData());
+    std::printf("entries: %lld\n", static_cast<long long>(catalogue.channels.size()));
+    std::printf("Live: %d\nMovie: %d\nSeries: %d\n", counts[0], counts[1], counts[2]);
+}
+
+int printCatalogue(const Catalogue& catalogue, bool summary) {
+    if (summary)
+        printSummary(catalogue);
+    else
+        printCatalogueJson(catalogue);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "korvala-tool load: cannot write the output\n");
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace
 
 int runLoadCommand(const QStringList& args) {
+    QElapsedTimer started;
+    started.start();
     bool summary = false;
     bool gaps = false;
+    bool refresh = false;
+    QString cacheDir;
     QString address;
-    for (const QString& arg : args) {
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args.at(i);
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             std::fputs(kUsage, stdout);
             return 0;
@@ -65,6 +97,10 @@ int runLoadCommand(const QStringList& args) {
             summary = true;
         } else if (arg == QLatin1String("--gaps")) {
             gaps = true;
+        } else if (arg == QLatin1String("--refresh")) {
+            refresh = true;
+        } else if (arg == QLatin1String("--cache-dir") && i + 1 < args.size() && !args.at(i + 1).isEmpty()) {
+            cacheDir = args.at(++i);
         } else if (address.isEmpty() && !arg.startsWith(QLatin1String("--"))) {
             address = arg;
         } else {
@@ -72,9 +108,21 @@ int runLoadCommand(const QStringList& args) {
             return 2;
         }
     }
-    if (address.isEmpty()) {
+    if (address.isEmpty() || (refresh && cacheDir.isEmpty())) {
         std::fputs(kUsage, stderr);
         return 2;
+    }
+    const QString snapshotFile =
+        cacheDir.isEmpty() ? QString()
+                           : korvala::snapshotPath(cacheDir, address, korvala::SnapshotKind::Catalogue);
+    if (!snapshotFile.isEmpty() && !refresh) {
+        if (std::optional<korvala::CatalogueSnapshot> kept =
+                korvala::readCatalogueSnapshot(snapshotFile, address)) {
+            const qint64 ageS = (QDateTime::currentMSecsSinceEpoch() - kept->createdMs) / 1000;
+            std::fprintf(stderr, "catalogue: snapshot, %lld s old, usable after %lld ms\n",
+                         static_cast<long long>(ageS), static_cast<long long>(started.elapsed()));
+            return printCatalogue(kept->catalogue, summary);
+        }
     }
 
     korvala::HttpClientFactory http;
@@ -107,13 +155,12 @@ int runLoadCommand(const QStringList& args) {
         std::fprintf(stderr, "%s\n", loader.errorMessage().toUtf8().constData());
         return 1;
     }
-    if (summary)
-        printSummary(loader);
-    else
-        printCatalogueJson(loader.catalogue());
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "korvala-tool load: cannot write the output\n");
-        return 1;
+    if (!snapshotFile.isEmpty()) {
+        std::fprintf(stderr, "catalogue: network, usable after %lld ms\n",
+                     static_cast<long long>(started.elapsed()));
+        korvala::writeCatalogueSnapshot(
+            snapshotFile, address,
+            {loader.catalogue(), loader.guideAddress(), QDateTime::currentMSecsSinceEpoch()});
     }
-    return 0;
+    return printCatalogue(loader.catalogue(), summary);
 }

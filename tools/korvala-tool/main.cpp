@@ -18,7 +18,8 @@ struct Command {
 const Command kCommands[] = {
     {"m3u", "m3u [--summary] FILE          parse a playlist file and print it as JSON", runM3uCommand},
     {"xmltv", "xmltv [--summary] [--now ISO] FILE   parse an XMLTV guide (plain or gzip)", runXmltvCommand},
-    {"load", "load [--summary] ADDRESS     load a profile address as the dashboard does", runLoadCommand},
+    {"load", "load [--summary] [--cache-dir DIR] ADDRESS  load a profile address as the dashboard does",
+     runLoadCommand},
     {"group",
      "group PLAYLIST --mode Live|Movie|Series|Favs [--favourites FILE] [--gaps]\n"
      "                                             group a playlist as the content browser does",
