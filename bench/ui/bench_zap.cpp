@@ -79,8 +79,8 @@ int zapMemory(const korvala::test::LabServer& lab, int changes, int beatMs, int 
     if (!QTest::qWaitForWindowExposed(&pw.w->view))
         return fail(QStringLiteral("no window"));
     QList<ChannelEntry> list;
-    // A ring of distinct addresses: every change opens another one.
-    for (int i = 0; i < 40; ++i)
+    // A distinct address for every change (Channel Down stops at the list's end).
+    for (int i = 0; i <= changes; ++i)
         list.append(liveEntry(QStringLiteral("Kanal %1").arg(i), QStringLiteral("Live"),
                               lab.http(QStringLiteral("/stream/live/%1.ts").arg(500 + i)).toString()));
     pw.w->context->routes().openPlayer(list, 0, 0, {});

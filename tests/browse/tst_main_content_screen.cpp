@@ -358,7 +358,8 @@ private slots:
         QStringList storedUrls;
         for (const QJsonValue& v : series.storedFavourites())
             storedUrls << v.toObject().value("url").toString();
-        QCOMPARE(storedUrls, QStringList({"http://lab/a1", "http://lab/k9", "http://lab/z2a"})); // the first season's first episode
+        QCOMPARE(storedUrls, QStringList({"http://lab/a1", "http://lab/k9",
+                                          "http://lab/z2a"})); // the first season's first episode
 
         // Toggling an address stored twice removes both.
         behind.append(first);
