@@ -128,8 +128,6 @@ public:
 
 MpvPlayer::MpvPlayer(const PlayerOptions& options, QObject* parent)
     : Player(parent), m_userAgent(options.userAgent), m_trustedHosts(options.trustedHosts) {
-    // mpv refuses to start unless numbers are formatted the C way.
-    std::setlocale(LC_NUMERIC, "C");
     mpv_handle* h = mpv_create();
     if (!h) {
         logLine(QStringLiteral("[Video]"), QStringLiteral("mpv başlatılamadı"));
@@ -168,9 +166,8 @@ MpvPlayer::MpvPlayer(const PlayerOptions& options, QObject* parent)
     option("sub-margin-x", "16");
     option("sub-margin-y", "24");
     option("sub-align-x", "center");
-    // Test machines have no sound card: without one, mpv still plays at normal speed.
-    if (qEnvironmentVariableIsSet("KORVALA_TEST"))
-        option("ao", "null");
+    if (!options.audioOutput.isEmpty())
+        option("ao", options.audioOutput);
     if (mpv_initialize(h) < 0) {
         logLine(QStringLiteral("[Video]"), QStringLiteral("mpv başlatılamadı"));
         mpv_terminate_destroy(h);
@@ -585,6 +582,13 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
     default:
         break;
     }
+}
+
+MpvPlayerFactory::MpvPlayerFactory() {
+    // mpv refuses to start unless numbers are formatted the C way; the
+    // application sets it at start, and a factory made elsewhere (tests,
+    // benchmarks) gets it here, once.
+    std::setlocale(LC_NUMERIC, "C");
 }
 
 Player* MpvPlayerFactory::create(const PlayerOptions& options, QObject* parent) {

@@ -98,6 +98,7 @@ private:
 // The factory of the program's players.
 class MpvPlayerFactory : public PlayerFactory {
 public:
+    MpvPlayerFactory();
     Player* create(const PlayerOptions& options, QObject* parent) override;
 };
 

@@ -25,6 +25,10 @@
 #include <clocale>
 #include <cmath>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 extern void qml_register_types_Korvala();
 
 namespace korvala {
@@ -106,6 +110,13 @@ void prepareEngine(QQmlEngine* engine, AppContext* context) {
 AppContext* createApplication(QQuickView* view, const AppOptions& options) {
     // mpv refuses to start unless numbers are formatted the C way.
     std::setlocale(LC_NUMERIC, "C");
+#if defined(__GLIBC__)
+    // mpv starts threads for every stream it opens (reading, decoding), and
+    // glibc gives new threads arenas of their own up to eight per core,
+    // keeping what they freed: resident memory grew by 200 MB over the first
+    // 30 channel changes with the heap in use flat. Two arenas keep it flat.
+    mallopt(M_ARENA_MAX, 2);
+#endif
 
     AppOptions effective = options;
     effective.install = InstallSettings::load(QCoreApplication::applicationDirPath());

@@ -85,6 +85,7 @@ PlayerOptions AppContext::playerOptions() const {
     o.hardwareDecoding = m_prefs->boolOr(QString::fromLatin1(keys::kHardwareAccel), true);
     o.userAgent = kPlayerUserAgent;
     o.networkTimeoutSeconds = m_options.playerTimeoutSeconds;
+    o.audioOutput = m_options.audioOutput;
     o.trustedHosts = [http = QPointer<HttpClientFactory>(m_http)] {
         return http ? http->allowedHosts() : QStringList();
     };

@@ -42,6 +42,9 @@ struct AppOptions {
     // Where the phone set-up listens, and the Host it answers to; empty: the
     // address its code shows (tests: 127.0.0.1, where their servers listen).
     QString qrListenAddress;
+    // The players' sound output (mpv's "ao"); empty: the library chooses.
+    // Test machines have no sound card and set "null".
+    QByteArray audioOutput;
 };
 
 // What every screen reaches: the services and the process-wide values

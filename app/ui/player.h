@@ -28,6 +28,7 @@ struct PlayerOptions {
     // The hosts whose certificates are not verified (the certificate rule's
     // trusted set), asked at each open; none when not given.
     std::function<QStringList()> trustedHosts;
+    QByteArray audioOutput; // the library's sound output; empty: its own choice
 };
 
 // One subtitle or audio track of the open stream, as the library lists it.

@@ -80,8 +80,6 @@ bool Window::openBrowser(const QString& tile, int timeoutMs) {
 int main(int argc, char** argv) {
     // As the program: the video item draws through OpenGL.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    // No sound card here: mpv plays to a null output, as in the tests.
-    qputenv("KORVALA_TEST", "1");
     // The image cache starts empty in every run. Mesa keeps its compiled
     // shaders under the same folder: they stay where they are, as for a user's
     // every start but the first (run_bench.py measures that one apart).

@@ -65,6 +65,9 @@ AppWindow::AppWindow(const QList<ProfileRecord>& profiles, const QString& active
     options.dataDir = dir.path();
     if (options.qrListenAddress.isEmpty())
         options.qrListenAddress = QStringLiteral("127.0.0.1");
+    // Test machines have no sound card: mpv plays to no device, at normal speed.
+    if (options.audioOutput.isEmpty())
+        options.audioOutput = "null";
     context = createApplication(&view, options);
     view.show();
 }
