@@ -41,6 +41,9 @@ def one_start(program, data_dir, timeout=240):
             window = time.monotonic() - started
         if window is not None and "lab" in ready:
             break
+        if proc.poll() is not None:
+            print(f"the program ended early (exit {proc.returncode})", flush=True)
+            break
         time.sleep(0.02)
     proc.terminate()
     try:
@@ -64,11 +67,12 @@ def main():
     parser.add_argument("--rounds", type=int, default=3)
     args = parser.parse_args()
     first, later = [], []
-    for _ in range(args.rounds):
+    for round_ in range(args.rounds):
         data_dir = tempfile.mkdtemp(prefix="demo-bench-")
         try:
             first.append(one_start(args.program, data_dir))
             later.append(one_start(args.program, data_dir))
+            print(f"round {round_ + 1}: first {first[-1]}, later {later[-1]}", flush=True)
         finally:
             shutil.rmtree(data_dir, ignore_errors=True)
     for name, runs in (("first start", first), ("later start", later)):
