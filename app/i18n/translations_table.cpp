@@ -298,6 +298,11 @@ const TranslationRow kRows[] = {
     {u"any_key_cancels", u"İptal için bir tuşa basın", u"Press any key to cancel",
      u"Zum Abbrechen eine Taste drücken"},
     {u"back", u"Geri", u"Back", u"Zurück"},
+    {u"demo_preparing", u"Demo hazırlanıyor, ilk açılışta biraz sürebilir...",
+     u"Preparing the demo, the first start can take a while...",
+     u"Die Demo wird vorbereitet, der erste Start kann etwas dauern..."},
+    {u"demo_failed", u"Demo başlatılamadı.", u"The demo could not be started.",
+     u"Die Demo konnte nicht gestartet werden."},
 };
 } // namespace
 

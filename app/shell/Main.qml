@@ -1,14 +1,20 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Korvala
 
 // The root of the interface: the screen stack, which follows the navigator,
-// with the dialog layer and snack bars above it.
+// with the dialog layer and snack bars above it. With --demo the window comes
+// up before the lab is ready: a progress screen stands in for the screens
+// until then, and a failed lab says so in place of them.
 Item {
     id: root
 
     readonly property string title: App.title
     readonly property alias stack: stack
+    // "" (the screens), "preparing" or "failed"; set by the application.
+    property string demoState: ""
+    property string demoDetail: ""
 
     Rectangle {
         anchors.fill: parent
@@ -42,6 +48,43 @@ Item {
                 if (stack.currentItem)
                     stack.currentItem.forceActiveFocus()
             }
+        }
+    }
+
+    ColumnLayout {
+        objectName: "demoPreparing"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 720)
+        visible: root.demoState !== ""
+        spacing: 20
+
+        BusyIndicator {
+            Layout.alignment: Qt.AlignHCenter
+            visible: root.demoState === "preparing"
+            running: visible
+            palette.dark: Theme.amber
+        }
+
+        Label {
+            objectName: "demoMessage"
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            font.pixelSize: 22
+            textFormat: Text.PlainText
+            color: root.demoState === "failed" ? Theme.error : Theme.text
+            text: App.t(root.demoState === "failed" ? "demo_failed" : "demo_preparing")
+        }
+
+        Label {
+            Layout.fillWidth: true
+            visible: root.demoState === "failed"
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            font.pixelSize: 15
+            color: Theme.textMuted
+            text: root.demoDetail
         }
     }
 

@@ -17,6 +17,7 @@
 #include <QNetworkDiskCache>
 #include <QQmlEngine>
 #include <QQmlNetworkAccessManagerFactory>
+#include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickView>
 #include <QScreen>
@@ -120,20 +121,10 @@ AppContext* createApplication(QQuickView* view, const AppOptions& options) {
 
     AppOptions effective = options;
     effective.install = InstallSettings::load(QCoreApplication::applicationDirPath());
-    if (options.demo) {
-        // The demo keeps its own data folder, so it never touches real profiles.
-        if (effective.dataDir.isEmpty())
-            effective.dataDir = Preferences::defaultDataDir() + QStringLiteral("/demo");
-        auto* demo = new DemoSource(view);
-        if (demo->start(effective.dataDir + QStringLiteral("/lab"))) {
-            demo->storeProfiles(effective.dataDir, AddressScrambler(effective.install.scrambleKey));
-            // Posters come from the lab's stand-in of the poster service.
-            effective.install.tmdbApiUrl = effective.install.tmdbImageUrl =
-                demo->httpBase() + QStringLiteral("/tmdb");
-            if (effective.install.tmdbApiKey.isEmpty())
-                effective.install.tmdbApiKey = QStringLiteral("demo");
-        }
-    }
+    // The demo keeps its own data folder, so it never touches real profiles.
+    if (options.demo && effective.dataDir.isEmpty())
+        effective.dataDir = Preferences::defaultDataDir() + QStringLiteral("/demo");
+    // Nothing here waits: the window shows as soon as the caller shows it.
     auto* context = new AppContext(effective, view);
     context->setRoutes(std::make_unique<ShellRoutes>(context));
     context->setPlayerFactory(std::make_unique<MpvPlayerFactory>());
@@ -144,10 +135,36 @@ AppContext* createApplication(QQuickView* view, const AppOptions& options) {
 
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Korvala/shell/Main.qml")));
-    if (view->status() != QQuickView::Ready || !view->rootObject())
+    QObject* root = view->rootObject();
+    if (view->status() != QQuickView::Ready || !root)
         return nullptr;
     new KeyNavigation(view, context);
-    context->restart();
+    if (!options.demo) {
+        context->restart();
+        return context;
+    }
+
+    // The lab's first start makes its media: the root view shows its progress
+    // screen meanwhile, and the start-up follows once the lab has an address.
+    root->setProperty("demoState", QStringLiteral("preparing"));
+    auto* demo = new DemoSource(context->clock(), context);
+    QObject::connect(demo, &DemoSource::ready, context, [context, demo, root] {
+        demo->storeProfiles(context->preferences(), context->scrambler());
+        context->preferences().flush();
+        // Posters come from the lab's stand-in of the poster service.
+        InstallSettings install = context->installSettings();
+        install.tmdbApiUrl = install.tmdbImageUrl = demo->httpBase() + QStringLiteral("/tmdb");
+        if (install.tmdbApiKey.isEmpty())
+            install.tmdbApiKey = QStringLiteral("demo");
+        context->setInstallSettings(install);
+        root->setProperty("demoState", QString());
+        context->restart();
+    });
+    QObject::connect(demo, &DemoSource::failed, context, [root](const QString& detail) {
+        root->setProperty("demoDetail", detail);
+        root->setProperty("demoState", QStringLiteral("failed"));
+    });
+    demo->start(effective.dataDir + QStringLiteral("/lab"));
     return context;
 }
 

@@ -1,16 +1,17 @@
 #include "shell/demo_source.h"
 
 #include "catalogue/profile_source.h"
+#include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/preferences.h"
 #include "profiles/profile_store.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTimer>
 
 namespace korvala {
 
@@ -18,7 +19,7 @@ namespace {
 const QString kTag = QStringLiteral("[Demo]");
 }
 
-DemoSource::DemoSource(QObject* parent) : QObject(parent) {}
+DemoSource::DemoSource(const Clock& clock, QObject* parent) : QObject(parent), m_clock(clock) {}
 
 DemoSource::~DemoSource() {
     if (m_process && m_process->state() != QProcess::NotRunning) {
@@ -35,40 +36,67 @@ QString DemoSource::labScript() {
     return QStringLiteral(KORVALA_LAB_SCRIPT);
 }
 
-bool DemoSource::start(const QString& workDir, int timeoutMs) {
+void DemoSource::start(const QString& workDir, qint64 timeoutMs) {
+    m_workDir = workDir;
     const QString script = labScript();
     if (!QFileInfo::exists(script)) {
-        logLine(kTag, QStringLiteral("Test laboratuvarı bulunamadı: ") + script);
-        return false;
+        // Reported from the event loop, like every other outcome, so the
+        // caller may connect after start().
+        QTimer::singleShot(
+            0, this, [this, script] { fail(QStringLiteral("Test laboratuvarı bulunamadı: ") + script); });
+        return;
     }
     QDir().mkpath(workDir);
     m_process = new QProcess(this);
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
     m_process->setStandardErrorFile(workDir + QStringLiteral("/lab.log"));
+    connect(m_process, &QProcess::readyReadStandardOutput, this, &DemoSource::readLines);
+    connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            fail(QStringLiteral("Test laboratuvarı başlatılamadı: ") + m_process->errorString());
+    });
+    connect(m_process, &QProcess::finished, this, [this](int code) {
+        fail(QStringLiteral("Test laboratuvarı kapandı (çıkış kodu %1, ayrıntılar: %2/lab.log)")
+                 .arg(code)
+                 .arg(m_workDir));
+    });
+    m_timeout = new ClockTimer(m_clock, this);
+    m_timeout->setSingleShot(true);
+    connect(m_timeout, &ClockTimer::timeout, this, [this] {
+        fail(QStringLiteral("Test laboratuvarı yanıt vermedi (ayrıntılar: %1/lab.log)").arg(m_workDir));
+    });
+    m_timeout->start(timeoutMs);
     m_process->start(QStringLiteral("python3"),
                      {script, QStringLiteral("--work-dir"), workDir, QStringLiteral("--stdin-lifetime")});
-    if (!m_process->waitForStarted(5000)) {
-        logLine(kTag, QStringLiteral("Test laboratuvarı başlatılamadı: ") + m_process->errorString());
-        return false;
-    }
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < timeoutMs && m_process->state() == QProcess::Running) {
-        if (!m_process->canReadLine() && !m_process->waitForReadyRead(250))
-            continue;
-        const QJsonObject info = QJsonDocument::fromJson(m_process->readLine()).object();
-        m_http = info.value(QStringLiteral("http")).toString();
-        if (!m_http.isEmpty()) {
-            logLine(kTag, QStringLiteral("Demo kaynağı hazır: ") + m_http);
-            return true;
-        }
-    }
-    logLine(kTag, QStringLiteral("Test laboratuvarı yanıt vermedi (ayrıntılar: %1/lab.log)").arg(workDir));
-    return false;
 }
 
-void DemoSource::storeProfiles(const QString& dataDir, const AddressScrambler& scrambler) const {
-    Preferences prefs(dataDir);
+void DemoSource::readLines() {
+    while (!m_done && m_process->canReadLine()) {
+        const QJsonObject info = QJsonDocument::fromJson(m_process->readLine()).object();
+        const QString http = info.value(QStringLiteral("http")).toString();
+        if (http.isEmpty())
+            continue;
+        m_http = http;
+        m_done = true;
+        m_timeout->stop();
+        logLine(kTag, QStringLiteral("Demo kaynağı hazır: ") + m_http);
+        emit ready();
+    }
+}
+
+void DemoSource::fail(const QString& detail) {
+    if (m_done)
+        return;
+    m_done = true;
+    if (m_timeout)
+        m_timeout->stop();
+    logLine(kTag, detail);
+    if (m_process && m_process->state() != QProcess::NotRunning)
+        m_process->kill();
+    emit failed(detail);
+}
+
+void DemoSource::storeProfiles(Preferences& prefs, const AddressScrambler& scrambler) const {
     ProfileStore store(prefs, scrambler);
     const QString playlist = m_http + QStringLiteral("/m3u/small.m3u");
     const QString xtream =

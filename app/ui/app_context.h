@@ -76,6 +76,8 @@ public:
     bool isDemo() const { return m_options.demo; }
     const AppOptions& options() const { return m_options; }
     const InstallSettings& installSettings() const { return m_options.install; }
+    // The demo learns its lab's addresses only after the context is made.
+    void setInstallSettings(const InstallSettings& install) { m_options.install = install; }
     const AddressScrambler& scrambler() const { return m_scrambler; }
 
     Preferences& preferences() const { return *m_prefs; }
