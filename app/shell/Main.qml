@@ -73,7 +73,7 @@ Item {
             font.pixelSize: 22
             textFormat: Text.PlainText
             color: root.demoState === "failed" ? Theme.error : Theme.text
-            text: App.t(root.demoState === "failed" ? "demo_failed" : "demo_preparing")
+            text: root.demoState === "failed" ? App.t("demo_failed") : App.t("demo_preparing")
         }
 
         Label {

@@ -104,26 +104,27 @@ void TestGroupTool::countsWhatIsLeftOut_data() {
     QTest::addColumn<QByteArray>("counts");
     QTest::addColumn<QStringList>("titles");
     // left_out.m3u: 4 channels, 3 films, 5 episodes; blank and white-space
-    // categories in each type; episodes named only by their number, or
-    // under the untitled name itself.
+    // categories in each type (read as none: "Genel"); episodes named only by
+    // their number, or under the untitled name itself.
     QTest::newRow("Live") << u"Live"_qs
-                          << QByteArray("grouped: 2 of 12 entries, 1 categories, 2 titles\n"
+                          << QByteArray("grouped: 4 of 12 entries, 2 categories, 4 titles\n"
                                         "left out, other type: 8\n"
-                                        "left out, blank category: 2\n"
+                                        "left out, blank category: 0\n"
                                         "left out, blank or untitled title: 0\n")
-                          << QStringList{u"Haber Kanalı"_qs, u"Bilinmeyen İçerik"_qs};
+                          << QStringList{u"Haber Kanalı"_qs, u"Bilinmeyen İçerik"_qs, u"Kategorisiz Kanal"_qs,
+                                         u"Boşluklu Kategori"_qs};
     QTest::newRow("Movie") << u"Movie"_qs
-                           << QByteArray("grouped: 2 of 12 entries, 1 categories, 2 titles\n"
+                           << QByteArray("grouped: 3 of 12 entries, 2 categories, 3 titles\n"
                                          "left out, other type: 9\n"
-                                         "left out, blank category: 1\n"
+                                         "left out, blank category: 0\n"
                                          "left out, blank or untitled title: 0\n")
-                           << QStringList{u"Kış Uykusu"_qs, u"Bilinmeyen İçerik"_qs};
+                           << QStringList{u"Kış Uykusu"_qs, u"Bilinmeyen İçerik"_qs, u"Eşkıya"_qs};
     QTest::newRow("Series") << u"Series"_qs
-                            << QByteArray("grouped: 1 of 12 entries, 1 categories, 1 titles\n"
+                            << QByteArray("grouped: 2 of 12 entries, 2 categories, 2 titles\n"
                                           "left out, other type: 7\n"
-                                          "left out, blank category: 1\n"
+                                          "left out, blank category: 0\n"
                                           "left out, blank or untitled title: 3\n")
-                            << QStringList{u"Ezel"_qs};
+                            << QStringList{u"Ezel"_qs, u"Ezel"_qs};
 }
 
 void TestGroupTool::countsWhatIsLeftOut() {
@@ -134,9 +135,11 @@ void TestGroupTool::countsWhatIsLeftOut() {
     QCOMPARE(r.status, 0);
     QVERIFY2(r.err.contains(counts), r.err.constData());
     const QJsonObject categories = QJsonDocument::fromJson(r.out).object();
-    QCOMPARE(categories.size(), 1);
-    const QJsonObject grouped = categories.begin()->toObject();
-    QStringList got = grouped.keys();
+    QCOMPARE(categories.size(), 2);
+    QVERIFY(categories.contains(u"Genel"_qs));
+    QStringList got;
+    for (const QJsonValue& grouped : categories)
+        got += grouped.toObject().keys();
     got.sort();
     titles.sort();
     QCOMPARE(got, titles);

@@ -58,7 +58,7 @@ void TestM3uTool::printsEveryField_data() {
     row(2, "tvgId", QString());
     row(2, "url", u"https://h.example.net/series/u/p/3.mkv?token=a\tb"_qs);
     row(2, "logo", QString());
-    row(2, "category", QString());
+    row(2, "category", u"Genel"_qs); // an empty group-title reads as none
     row(2, "type", u"Series"_qs);
 }
 

@@ -524,7 +524,7 @@ void TestMultiView::pickerFillsTheSlot() {
     rig.screen->setSlotCount(4);
     rig.screen->_openChannelPicker(2);
     QVERIFY(test::waitIdle(rig.screen));
-    QCOMPARE(header, "Slot 3 için Kanal Seçin");
+    QCOMPARE(header, "3. Ekran için Kanal Seçin");
     QCOMPARE(rig.slot(2)->entry()->name(), "Film 0");
     QCOMPARE(rig.player(2)->url, "http://lab/film/0.mp4");
     QVERIFY(rig.slot(2)->isOnDemand());
