@@ -157,9 +157,12 @@ void TestDashboardView::slowAccountCountsRiseThenTiles() {
     w.key(Qt::Key_Right);
     QVERIFY2(!w.focusedName().startsWith("historyItem"), qPrintable(w.focusedName()));
 
-    // Back asks, with yes focused; no keeps the dashboard.
+    // Back asks, with "no" focused: Enter keeps the dashboard (one Escape
+    // too many never quits); "yes" is one key away.
     w.key(Qt::Key_Escape);
-    QTRY_COMPARE(w.focusedName(), "confirmYes");
+    QTRY_COMPARE(w.focusedName(), "confirmNo");
+    w.key(Qt::Key_Right);
+    QCOMPARE(w.focusedName(), "confirmYes");
     w.key(Qt::Key_Left);
     QCOMPARE(w.focusedName(), "confirmNo");
     w.key(Qt::Key_Return);
