@@ -25,13 +25,8 @@ import tempfile
 import urllib.request
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-
-
-def start_lab(work_dir):
-    lab = subprocess.Popen(
-        [sys.executable, os.path.join(ROOT, "tools/lab/lab.py"), "--stdin-lifetime", "--work-dir", work_dir],
-        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-    return lab, json.loads(lab.stdout.readline())
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from run_bench import start_lab  # noqa: E402  (the lab, started as the load benchmark starts it)
 
 
 def run(tool, address, cache, extra=()):
