@@ -10,6 +10,7 @@
 #include "platform/preference_keys.h"
 #include "platform/preferences.h"
 #include "playback/fullscreen_player_screen.h"
+#include "playback/stream_session.h"
 #include "support/labserver.h"
 
 #include <QFile>
@@ -242,6 +243,86 @@ int playerBench(const QStringList& args) {
                     return fail("the back button did not leave the player");
                 runFor(300);
             }
+        }
+    }
+    return 0;
+}
+
+// Moving along a list: the focus previews each row it stops on. From the key
+// that moves the focus to the next row's first frame, with the browser's one
+// preview player reused (as the program does) and with a new player for the
+// row (the player released at the key), to show what the reuse is worth. The
+// two alternate row by row, so a machine that gets busier weighs on both.
+int previewWalkBench(const QStringList& args) {
+    const int rows = std::min(int(option(args, "--rows", "10").toInt()), int(kWords.size()) / 2 - 1);
+    const int limitMs = option(args, "--limit", "30").toInt() * 1000;
+    korvala::test::LabServer lab;
+    if (!lab.start())
+        return fail(lab.errorString());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("streams.m3u"));
+    if (!writePlaylist(file, lab, 2 * (rows + 1)))
+        return fail("cannot write " + file);
+    Window w(QUrl::fromLocalFile(file).toString());
+    if (!w.waitDashboard(60000))
+        return fail("the dashboard did not load");
+
+    for (const Stream& stream : kStreams) {
+        if (!openCategory(w, stream))
+            return fail("cannot select the category " + stream.category);
+        MainContentScreen* b = w.browser();
+        const auto& model = b->titleModel()->rows();
+        auto urlAt = [&](int row) {
+            return row >= 0 && row < model.size() && model[row].entries && !model[row].entries->isEmpty()
+                       ? model[row].entries->first().url()
+                       : QString();
+        };
+        int firstRow = -1;
+        for (int i = 0; i < model.size() && firstRow < 0; ++i) {
+            if (urlAt(i) == entryUrl(lab, stream, 0))
+                firstRow = i;
+        }
+        if (firstRow < 0 || !focusEntry(w, urlAt(firstRow)))
+            return fail("no row plays " + entryUrl(lab, stream, 0));
+        auto shows = [&](const QString& url) {
+            Player* p = b->previewPlayer();
+            return p && p->path() == url && p->hasFrame();
+        };
+        if (!waitUntil([&] { return shows(urlAt(firstRow)); }, limitMs))
+            return fail("the first row's preview did not play: " + stream.name);
+        for (int r = 1; r <= 2 * rows; ++r) {
+            const bool fresh = r % 2 == 0;
+            const QString url = urlAt(firstRow + r);
+            if (url.isEmpty())
+                return fail("the list ends before row " + QString::number(firstRow + r));
+            runFor(700);
+            GapGauge gauge;
+            gauge.start();
+            const double t0 = now();
+            if (fresh)
+                b->previewSession()->release();
+            QTest::keyClick(&w.view, b->isLive() ? Qt::Key_Down : Qt::Key_Right);
+            double opened = -1;
+            const bool ok = waitUntil(
+                [&] {
+                    Player* p = b->previewPlayer();
+                    if (opened < 0 && p && p->path() == url)
+                        opened = now() - t0;
+                    return shows(url) || b->previewError();
+                },
+                limitMs);
+            const double frame = ok && shows(url) ? now() - t0 : -1;
+            gauge.stop();
+            emitRecord({{"bench", "previewWalk"},
+                        {"stream", stream.name},
+                        {"player", fresh ? "new" : "reused"},
+                        {"row", r},
+                        {"pathMs", qRound(opened)},
+                        {"frameMs", qRound(frame)},
+                        {"gap", qRound(gauge.longest())},
+                        {"loadAverage", loadAverage()}});
+            std::fprintf(stderr, "%s, %s player, row %d: first frame after %.0f ms\n",
+                         qPrintable(stream.name), fresh ? "new" : "reused", r, frame);
         }
     }
     return 0;

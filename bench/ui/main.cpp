@@ -3,6 +3,7 @@
 //   korvala-bench-ui browser --playlist FILE [--modes Live,Movie,Series] [--switches N]
 //   korvala-bench-ui scroll [--titles 20000] [--seconds 20] [--phases heldDown,pageDown,...]
 //   korvala-bench-ui player [--rounds 7] [--limit 30]  (seconds a start may take)
+//   korvala-bench-ui preview-walk [--rows 10]  (focus → the next row's preview, one player against a new one)
 //   korvala-bench-ui cpu [--seconds 15]
 //   korvala-bench-ui search --playlist FILE [--typed TEXT] [--queries a,ab,...] [--rounds 3]
 //   korvala-bench-ui posters [--titles 300]
@@ -101,6 +102,8 @@ int main(int argc, char** argv) {
         return bench::scrollBench(args);
     if (which == QLatin1String("player"))
         return bench::playerBench(args);
+    if (which == QLatin1String("preview-walk"))
+        return bench::previewWalkBench(args);
     if (which == QLatin1String("cpu"))
         return bench::cpuBench(args);
     if (which == QLatin1String("search"))
@@ -113,8 +116,8 @@ int main(int argc, char** argv) {
         return bench::zapBench(args);
     if (which == QLatin1String("refresh"))
         return bench::refreshBench(args);
-    std::fprintf(
-        stderr,
-        "usage: korvala-bench-ui browser|scroll|player|cpu|search|posters|multiview|zap|refresh [options]\n");
+    std::fprintf(stderr,
+                 "usage: korvala-bench-ui "
+                 "browser|scroll|player|preview-walk|cpu|search|posters|multiview|zap|refresh [options]\n");
     return 2;
 }
