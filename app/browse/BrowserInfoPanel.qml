@@ -213,6 +213,12 @@ Rectangle {
                 }
             }
             Item { Layout.fillHeight: true }
+            // Downloads run on in the background: their progress, and the way to their list.
+            DownloadChip {
+                objectName: "browserDownloadChip"
+                Layout.alignment: Qt.AlignRight
+                onClicked: panel.screen.openDownloads()
+            }
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 10

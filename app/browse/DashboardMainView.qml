@@ -78,6 +78,21 @@ Rectangle {
                 font.pixelSize: 12
             }
         }
+        // The downloads of this run: a button until there is one, then their chip.
+        TvAppBarIconButton {
+            id: downloadsButton
+            objectName: "downloadsButton"
+            visible: App.downloads.count === 0
+            activeFocusOnTab: true
+            iconCode: 0xe2c4 // file_download
+            tooltip: App.t("downloads_title")
+            onClicked: { mainView.use(downloadsButton); mainView.screen.openDownloads() }
+        }
+        DownloadChip {
+            id: downloadChip
+            Layout.alignment: Qt.AlignVCenter
+            onClicked: { mainView.use(downloadChip); mainView.screen.openDownloads() }
+        }
         TvAppBarIconButton {
             id: refreshButton
             objectName: "refreshButton"
@@ -94,6 +109,14 @@ Rectangle {
             iconCode: 0xe87d // favorite
             iconColor: "#FF4081"
             onClicked: { mainView.use(favouritesButton); mainView.screen.openFavourites() }
+        }
+        TvAppBarIconButton {
+            id: guideGridButton
+            objectName: "guideGridButton"
+            activeFocusOnTab: true
+            iconCode: 0xe616 // event_note
+            tooltip: App.t("guide_grid_title")
+            onClicked: { mainView.use(guideGridButton); mainView.screen.openGuideGrid() }
         }
         TvAppBarIconButton {
             id: multiViewButton

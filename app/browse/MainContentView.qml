@@ -199,7 +199,7 @@ Rectangle {
                 Text {
                     objectName: "modeTitle"
                     anchors.verticalCenter: parent.verticalCenter
-                    width: parent.width - backButton.width - 6
+                    width: parent.width - backButton.width - 6 - (guideGridButton.visible ? guideGridButton.width + 6 : 0)
                     text: view.screen.modeTitle
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
@@ -210,6 +210,17 @@ Rectangle {
                     font.bold: true
                     font.letterSpacing: 1
                     color: Theme.text
+                }
+                CircleIconButton {
+                    id: guideGridButton
+                    objectName: "browserGuideGrid"
+                    visible: view.screen.isLive
+                    activeFocusOnTab: true
+                    anchors.verticalCenter: parent.verticalCenter
+                    iconCode: 0xe616 // event_note
+                    iconSize: 22
+                    tooltip: App.t("guide_grid_title")
+                    onClicked: view.screen.openGuideGrid()
                 }
             }
             TextField {

@@ -252,6 +252,12 @@ void DashboardScreen::openMultiView() {
 void DashboardScreen::openSearch() {
     context()->routes().openSearch(catalogue());
 }
+void DashboardScreen::openGuideGrid() {
+    context()->routes().openGuideGrid(catalogue());
+}
+void DashboardScreen::openDownloads() {
+    context()->routes().openDownloads();
+}
 void DashboardScreen::openSettings() {
     context()->routes().openSettings();
 }

@@ -91,6 +91,8 @@ public:
     Q_INVOKABLE void openMultiView();
     Q_INVOKABLE void openSearch();
     Q_INVOKABLE void openSettings();
+    Q_INVOKABLE void openDownloads();
+    Q_INVOKABLE void openGuideGrid();
     // Plays a recently watched item, alone when it left the catalogue.
     Q_INVOKABLE void openHistoryItem(int index);
     // Forgets the list (no question asked); positions stay.

@@ -183,27 +183,53 @@ double MainContentScreen::_tvS(double x) const {
 
 // --- layout -----------------------------------------------------------------
 
+namespace {
+
+// The panels: the category column's bounds (its widest is a share of the
+// window, at most a fixed width), the two drag handles between the panels,
+// and the share of the rest the middle panel may take.
+constexpr double kCategoryMinWidth = 140;
+constexpr double kCategoryMaxWidth = 400;
+constexpr double kCategoryMaxShare = 0.35;
+constexpr double kHandlesWidth = 12;
+constexpr double kMiddleMinShare = 0.18;
+constexpr double kMiddleMaxShare = 0.68;
+
+// The poster grid: a poster's target width (larger on a television), the
+// columns it may have, its margins (smaller in a narrow panel) and its shape.
+constexpr double kPosterWidth = 180;
+constexpr double kPosterWidthTv = 210;
+constexpr int kMinColumns = 2;
+constexpr int kMaxColumns = 8;
+constexpr double kNarrowGrid = 320;
+constexpr double kGridSpacing = 12;
+constexpr double kNarrowGridSpacing = 8;
+constexpr double kPosterAspect = 0.67; // width / height
+
+} // namespace
+
 PanelLayout MainContentScreen::panelLayout(double width, double categoryPanelWidth, double middleFraction) {
     PanelLayout l;
-    l.categoryMin = 140;
-    // Below 400 wide the upper bound (35 % of the width) falls under the lower
-    // one; the lower bound wins.
-    l.categoryMax = std::max(l.categoryMin, std::min(400.0, 0.35 * width));
+    l.categoryMin = kCategoryMinWidth;
+    // In a narrow window the upper bound falls under the lower one; the lower
+    // bound wins.
+    l.categoryMax = std::max(l.categoryMin, std::min(kCategoryMaxWidth, kCategoryMaxShare * width));
     l.category = std::clamp(categoryPanelWidth, l.categoryMin, l.categoryMax);
-    l.rest = std::max(0.0, width - l.category - 12);
-    l.middle = std::clamp(middleFraction * l.rest, 0.18 * l.rest, 0.68 * l.rest);
+    l.rest = std::max(0.0, width - l.category - kHandlesWidth);
+    l.middle = std::clamp(middleFraction * l.rest, kMiddleMinShare * l.rest, kMiddleMaxShare * l.rest);
     l.info = l.rest - l.middle;
     return l;
 }
 
 GridMetrics MainContentScreen::_vodGridMetrics(double width) const {
     GridMetrics m;
-    const bool narrow = width < 320;
-    m.margin = m.spacing = narrow ? 8 : 12;
+    const bool narrow = width < kNarrowGrid;
+    m.margin = m.spacing = narrow ? kNarrowGridSpacing : kGridSpacing;
     const double inner = std::max(width - 2 * m.margin, 1.0);
-    const double target = tvMode() ? 210 : 180;
-    m.columns = std::clamp(int(std::round((inner + m.spacing) / (target + m.spacing))), 2, 8);
-    m.aspectRatio = 0.67;
+    const double target = tvMode() ? kPosterWidthTv : kPosterWidth;
+    m.columns =
+        std::clamp(int(std::round((inner + m.spacing) / (target + m.spacing))), kMinColumns, kMaxColumns);
+    m.aspectRatio = kPosterAspect;
     m.cellWidth = (inner + m.spacing) / m.columns;
     m.cellHeight = (m.cellWidth - m.spacing) / m.aspectRatio + m.spacing;
     return m;
@@ -799,6 +825,18 @@ void MainContentScreen::downloadSelected() {
         return;
     const QString name = m_selectedEntry->name();
     context()->routes().openDownload(name.isEmpty() ? QStringLiteral("video") : name, *m_selectedEntry);
+}
+
+void MainContentScreen::openGuideGrid() {
+    if (previewPlayer()) {
+        previewPlayer()->pause();
+        m_resumePreviewOnReturn = true;
+    }
+    context()->routes().openGuideGrid(m_catalogue);
+}
+
+void MainContentScreen::openDownloads() {
+    context()->routes().openDownloads();
 }
 
 } // namespace korvala

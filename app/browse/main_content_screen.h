@@ -249,6 +249,9 @@ public:
     // Films and episodes: saves the chosen entry to the downloads folder.
     bool canDownload() const;
     Q_INVOKABLE void downloadSelected();
+    Q_INVOKABLE void openDownloads();
+    // The guide grid of the catalogue's channels (from the live browser).
+    Q_INVOKABLE void openGuideGrid();
     // The continue-watching row and grid: a tap or Enter resumes, a long
     // press or Delete asks to remove; the row's "clear all" asks to clear.
     Q_INVOKABLE void openContinueItem(int row);

@@ -12,7 +12,9 @@ target_sources(app PRIVATE
   browse/browser_models.h browse/browser_models.cpp
   browse/global_search_screen.h browse/global_search_screen.cpp
   browse/search_models.h browse/search_models.cpp
-  browse/vod_download.h browse/vod_download.cpp)
+  browse/vod_download.h browse/vod_download.cpp
+  browse/downloads_screen.h browse/downloads_screen.cpp
+  browse/guide_grid_screen.h browse/guide_grid_screen.cpp)
 qt_target_qml_sources(app QML_FILES
   browse/DashboardView.qml
   browse/DashboardLoadingView.qml
@@ -30,7 +32,8 @@ qt_target_qml_sources(app QML_FILES
   browse/BrowserInfoPanel.qml
   browse/GlobalSearchView.qml
   browse/SearchResultRow.qml
-  browse/DownloadDialog.qml
+  browse/DownloadsView.qml
+  browse/GuideGridView.qml
   browse/RatingButtons.qml
   browse/ContinueWatchingRow.qml
   browse/ContinueCard.qml

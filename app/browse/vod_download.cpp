@@ -165,22 +165,9 @@ bool markFromInternet(const QString& path) {
 #endif
 }
 
-QString DownloadState::progressText() const {
-    return m_percent < 0 ? m_downloadingText : QLatin1Char('%') + QString::number(m_percent);
+VodDownloader::VodDownloader(AppContext* context, QObject* parent) : QObject(parent), m_context(context) {
+    connect(context->downloads(), &DownloadList::openFolderRequested, this, &VodDownloader::openFolder);
 }
-
-void DownloadState::setReceived(qint64 received, qint64 declared) {
-    int percent = -1;
-    if (declared >= 1)
-        percent = int(qMin<qint64>(100, std::llround(100.0 * double(received) / double(declared))));
-    if (percent == m_percent)
-        return;
-    m_percent = percent;
-    ++m_redraws;
-    emit progressChanged();
-}
-
-VodDownloader::VodDownloader(AppContext* context, QObject* parent) : QObject(parent), m_context(context) {}
 
 void VodDownloader::_downloadVodToDisk(const QString& displayName, const QString& address,
                                        const RequestHeaders& headers) {
@@ -194,21 +181,20 @@ QCoro::Task<> VodDownloader::download(QString displayName, QString address, Requ
     AppContext* context = m_context;
     ++m_running;
 
-    auto* state = new DownloadState(displayName, context->t(QStringLiteral("downloading")));
-    QPointer<DownloadState> dialog(state);
+    // The download runs in the background: a row of the downloads list.
+    QPointer<DownloadList> list(context->downloads());
+    const int id = list->add(displayName);
     bool cancelled = false;
-    bool ending = false;
     QPointer<QNetworkReply> reply;
-    // Cancel and Escape close the dialog without a result: stop the transfer.
-    const QMetaObject::Connection cancelWatch = connect(state, &DialogState::closed, this, [&] {
-        if (ending)
-            return;
-        cancelled = true;
-        if (reply)
-            reply->abort();
-    });
-    QCoro::Task<DialogResult<bool>> shown = context->dialogs()->show(state);
-    Q_UNUSED(shown);
+    // The list's cancel stops the transfer.
+    const QMetaObject::Connection cancelWatch =
+        connect(list, &DownloadList::cancelRequested, this, [&, id](int which) {
+            if (which != id)
+                return;
+            cancelled = true;
+            if (reply)
+                reply->abort();
+        });
 
     QString failure;
     QString folder;
@@ -298,8 +284,8 @@ QCoro::Task<> VodDownloader::download(QString displayName, QString address, Requ
                 opened = true;
                 if (const QVariant length = r->header(QNetworkRequest::ContentLengthHeader); length.isValid())
                     declared = length.toLongLong();
-                if (dialog)
-                    dialog->setReceived(0, declared);
+                if (list)
+                    list->setReceived(id, 0, declared);
             }
             while (r->bytesAvailable() > 0) {
                 const qint64 n = r->read(buffer.data(), buffer.size());
@@ -316,8 +302,8 @@ QCoro::Task<> VodDownloader::download(QString displayName, QString address, Requ
                     return;
                 }
                 received += n;
-                if (dialog)
-                    dialog->setReceived(received, declared);
+                if (list)
+                    list->setReceived(id, received, declared);
             }
         };
         connect(r, &QIODevice::readyRead, r, take);
@@ -382,17 +368,19 @@ QCoro::Task<> VodDownloader::download(QString displayName, QString address, Requ
     if (!self)
         co_return;
     m_targets.remove(target);
-    ending = true;
     QObject::disconnect(cancelWatch);
-    if (dialog && !dialog->isFinished())
-        dialog->end();
-    if (!cancelled) {
-        if (!failure.isEmpty()) {
-            logLine(QStringLiteral("[Download] İndirme başarısız: ") + sanitizeUrlForLog(failure));
-            showFailure(failure);
-        } else {
-            showSuccess(savedName, folder);
-        }
+    if (cancelled) {
+        if (list)
+            list->finish(id, DownloadList::State::Cancelled);
+    } else if (!failure.isEmpty()) {
+        logLine(QStringLiteral("[Download] İndirme başarısız: ") + sanitizeUrlForLog(failure));
+        if (list)
+            list->finish(id, DownloadList::State::Failed, failure);
+        showFailure(failure);
+    } else {
+        if (list)
+            list->finish(id, DownloadList::State::Done, savedName, folder);
+        showSuccess(savedName, folder);
     }
     --m_running;
     emit finished();
@@ -402,13 +390,18 @@ void VodDownloader::showSuccess(const QString& fileName, const QString& folder) 
     auto* note =
         new SnackNote(m_context->t(QStringLiteral("download_complete")) + QStringLiteral(": ") + fileName,
                       m_context->t(QStringLiteral("open_folder")));
-    AppContext* context = m_context;
-    connect(note, &SnackNote::acted, note, [context, folder] {
-        const FolderOpener opener = folderOpener(QDir::toNativeSeparators(folder));
-        if (!context->options().desktop.start(opener.program, opener.arguments))
-            logLine(QStringLiteral("[Download] Klasör açılamadı: ") + opener.program);
+    QPointer<VodDownloader> self(this);
+    connect(note, &SnackNote::acted, note, [self, folder] {
+        if (self)
+            self->openFolder(folder);
     });
     m_context->dialogs()->showNote(note);
+}
+
+void VodDownloader::openFolder(const QString& folder) {
+    const FolderOpener opener = folderOpener(QDir::toNativeSeparators(folder));
+    if (!m_context->options().desktop.start(opener.program, opener.arguments))
+        logLine(QStringLiteral("[Download] Klasör açılamadı: ") + opener.program);
 }
 
 void VodDownloader::showFailure(const QString& text) {

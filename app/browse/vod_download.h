@@ -1,7 +1,6 @@
 #pragma once
 
 #include "catalogue/request_headers.h"
-#include "ui/dialog_state.h"
 
 #include <QObject>
 #include <QSet>
@@ -54,62 +53,12 @@ QByteArray zoneIdentifierText();
 // Writes the mark on Windows; elsewhere there is none and it returns false.
 bool markFromInternet(const QString& path);
 
-// --- the progress dialog -------------------------------------------------------
-
-// The modal progress dialog of one download: the name, a bar, the percentage
-// (or t("downloading") while the size is unknown) and cancel. The dialog
-// redraws only when the shown percentage changes.
-class DownloadState : public korvala::DialogState {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Shown through the dialog host")
-    Q_PROPERTY(QString name READ name CONSTANT)
-    Q_PROPERTY(bool hasProgress READ hasProgress NOTIFY progressChanged)
-    Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
-    Q_PROPERTY(QString progressText READ progressText NOTIFY progressChanged)
-public:
-    using Result = bool;
-    DownloadState(QString name, QString downloadingText)
-        : m_name(std::move(name)), m_downloadingText(std::move(downloadingText)) {}
-
-    QString view() const override { return QStringLiteral("browse/DownloadDialog.qml"); }
-    QString name() const { return m_name; }
-    bool hasProgress() const { return m_percent >= 0; }
-    // 0 to 1 in whole percent steps.
-    double progress() const { return m_percent < 0 ? 0.0 : m_percent / 100.0; }
-    // "%42", or t("downloading") while the size is unknown.
-    QString progressText() const;
-    int percent() const { return m_percent; }
-    // Changes seen by the view (for tests: one per shown percentage).
-    int redraws() const { return m_redraws; }
-
-    // received of declared bytes; declared < 1: unknown.
-    void setReceived(qint64 received, qint64 declared);
-    // The cancel button (Escape too): the download stops and leaves nothing.
-    Q_INVOKABLE void cancel() { dismiss(); }
-    // The download has ended: the dialog closes.
-    void end() {
-        m_result = true;
-        finish();
-    }
-    std::optional<bool> result() const { return m_result; }
-
-signals:
-    void progressChanged();
-
-private:
-    QString m_name;
-    QString m_downloadingText;
-    int m_percent = -1; // -1: unknown
-    int m_redraws = 0;
-    std::optional<bool> m_result;
-};
-
 // --- the download ---------------------------------------------------------------
 
-// Saves films and episodes to "<downloads>/Korvala IPTV". Each download shows
-// its own progress dialog and ends in a green note with "open folder", a red
-// note with the failure, or nothing when cancelled. The body goes to a
+// Saves films and episodes to "<downloads>/Korvala IPTV" in the background.
+// Each download is a row of the context's DownloadList (the progress chip and
+// the downloads list show it, and cancel it) and ends in a green note with
+// "open folder", a red note with the failure, or nothing when cancelled. The body goes to a
 // partial file beside the target, written piece by piece through a bounded
 // read buffer, and is renamed only when complete; a cancel or a failure
 // deletes it. Outlives the screens that start downloads: its notes show on
@@ -139,6 +88,7 @@ private:
     QCoro::Task<> download(QString displayName, QString address, RequestHeaders headers);
     void showSuccess(const QString& fileName, const QString& folder);
     void showFailure(const QString& text);
+    void openFolder(const QString& folder);
 
     AppContext* m_context;
     QSet<QString> m_targets;

@@ -81,6 +81,9 @@ public:
     QString error() const { return m_error; }
     QString loadedUrl() const { return m_loadedUrl; }
 
+    // The programmes of a channel, sorted by start; null when it has none.
+    // Valid until the guide changes (isLoadedChanged, updatedChanged).
+    const QList<EpgProgram>* programmesOf(const QString& channelId) const { return listFor(channelId); }
     // Queries on the loaded guide at the clock's now.
     std::optional<EpgProgram> getCurrentProgram(const QString& channelId) const;
     std::optional<EpgProgram> getNextProgram(const QString& channelId) const;

@@ -15,6 +15,7 @@ inline constexpr auto kPosterCache = "tmdb_poster_cache";       // JSON object t
 inline constexpr auto kSearchHistory = "search_history";        // string list, newest first
 inline constexpr auto kEpgUrlOverride = "epg_url_override";     // guide address chosen by the user
 inline constexpr auto kHardwareAccel = "hardware_accel";        // boolean, missing means true
+inline constexpr auto kGuideGridPreview = "guide_grid_preview"; // boolean, missing means true
 inline constexpr auto kAutoPlay = "auto_play";                  // boolean, missing means true
 inline constexpr auto kPlayerVolume = "player_volume";          // integer 0 to 100, missing means 100
 inline constexpr auto kPlayerMuted = "player_muted";            // boolean, missing means false

@@ -70,6 +70,7 @@ Rectangle {
                     readonly property bool selected: view.screen.slotCount === modelData
                     objectName: "slotCount" + modelData
                     focusPolicy: Qt.StrongFocus
+                    activeFocusOnTab: true
                     implicitWidth: 48
                     implicitHeight: 36
                     onClicked: view.screen.slotCount = countChip.modelData

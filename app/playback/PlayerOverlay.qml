@@ -127,6 +127,14 @@ Item {
             onClicked: overlay.screen._showSleepMenu()
         }
         PlayerOverlayButton {
+            objectName: "guideGridButton"
+            upTarget: backButton
+            visible: overlay.screen.isLive
+            iconName: "event_note"
+            tooltip: App.t("guide_grid_title")
+            onClicked: overlay.screen.openGuideGrid()
+        }
+        PlayerOverlayButton {
             objectName: "favoriteButton"
             upTarget: backButton
             iconName: overlay.screen.isFavorite ? "favorite" : "favorite_border"

@@ -249,6 +249,8 @@ public:
     QString _getResolutionLabel() const;
     static QString resolutionLabelFor(int height);
     Q_INVOKABLE void _downloadVodToDisk();
+    // The guide grid of the open profile's channels, over the player.
+    Q_INVOKABLE void openGuideGrid();
 
 signals:
     void playerChanged();

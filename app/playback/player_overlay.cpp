@@ -5,6 +5,7 @@
 #include "playback/favourites.h"
 #include "playback/fullscreen_player_screen.h"
 #include "playback/player_menus.h"
+#include "session/profile_session.h"
 #include "ui/app_context.h"
 #include "ui/dialog_host.h"
 
@@ -145,6 +146,20 @@ int FullscreenPlayerScreen::channelPanelCurrentRow() const {
             return i;
     }
     return 0;
+}
+
+void FullscreenPlayerScreen::openGuideGrid() {
+    // The grid plays its own preview: the channel here stops meanwhile and
+    // opens again, at its live edge, when the grid closes.
+    m_session->stop();
+    auto resume = std::make_shared<QMetaObject::Connection>();
+    *resume = connect(this, &Screen::isCurrentChanged, this, [this, resume] {
+        if (!isCurrent())
+            return;
+        disconnect(*resume);
+        m_session->retry();
+    });
+    context()->routes().openGuideGrid(context()->session().catalogue());
 }
 
 void FullscreenPlayerScreen::_downloadVodToDisk() {

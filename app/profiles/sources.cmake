@@ -17,7 +17,6 @@ qt_target_qml_sources(app QML_FILES
   profiles/StartupDeciderView.qml
   profiles/ProfileTile.qml
   profiles/WelcomeView.qml
-  profiles/EditorField.qml
   profiles/TvField.qml
   profiles/PersonalizationSheet.qml
   profiles/SingleStreamSheet.qml

@@ -115,5 +115,12 @@ Rectangle {
             switchedOn: view.screen.autoPlay
             onClicked: view.screen.autoPlay = !view.screen.autoPlay
         }
+        SwitchRow {
+            objectName: "guidePreviewRow"
+            text: App.t("guide_grid_preview")
+            subtitle: App.t("guide_grid_preview_desc")
+            switchedOn: view.screen.guidePreview
+            onClicked: view.screen.guidePreview = !view.screen.guidePreview
+        }
     }
 }

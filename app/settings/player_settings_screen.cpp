@@ -1,6 +1,8 @@
 #include "settings/player_settings_screen.h"
 
 #include "platform/player_switches.h"
+#include "platform/preference_keys.h"
+#include "platform/preferences.h"
 #include "ui/app_context.h"
 
 namespace korvala {
@@ -13,6 +15,7 @@ void PlayerSettingsScreen::_loadSettings() {
     const PlayerSwitches switches = PlayerSwitches::read(context()->preferences());
     m_hardwareAccel = switches.hardwareAccel;
     m_autoPlay = switches.autoPlay;
+    m_guidePreview = context()->preferences().boolOr(QLatin1String(keys::kGuideGridPreview), true);
     emit settingsChanged();
 }
 
@@ -30,6 +33,14 @@ void PlayerSettingsScreen::setAutoPlay(bool on) {
     m_autoPlay = on;
     emit settingsChanged();
     _saveSettings(QLatin1String(keys::kAutoPlay), on);
+}
+
+void PlayerSettingsScreen::setGuidePreview(bool on) {
+    if (on == m_guidePreview)
+        return;
+    m_guidePreview = on;
+    emit settingsChanged();
+    _saveSettings(QLatin1String(keys::kGuideGridPreview), on);
 }
 
 bool PlayerSettingsScreen::_saveSettings(const QString& key, bool value) {

@@ -4,7 +4,8 @@
 
 namespace korvala {
 
-// The two playback switches, hardware decoding and automatic playback. A
+// The playback switches: hardware decoding, automatic playback and the guide
+// grid's preview. A
 // flip shows at once and is stored at once; streams opened afterwards follow it.
 class PlayerSettingsScreen : public korvala::Screen {
     Q_OBJECT
@@ -12,6 +13,7 @@ class PlayerSettingsScreen : public korvala::Screen {
     QML_UNCREATABLE("Opened through the navigator")
     Q_PROPERTY(bool hardwareAccel READ hardwareAccel WRITE setHardwareAccel NOTIFY settingsChanged)
     Q_PROPERTY(bool autoPlay READ autoPlay WRITE setAutoPlay NOTIFY settingsChanged)
+    Q_PROPERTY(bool guidePreview READ guidePreview WRITE setGuidePreview NOTIFY settingsChanged)
 public:
     explicit PlayerSettingsScreen(AppContext* context);
 
@@ -21,6 +23,9 @@ public:
     bool autoPlay() const { return m_autoPlay; }
     void setHardwareAccel(bool on);
     void setAutoPlay(bool on);
+    // The live preview of the focused channel in the guide grid.
+    bool guidePreview() const { return m_guidePreview; }
+    void setGuidePreview(bool on);
 
     void _loadSettings();
     // Writes one switch; false when the preferences file could not be written
@@ -33,6 +38,7 @@ signals:
 private:
     bool m_hardwareAccel = true;
     bool m_autoPlay = true;
+    bool m_guidePreview = true;
 };
 
 } // namespace korvala

@@ -8,6 +8,8 @@
 #include "platform/preferences.h"
 #include "shell/demo_source.h"
 #include "shell/shell_routes.h"
+#include "ui/app_dialogs.h"
+#include "ui/download_list.h"
 #include "ui/key_navigation.h"
 #include "ui/navigator.h"
 
@@ -15,6 +17,7 @@
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQmlNetworkAccessManagerFactory>
 #include <QQuickItem>
@@ -22,6 +25,8 @@
 #include <QQuickView>
 #include <QScreen>
 #include <QStandardPaths>
+
+#include <qcoro/qcorotask.h>
 
 #include <clocale>
 #include <cmath>
@@ -54,6 +59,45 @@ public:
 private:
     HttpClientFactory* m_http;
     QString m_cacheDir;
+};
+
+// Closing the window while downloads run asks first, as the exit dialog does:
+// quitting stops them and leaves nothing of them.
+class CloseGuard : public QObject {
+public:
+    CloseGuard(QWindow* window, AppContext* context) : QObject(window), m_context(context) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Close || m_confirmed || m_context->downloads()->running() == 0)
+            return QObject::eventFilter(watched, event);
+        event->ignore();
+        if (!m_asking) {
+            QCoro::Task<> asked = ask();
+            Q_UNUSED(asked); // it quits by itself on yes
+        }
+        return true;
+    }
+
+private:
+    QCoro::Task<> ask() {
+        QPointer<CloseGuard> self(this);
+        m_asking = true;
+        const bool yes = co_await _confirmExitApp(m_context);
+        if (!self)
+            co_return;
+        m_asking = false;
+        if (yes) {
+            m_confirmed = true;
+            m_context->quitApp();
+        }
+    }
+
+    AppContext* m_context;
+    bool m_asking = false;
+    bool m_confirmed = false;
 };
 
 // The interface is never a television on the desktop; the shortest side is
@@ -139,6 +183,7 @@ AppContext* createApplication(QQuickView* view, const AppOptions& options) {
     if (view->status() != QQuickView::Ready || !root)
         return nullptr;
     new KeyNavigation(view, context);
+    new CloseGuard(view, context);
     if (!options.demo) {
         context->restart();
         return context;

@@ -1,7 +1,9 @@
 #include "shell/shell_routes.h"
 
 #include "browse/dashboard_screen.h"
+#include "browse/downloads_screen.h"
 #include "browse/global_search_screen.h"
+#include "browse/guide_grid_screen.h"
 #include "browse/main_content_screen.h"
 #include "browse/vod_download.h"
 #include "catalogue/request_headers.h"
@@ -106,6 +108,16 @@ VodDownloader* ShellRoutes::downloader() {
 
 void ShellRoutes::openDownload(const QString& name, const ChannelEntry& entry) {
     downloader()->_downloadVodToDisk(name, entry.url(), streamRequestHeaders(entry, kUserAgent));
+}
+
+void ShellRoutes::openGuideGrid(const Catalogue& catalogue) {
+    m_context->navigator()->push(new GuideGridScreen(m_context, catalogue));
+}
+
+void ShellRoutes::openDownloads() {
+    // Made here too, so that the list's buttons reach a downloader.
+    downloader();
+    m_context->navigator()->push(new DownloadsScreen(m_context));
 }
 
 } // namespace korvala

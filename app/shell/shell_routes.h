@@ -30,6 +30,8 @@ public:
     void openLanguage() override;
     void openGuide(const QString& tvgId, const QString& name, const QString& logo) override;
     void openDownload(const QString& name, const ChannelEntry& entry) override;
+    void openDownloads() override;
+    void openGuideGrid(const Catalogue& catalogue) override;
 
     // The downloads of this run (made at the first download).
     VodDownloader* downloader();

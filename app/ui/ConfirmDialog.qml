@@ -28,6 +28,7 @@ AppDialog {
             wrapMode: Text.WordWrap
         }
         Label {
+            objectName: "confirmText"
             text: dialog.state.text
             textFormat: Text.PlainText
             color: Theme.textMuted

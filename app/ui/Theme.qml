@@ -24,7 +24,7 @@ QtObject {
         "audiotrack": 0xe3a1, "music_note": 0xe405, "crop": 0xe3be, "crop_free": 0xe3c2, "aspect_ratio": 0xe85b,
         "lock": 0xe897, "backspace": 0xe14a, "arrow_back": 0xe5c4, "visibility": 0xe8f4,
         "visibility_off": 0xe8f5, "search": 0xe8b6, "settings": 0xe8b8, "person": 0xe7fd,
-        "live_tv": 0xe639, "local_movies": 0xe54d, "video_library": 0xe04a, "qr_code": 0xef6b,
+        "event_note": 0xe616, "live_tv": 0xe639, "local_movies": 0xe54d, "video_library": 0xe04a, "qr_code": 0xef6b,
         "delete": 0xe872, "edit": 0xe3c9, "grid_view": 0xe9b0, "favorite": 0xe87d,
         "history": 0xe889, "folder_open": 0xe2c8, "play_arrow": 0xe037, "error_outline": 0xe001,
         "refresh": 0xe5d5, "logout": 0xe9ba, "account_circle": 0xe853, "tv": 0xe333,

@@ -40,6 +40,7 @@ AppContext::AppContext(const AppOptions& options, QObject* parent)
     m_session->guide().setTexts(m_i18n);
     m_navigator = new Navigator(this);
     m_dialogs = new DialogHost(this);
+    m_downloads = new DownloadList(this, this);
     // A write that fails shows up at once; screens that must stay on failure
     // check savePreferences() themselves.
     connect(m_prefs, &Preferences::writeFailed, this,

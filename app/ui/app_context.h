@@ -5,6 +5,7 @@
 #include "platform/install_settings.h"
 #include "platform/network_interfaces.h"
 #include "ui/dialog_host.h"
+#include "ui/download_list.h"
 #include "ui/navigator.h"
 #include "ui/player.h"
 #include "ui/routes.h"
@@ -62,6 +63,8 @@ class AppContext : public QObject {
     // back through their screen's goBack() and forward through the routes.
     Q_PROPERTY(korvala::Navigator* navigator READ navigator CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)
+    // The downloads of this run, for the progress chip and the downloads list.
+    Q_PROPERTY(korvala::DownloadList* downloads READ downloads CONSTANT)
 public:
     explicit AppContext(const AppOptions& options, QObject* parent = nullptr);
     ~AppContext() override;
@@ -92,6 +95,7 @@ public:
     EpgService& epg() const;
     Navigator* navigator() const { return m_navigator; }
     DialogHost* dialogs() const { return m_dialogs; }
+    DownloadList* downloads() const { return m_downloads; }
     Routes& routes() const { return *m_routes; }
     void setRoutes(std::unique_ptr<Routes> routes);
     // Makes the video players of the screens (set by the shell, or a test).
@@ -133,6 +137,7 @@ private:
     ProfileSession* m_session = nullptr;
     Navigator* m_navigator = nullptr;
     DialogHost* m_dialogs = nullptr;
+    DownloadList* m_downloads = nullptr;
     std::unique_ptr<Routes> m_routes;
     std::unique_ptr<PlayerFactory> m_players;
 };

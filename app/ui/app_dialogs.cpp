@@ -22,6 +22,12 @@ QCoro::Task<bool> askYesNo(AppContext* context, QString title, QString text, boo
 }
 
 QCoro::Task<bool> _confirmExitApp(AppContext* context, bool yesFocused) {
+    // Quitting stops the downloads that still run: the question says so, and
+    // "no" holds the focus whatever the caller prefers.
+    const int running = context->downloads()->running();
+    if (running > 0)
+        return askYesNo(context, context->t(QStringLiteral("exit_app")),
+                        context->t(QStringLiteral("exit_app_downloads")).arg(running), false);
     return askYesNo(context, context->t(QStringLiteral("exit_app")),
                     context->t(QStringLiteral("exit_app_confirm")), yesFocused);
 }

@@ -61,7 +61,8 @@ QCoro::Task<DialogResult<bool>> confirm(DialogHost* dialogs, ConfirmOptions opti
 // true only for yes.
 QCoro::Task<bool> askYesNo(AppContext* context, QString title, QString text, bool yesFocused = false);
 
-// "Exit the app?" with no and a red yes; true only for yes.
+// "Exit the app?" with no and a red yes; true only for yes. With downloads
+// running it says that quitting stops them, and "no" has the focus.
 QCoro::Task<bool> _confirmExitApp(AppContext* context, bool yesFocused = false);
 
 } // namespace korvala

@@ -49,11 +49,16 @@ public:
     virtual void openLanguage() = 0;
     // Today's programmes of one channel (its guide id, name and logo address).
     virtual void openGuide(const QString& tvgId, const QString& name, const QString& logo) = 0;
-    // Saves a film or an episode to the downloads folder: its own progress
-    // dialog, then a note on whichever screen is in front. name is the entry's
+    // Saves a film or an episode to the downloads folder in the background:
+    // a row of the downloads list (and the progress chip) while it runs, then
+    // a note on whichever screen is in front. name is the entry's
     // `name` ("video" when it has none); the request goes to the entry's
     // address with the entry's request headers.
     virtual void openDownload(const QString& name, const ChannelEntry& entry) = 0;
+    // The downloads of this run, with their progress, cancel and "open folder".
+    virtual void openDownloads() = 0;
+    // The programme guide of the catalogue's live channels as a grid.
+    virtual void openGuideGrid(const Catalogue& catalogue) = 0;
 };
 
 } // namespace korvala

@@ -11,7 +11,8 @@ target_sources(app PRIVATE
   ui/list_keys.h ui/list_keys.cpp
   ui/tv_input.h ui/tv_input.cpp
   ui/player.h ui/player.cpp
-  ui/now_next.h ui/now_next.cpp)
+  ui/now_next.h ui/now_next.cpp
+  ui/download_list.h ui/download_list.cpp)
 
 set_source_files_properties(ui/Theme.qml ui/PlayTime.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
 qt_target_qml_sources(app QML_FILES
@@ -32,7 +33,9 @@ qt_target_qml_sources(app QML_FILES
   ui/AccountIconButton.qml
   ui/TabChip.qml
   ui/ClockText.qml
-  ui/TvInputOverlay.qml)
+  ui/TvInputOverlay.qml
+  ui/DownloadChip.qml
+  ui/EditorField.qml)
 
 # The Material Icons font travels inside the library.
 set(korvala_icon_font /usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf)

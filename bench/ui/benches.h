@@ -19,6 +19,7 @@ int scrollBench(const QStringList& args);
 int playerBench(const QStringList& args);
 int cpuBench(const QStringList& args);
 int previewWalkBench(const QStringList& args);
+int guideGridBench(const QStringList& args);
 int searchBench(const QStringList& args);
 int postersBench(const QStringList& args);
 int multiViewBench(const QStringList& args);

@@ -5,6 +5,7 @@
 //   korvala-bench-ui player [--rounds 7] [--limit 30]  (seconds a start may take)
 //   korvala-bench-ui preview-walk [--rows 10]  (focus → the next row's preview, one player against a new one)
 //   korvala-bench-ui cpu [--seconds 15]
+//   korvala-bench-ui guide-grid [--channels 3000] [--hold 5]  (the guide grid: opening, held keys, delegates)
 //   korvala-bench-ui search --playlist FILE [--typed TEXT] [--queries a,ab,...] [--rounds 3]
 //   korvala-bench-ui posters [--titles 300]
 //   korvala-bench-ui multiview [--seconds 15]
@@ -102,6 +103,8 @@ int main(int argc, char** argv) {
         return bench::scrollBench(args);
     if (which == QLatin1String("player"))
         return bench::playerBench(args);
+    if (which == QLatin1String("guide-grid"))
+        return bench::guideGridBench(args);
     if (which == QLatin1String("preview-walk"))
         return bench::previewWalkBench(args);
     if (which == QLatin1String("cpu"))
@@ -116,8 +119,9 @@ int main(int argc, char** argv) {
         return bench::zapBench(args);
     if (which == QLatin1String("refresh"))
         return bench::refreshBench(args);
-    std::fprintf(stderr,
-                 "usage: korvala-bench-ui "
-                 "browser|scroll|player|preview-walk|cpu|search|posters|multiview|zap|refresh [options]\n");
+    std::fprintf(
+        stderr,
+        "usage: korvala-bench-ui "
+        "browser|scroll|player|preview-walk|guide-grid|cpu|search|posters|multiview|zap|refresh [options]\n");
     return 2;
 }

@@ -22,3 +22,8 @@ korvala_test(tst_preview_picture_view SOURCES browse/tst_preview_picture_view.cp
 set_tests_properties(tst_preview_picture_view PROPERTIES FIXTURES_REQUIRED korvala_lab)
 korvala_test(tst_plain_text_view SOURCES browse/tst_plain_text_view.cpp LABELS browse DISPLAY)
 korvala_test(tst_search_matching SOURCES browse/tst_search_matching.cpp LABELS browse)
+korvala_test(tst_browser_bad_input_view SOURCES browse/tst_browser_bad_input_view.cpp LABELS browse lab DISPLAY TIMEOUT 300)
+set_tests_properties(tst_browser_bad_input_view PROPERTIES FIXTURES_REQUIRED korvala_lab)
+korvala_test(tst_guide_grid_screen SOURCES browse/tst_guide_grid_screen.cpp LABELS browse)
+korvala_test(tst_guide_grid_view SOURCES browse/tst_guide_grid_view.cpp LABELS browse lab DISPLAY TIMEOUT 600)
+set_tests_properties(tst_guide_grid_view PROPERTIES FIXTURES_REQUIRED korvala_lab)

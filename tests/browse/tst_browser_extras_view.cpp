@@ -54,16 +54,7 @@ class TestBrowserExtrasView : public QObject {
 
     // Opens a browser from the dashboard's tile and waits for its focus.
     static MainContentScreen* openTile(test::AppWindow& w, const char* tile) {
-        if (!QTest::qWaitFor([&] { return w.currentAs<DashboardScreen>() && w.item("dashboardMain"); },
-                             20000))
-            return nullptr;
-        w.item(tile)->forceActiveFocus();
-        w.key(Qt::Key_Return);
-        if (!QTest::qWaitFor(
-                [&] { return w.currentAs<MainContentScreen>() && !w.currentAs<MainContentScreen>()->busy(); },
-                30000))
-            return nullptr;
-        return w.currentAs<MainContentScreen>();
+        return w.openFromDashboard(tile);
     }
 
 private slots:
@@ -173,6 +164,66 @@ private slots:
         w.key(Qt::Key_Right);
         QTRY_VERIFY(w.focusedName().startsWith("continueCell"));
         w.screenshot("browser_continue_grid.png");
+    }
+
+    // A film watched to 40 % by keys: back on the dashboard its row leads the
+    // recently watched at once, with its poster and 40 % of its bar; resuming
+    // from there plays it from where it was, under its own name and poster.
+    void aFilmWatchedShowsOnTheDashboard() {
+        const QString profile = m_lab.http("/m3u/small.m3u").toString();
+        test::AppWindow w({ProfileRecord{"Lab", profile, "58163", "FFC107", "", {}}}, profile,
+                          quickTimeout());
+        QVERIFY(QTest::qWaitForWindowExposed(&w.view));
+        MainContentScreen* films = openTile(w, "movieTile");
+        QVERIFY(films);
+        w.key(Qt::Key_Right);
+        QTRY_VERIFY2(w.focusedName().startsWith("poster"), qPrintable(w.focusedName()));
+        QTRY_VERIFY(films->hasSelectedEntry());
+        const QString name = films->selectedName();
+        const QString poster = films->selectedPoster();
+        QVERIFY(!name.isEmpty());
+
+        w.key(Qt::Key_Return);
+        QTRY_VERIFY(w.currentAs<FullscreenPlayerScreen>());
+        auto* player = w.currentAs<FullscreenPlayerScreen>();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            player->player() && player->player()->hasFrame() && player->player()->duration() > 10, 15000);
+        const double duration = player->player()->duration();
+        player->player()->seekTo(duration * 0.4);
+        QTRY_VERIFY_WITH_TIMEOUT(player->player()->position() >= duration * 0.4, 10000);
+        w.leavePlayer();
+        QTRY_COMPARE(w.currentAs<MainContentScreen>(), films);
+        w.key(Qt::Key_Escape);
+        QTRY_VERIFY(w.currentAs<DashboardScreen>());
+
+        // At once: no reload, no wait for the next start.
+        QTest::qWait(3000);
+        w.screenshot("debug_dashboard.png");
+        QTRY_VERIFY(w.item("historyItem0") && w.item("historyItem0")->isVisible());
+        QQuickItem* item = w.item("historyItem0");
+        QCOMPARE(test::findItem(item, "historyName")->property("text").toString(), name);
+        QQuickItem* mark = test::findItem(item, "progressMark");
+        QVERIFY(mark && mark->isVisible());
+        const auto bars = mark->childItems();
+        QVERIFY(!bars.isEmpty() && mark->width() > 0);
+        const double shown = bars.first()->width() / mark->width();
+        QVERIFY2(shown > 0.37 && shown < 0.5, qPrintable(QString::number(shown)));
+        if (!poster.isEmpty())
+            QCOMPARE(test::findItem(item, "historyLogo")->property("source").toString(), poster);
+        w.screenshot("dashboard_watched_film.png");
+
+        // Resumed from the dashboard: the same name and poster, from 40 %.
+        item->forceActiveFocus();
+        w.key(Qt::Key_Return);
+        QTRY_VERIFY(w.currentAs<FullscreenPlayerScreen>());
+        player = w.currentAs<FullscreenPlayerScreen>();
+        QCOMPARE(player->playList().first().name(), name);
+        if (!poster.isEmpty())
+            QCOMPARE(player->playList().first().logo(), poster);
+        QTRY_VERIFY_WITH_TIMEOUT(player->player() && player->player()->hasFrame(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->player()->position() >= duration * 0.4 - 1, 8000);
+        QTRY_VERIFY(w.item("playerTitle"));
+        QCOMPARE(w.text("playerTitle"), name);
     }
 
     void likesAndPosters() {

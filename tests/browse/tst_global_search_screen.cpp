@@ -6,6 +6,7 @@
 #include "platform/preferences.h"
 #include "playback/fullscreen_player_screen.h"
 #include "support/app_fixture.h"
+#include "support/entries.h"
 #include "ui/app_context.h"
 #include "ui/navigator.h"
 #include "ui/tv_input.h"
@@ -22,11 +23,7 @@ namespace {
 
 ChannelEntry entry(const QString& name, const QString& type,
                    const QString& category = QStringLiteral("Genel")) {
-    return ChannelEntry{{Field::Name, name},
-                        {Field::Url, "http://127.0.0.1:1/" + QString::number(qHash(name + type))},
-                        {Field::Type, type},
-                        {Field::Category, category},
-                        {Field::Logo, ""}};
+    return test::entry(name, type, category);
 }
 
 Catalogue fixtureCatalogue() {

@@ -10,6 +10,7 @@
 #include "playback/favourites.h"
 #include "playback/fullscreen_player_screen.h"
 #include "support/app_fixture.h"
+#include "support/entries.h"
 #include "support/logcapture.h"
 #include "ui/navigator.h"
 #include "ui/routes.h"
@@ -29,12 +30,8 @@ namespace {
 
 ChannelEntry entry(const QString& name, const QString& category, const QString& type, const QString& url = {},
                    const QString& tvgId = {}) {
-    return ChannelEntry{{Field::Name, name},
-                        {Field::TvgId, tvgId},
-                        {Field::Url, url.isEmpty() ? QStringLiteral("http://lab/") + name : url},
-                        {Field::Logo, QString()},
-                        {Field::Category, category},
-                        {Field::Type, type}};
+    return test::entry(name, type, category, url.isEmpty() ? QStringLiteral("http://lab/") + name : url,
+                       tvgId);
 }
 
 Catalogue sampleCatalogue() {

@@ -33,11 +33,7 @@ struct Window : test::AppWindow {
     MainContentScreen* browser() const { return currentAs<MainContentScreen>(); }
     // From the dashboard's main view, the tile or button of that name, then Enter.
     void openFromDashboard(const QString& control) {
-        QTRY_VERIFY(currentAs<DashboardScreen>() && item("dashboardMain"));
-        qobject_cast<QQuickItem*>(item(control))->forceActiveFocus();
-        key(Qt::Key_Return);
-        QTRY_VERIFY(browser());
-        QTRY_VERIFY(!browser()->busy());
+        QVERIFY(test::AppWindow::openFromDashboard(control));
         QTRY_VERIFY(focusedName().startsWith("category"));
     }
     void back() {

@@ -97,13 +97,8 @@ private slots:
             QCOMPARE(w.item("infoName")->property("text").toString(), browser->selectedName());
         };
         const auto openFromDashboard = [&](const char* tile) -> MainContentScreen* {
-            w.item(tile)->forceActiveFocus();
-            w.key(Qt::Key_Return);
-            if (!QTest::qWaitFor([&] { return w.currentAs<MainContentScreen>() != nullptr; }, 10000))
-                return nullptr;
-            auto* browser = w.currentAs<MainContentScreen>();
-            (void)QTest::qWaitFor([&] { return !browser->busy() && focusedName().startsWith("category"); },
-                                  10000);
+            MainContentScreen* browser = w.openFromDashboard(tile);
+            (void)QTest::qWaitFor([&] { return focusedName().startsWith("category"); }, 10000);
             return browser;
         };
 

@@ -10,6 +10,7 @@
 #include "support/localhttpserver.h"
 #include "ui/app_context.h"
 #include "ui/dialog_host.h"
+#include "ui/download_list.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -71,34 +72,36 @@ struct Launch {
 struct Fixture : test::AppFixture {
     QString downloads;
     QList<Launch> launched;
-    QPointer<DownloadState> dialog;
-    QList<int> percents;      // every percentage the dialog showed
-    bool everUnknown = false; // the dialog showed t("downloading") under a moving bar
-    QStringList unknownTexts;
-    std::function<void(DownloadState*)> onDialog;
+    int id = 0;               // the last download's row in the downloads list
+    QList<int> percents;      // every percentage its row showed
+    QStringList unknownTexts; // what the row showed while the size was unknown
+    std::function<void(DownloadList*, int)> onStart;
 
     explicit Fixture(AppOptions options = {}, const QString& downloadsFolder = {}, bool noFolder = false)
         : test::AppFixture(withDesktop(options, downloadsFolder, noFolder, this)) {
         downloads = downloadsFolder.isEmpty() ? dir.path() + "/Downloads" : downloadsFolder;
-        answer = [this](DialogState* state) {
-            auto* download = qobject_cast<DownloadState*>(state);
-            if (!download)
+        DownloadList* list = context->downloads();
+        QObject::connect(list, &QAbstractItemModel::rowsInserted, list, [this, list] {
+            id = list->idAt(0);
+            unknownTexts << text();
+            if (onStart)
+                onStart(list, id);
+        });
+        QObject::connect(list, &QAbstractItemModel::dataChanged, list, [this, list](const QModelIndex& at) {
+            const DownloadList::Item* item = list->item(id);
+            if (at.row() != list->rowOf(id) || !item || item->state != DownloadList::State::Running)
                 return;
-            dialog = download;
-            if (!download->hasProgress()) {
-                everUnknown = true;
-                unknownTexts << download->progressText();
-            }
-            QObject::connect(download, &DownloadState::progressChanged, download, [this, download] {
-                if (download->hasProgress())
-                    percents << download->percent();
-                else
-                    unknownTexts << download->progressText();
-            });
-            if (onDialog)
-                onDialog(download);
-        };
+            if (item->percent >= 0)
+                percents << item->percent;
+            else
+                unknownTexts << text();
+        });
     }
+    QString text() const {
+        DownloadList* list = context->downloads();
+        return list->data(list->index(list->rowOf(id)), DownloadList::ProgressTextRole).toString();
+    }
+    const DownloadList::Item* item() const { return context->downloads()->item(id); }
     static AppOptions withDesktop(AppOptions o, const QString& folder, bool noFolder, Fixture* self) {
         o.desktop.downloadsFolder = [self, folder, noFolder] {
             return noFolder ? QString() : folder.isEmpty() ? self->dir.path() + "/Downloads" : folder;
@@ -242,20 +245,33 @@ void TestVodDownload::downloads() {
     }
     Fixture f(options, folder, special == "nofolder");
     if (special == "cancel") {
-        f.onDialog = [](DownloadState* state) {
-            // Once a few bytes are in, or while the headers are awaited.
-            QObject::connect(state, &DownloadState::progressChanged, state, [state] {
-                if (state->percent() >= 2)
-                    state->cancel();
+        f.onStart = [](DownloadList* list, int id) {
+            // Once a few bytes are in, or while the headers are awaited: the
+            // list's cancel button.
+            QObject::connect(list, &QAbstractItemModel::dataChanged, list, [list, id] {
+                const DownloadList::Item* item = list->item(id);
+                if (item && item->state == DownloadList::State::Running && item->percent >= 2)
+                    list->cancel(list->rowOf(id));
             });
-            QTimer::singleShot(500, state, [state] {
-                if (!state->hasProgress())
-                    state->cancel();
+            QTimer::singleShot(500, list, [list, id] {
+                const DownloadList::Item* item = list->item(id);
+                if (item && item->state == DownloadList::State::Running && item->percent < 0)
+                    list->cancel(list->rowOf(id));
             });
         };
     }
     QVERIFY(f.download("Film", m_lab.http(path)));
-    QVERIFY(!f.dialog || f.dialog->isFinished()); // closed
+    // The row tells the outcome as the note does.
+    QVERIFY(f.item());
+    const DownloadList::State ended = f.item()->state;
+    QCOMPARE(ended, note == "green" ? DownloadList::State::Done
+                    : note == "red" ? DownloadList::State::Failed
+                                    : DownloadList::State::Cancelled);
+    QCOMPARE(f.context->downloads()->running(), 0);
+    if (note == "green")
+        QCOMPARE(f.item()->detail, file);
+    if (note == "red")
+        QCOMPARE(f.context->t("download_error") + ": " + f.item()->detail, f.redNote());
 
     if (special == "nofolder") {
         QVERIFY(!QDir(f.folder()).exists());
@@ -288,7 +304,6 @@ void TestVodDownload::downloads() {
     }
 
     if (special == "unknown") {
-        QVERIFY(f.everUnknown);
         QVERIFY(f.percents.isEmpty());
         QVERIFY(!f.unknownTexts.isEmpty());
         for (const QString& text : f.unknownTexts)

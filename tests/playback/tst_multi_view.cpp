@@ -7,6 +7,7 @@
 #include "playback/fullscreen_player_screen.h"
 #include "playback/multi_view_screen.h"
 #include "support/app_fixture.h"
+#include "support/entries.h"
 #include "support/fake_player.h"
 #include "support/logcapture.h"
 #include "ui/navigator.h"
@@ -20,8 +21,7 @@ using Field = ChannelEntry::Field;
 namespace {
 
 ChannelEntry entry(const QString& name, const QString& type, const QString& url, const QString& category) {
-    return ChannelEntry{
-        {Field::Name, name}, {Field::Url, url}, {Field::Category, category}, {Field::Type, type}};
+    return test::entry(name, type, category, url);
 }
 
 Catalogue catalogue() {

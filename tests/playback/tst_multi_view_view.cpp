@@ -8,6 +8,7 @@
 #include "playback/mpv_player.h"
 #include "playback/multi_view_screen.h"
 #include "support/app_fixture.h"
+#include "support/entries.h"
 #include "support/labserver.h"
 #include "support/testsupport.h"
 #include "ui/app_context.h"
@@ -24,8 +25,7 @@ using Field = ChannelEntry::Field;
 namespace {
 
 ChannelEntry entry(const QString& name, const QString& type, const QString& url, const QString& category) {
-    return ChannelEntry{
-        {Field::Name, name}, {Field::Url, url}, {Field::Category, category}, {Field::Type, type}};
+    return test::entry(name, type, category, url);
 }
 
 QPoint centreOf(QQuickItem* item) {
@@ -117,9 +117,15 @@ void TestMultiViewView::slotsPlayAndOnlyTheActiveOneIsHeard() {
     QCOMPARE(s->activeSlot(), 1);
     QTRY_COMPARE(volumes(s, 2), (QList<int>{0, 100}));
 
-    // Four slots; a press on slot 2 activates it; its speaker mutes it.
-    QTest::mouseClick(&w.view, Qt::LeftButton, {}, centreOf(w.item("slotCount4")));
+    // Four slots, by keys: up from the slots to the bar, along it to "4".
+    w.key(Qt::Key_Up);
+    QTRY_VERIFY2(w.focusedName().startsWith("slotCount"), qPrintable(w.focusedName()));
+    if (w.focusedName() == "slotCount2")
+        w.key(Qt::Key_Right);
+    QCOMPARE(w.focusedName(), "slotCount4");
+    w.key(Qt::Key_Return);
     QTRY_COMPARE(s->slotCount(), 4);
+    // A press on slot 2 activates it; its speaker mutes it.
     s->setSlotEntry(2, catalogue().channels.at(2));
     s->setSlotEntry(3, catalogue().channels.at(3));
     QVERIFY(plays(s, 2));

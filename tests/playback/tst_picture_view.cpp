@@ -6,6 +6,7 @@
 #include "playback/fullscreen_player_screen.h"
 #include "playback/multi_view_screen.h"
 #include "support/app_fixture.h"
+#include "support/entries.h"
 #include "support/labserver.h"
 #include "support/picture_check.h"
 #include "support/testsupport.h"
@@ -25,8 +26,7 @@ using Field = ChannelEntry::Field;
 namespace {
 
 ChannelEntry entry(const QString& name, const QString& type, const QString& url) {
-    return ChannelEntry{
-        {Field::Name, name}, {Field::Url, url}, {Field::Category, "Lab"}, {Field::Type, type}};
+    return test::entry(name, type, "Lab", url);
 }
 
 // Letters and digits only, lower case: the recogniser may read quotes and

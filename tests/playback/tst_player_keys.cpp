@@ -10,6 +10,7 @@
 #include "playback/player_menus.h"
 #include "playback/watch_history.h"
 #include "support/app_fixture.h"
+#include "support/entries.h"
 #include "support/fake_player.h"
 #include "support/logcapture.h"
 #include "ui/navigator.h"
@@ -25,8 +26,7 @@ namespace {
 
 ChannelEntry entry(const QString& name, const QString& type, const QString& url,
                    const QString& category = "Kat") {
-    return ChannelEntry{{Field::Name, name},      {Field::TvgId, QString()},   {Field::Url, url},
-                        {Field::Logo, QString()}, {Field::Category, category}, {Field::Type, type}};
+    return test::entry(name, type, category, url);
 }
 
 QList<ChannelEntry> channels(int n, const QString& type = "Live", const QString& category = "Haber") {

@@ -9,6 +9,7 @@
 #include "playback/favourites.h"
 #include "playback/fullscreen_player_screen.h"
 #include "support/app_fixture.h"
+#include "support/entries.h"
 #include "support/labserver.h"
 #include "ui/app_context.h"
 #include "ui/dialog_host.h"
@@ -26,8 +27,7 @@ namespace {
 
 ChannelEntry entry(const QString& name, const QString& type, const QString& url, const QString& category,
                    const QString& tvgId = {}) {
-    return ChannelEntry{{Field::Name, name},      {Field::TvgId, tvgId},       {Field::Url, url},
-                        {Field::Logo, QString()}, {Field::Category, category}, {Field::Type, type}};
+    return test::entry(name, type, category, url, tvgId);
 }
 
 void click(test::AppWindow& w, const QString& name) {
@@ -42,7 +42,7 @@ void showOverlays(test::AppWindow& w, FullscreenPlayerScreen* screen) {
     if (!screen->overlaysVisible())
         QTest::mouseClick(&w.view, Qt::LeftButton, {}, QPoint(500, 300));
     QTRY_VERIFY(screen->overlaysVisible());
-    QTest::qWait(350);
+    QVERIFY(w.waitShown("backButton"));
 }
 
 } // namespace
@@ -392,7 +392,7 @@ private slots:
         w.key(Qt::Key_Back);
         QTRY_VERIFY(screen->categoryPanelOpen());
         QTRY_COMPARE(w.focusedName(), "panelCategory0");
-        QTest::qWait(300); // the panel's fade-in
+        QVERIFY(w.waitShown("categoryPanel"));
         w.key(Qt::Key_Return);
         QTRY_VERIFY(screen->channelPanelOpen());
         QTRY_COMPARE(w.focusedName(), "panelChannel0");
@@ -403,10 +403,10 @@ private slots:
         w.key(Qt::Key_Back);
         QTRY_VERIFY(screen->categoryPanelOpen());
         QTRY_COMPARE(w.focusedName(), "panelCategory0");
-        QTest::qWait(300);
+        QVERIFY(w.waitShown("categoryPanel"));
         w.key(Qt::Key_Return);
         QTRY_COMPARE(w.focusedName(), "panelChannel0");
-        QTest::qWait(300); // the channel panel's fade-in
+        QVERIFY(w.waitShown("channelPanel"));
         w.key(Qt::Key_Return);
         QTRY_VERIFY(!screen->categoryPanelOpen());
         QTRY_VERIFY_WITH_TIMEOUT(screen->player() && screen->player()->hasFrame(), 15000);

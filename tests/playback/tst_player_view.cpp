@@ -13,6 +13,7 @@
 #include "playback/watch_history.h"
 #include "profiles/profile_store.h"
 #include "support/app_fixture.h"
+#include "support/entries.h"
 #include "support/labserver.h"
 #include "support/testsupport.h"
 #include "ui/app_context.h"
@@ -34,8 +35,7 @@ using Field = ChannelEntry::Field;
 namespace {
 
 ChannelEntry entry(const QString& name, const QString& type, const QString& url) {
-    return ChannelEntry{{Field::Name, name},      {Field::TvgId, QString()}, {Field::Url, url},
-                        {Field::Logo, QString()}, {Field::Category, "Lab"},  {Field::Type, type}};
+    return test::entry(name, type, "Lab", url);
 }
 
 AppOptions quickTimeout(bool tv = false) {

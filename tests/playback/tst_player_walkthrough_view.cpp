@@ -14,6 +14,7 @@
 #include "playback/favourites.h"
 #include "playback/fullscreen_player_screen.h"
 #include "support/app_fixture.h"
+#include "support/entries.h"
 #include "support/labserver.h"
 #include "ui/app_context.h"
 #include "ui/dialog_host.h"
@@ -34,8 +35,7 @@ namespace {
 
 ChannelEntry entry(const QString& name, const QString& type, const QString& url, const QString& category,
                    const QString& tvgId = {}) {
-    return ChannelEntry{{Field::Name, name},      {Field::TvgId, tvgId},       {Field::Url, url},
-                        {Field::Logo, QString()}, {Field::Category, category}, {Field::Type, type}};
+    return test::entry(name, type, category, url, tvgId);
 }
 
 enum class Stage { Film, Live, TvFilm };

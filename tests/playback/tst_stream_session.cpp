@@ -7,6 +7,7 @@
 #include "platform/preferences.h"
 #include "playback/stream_session.h"
 #include "support/app_fixture.h"
+#include "support/entries.h"
 #include "support/fake_player.h"
 
 #include <QSignalSpy>
@@ -20,7 +21,7 @@ using Kind = StreamFailure::Kind;
 namespace {
 
 ChannelEntry entry(const QString& type, const QString& url = QStringLiteral("http://lab/stream")) {
-    return ChannelEntry{{Field::Name, QStringLiteral("Kanal")}, {Field::Url, url}, {Field::Type, type}};
+    return test::entry(QStringLiteral("Kanal"), type, QStringLiteral("Genel"), url);
 }
 
 AppOptions withClock(FixedClock* clock) {

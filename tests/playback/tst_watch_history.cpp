@@ -7,6 +7,7 @@
 #include "playback/watch_history.h"
 #include "profiles/profile_store.h"
 #include "support/app_fixture.h"
+#include "support/entries.h"
 #include "support/testsupport.h"
 
 #include <QFile>
@@ -26,12 +27,8 @@ QString film(int n) {
 }
 
 ChannelEntry entry(const QString& url, const QString& type = typeMovie()) {
-    return ChannelEntry{{Field::Name, "Film " + url.section('/', -1)},
-                        {Field::Url, url},
-                        {Field::Logo, "http://127.0.0.1:8080/logo.png"},
-                        {Field::Category, "Aksiyon"},
-                        {Field::Type, type},
-                        {Field::TvgName, ""}};
+    return test::entry("Film " + url.section('/', -1), type, "Aksiyon", url, {},
+                       "http://127.0.0.1:8080/logo.png");
 }
 
 QJsonObject record(const QString& plainUrl, bool withHash = true) {

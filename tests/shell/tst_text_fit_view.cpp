@@ -70,9 +70,10 @@ private slots:
         QTest::addColumn<QString>("screen");
         // The screens covered, each reached through the routes from the
         // dashboard of the lab's small playlist.
-        const QStringList screens = {
-            "dashboard",       "live",           "films",    "series",  "favourites", "search", "settings",
-            "player settings", "guide settings", "language", "account", "editor",     "guide",  "multi-view"};
+        const QStringList screens = {"dashboard",      "live",       "films",    "series",
+                                     "favourites",     "search",     "settings", "player settings",
+                                     "guide settings", "language",   "account",  "editor",
+                                     "guide",          "multi-view", "downloads"};
         for (const char* language : {"tr", "en", "de"}) {
             for (const QString& screen : screens)
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(language, screen)))
@@ -116,6 +117,8 @@ private slots:
             routes.openGuide("trt1.tr", "TRT 1 HD", {});
         else if (screen == "multi-view")
             routes.openMultiView(catalogue);
+        else if (screen == "downloads")
+            routes.openDownloads();
         // Settled: transitions over, lists laid out, the guide read.
         QTest::qWait(1500);
         const QImage shot = w.view.grabWindow();

@@ -119,7 +119,6 @@ void TestViews::everyDialogOpensInTheRealLayer() {
     showAndDismiss(w, single);
     showAndDismiss(w, new PersonalizationState(w.context, {}));
     showAndDismiss(w, new FilePickState);
-    showAndDismiss(w, new DownloadState("Film", "downloading"));
     showAndDismiss(w, new ProfileEditState(w.context, profile("http://127.0.0.1:9/a.m3u", _hashPin("1234"))));
 }
 
@@ -156,6 +155,7 @@ void TestViews::everyScreenOpensThroughTheRoutes() {
         {"EpgSettingsScreen", [&] { routes.openEpgSettings(); }},
         {"LanguageScreen", [&] { routes.openLanguage(); }},
         {"EpgGuideScreen", [&] { routes.openGuide("trt1.tr", "TRT 1", {}); }},
+        {"DownloadsScreen", [&] { routes.openDownloads(); }},
         {"StartupDecider", [&] { routes.openStartup(); }},
     };
     auto* stack = w.view.rootObject()->findChild<QQuickItem*>("screenStack");

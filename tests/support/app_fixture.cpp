@@ -1,5 +1,7 @@
 #include "support/app_fixture.h"
 
+#include "browse/dashboard_screen.h"
+#include "browse/main_content_screen.h"
 #include "platform/preferences.h"
 #include "playback/fullscreen_player_screen.h"
 #include "shell/application.h"
@@ -112,6 +114,34 @@ void AppWindow::leavePlayer() {
     const QPointF centre = back->mapToScene(QPointF(back->width() / 2, back->height() / 2));
     QTest::mouseClick(&view, Qt::LeftButton, {}, centre.toPoint());
     QTRY_VERIFY(!currentAs<FullscreenPlayerScreen>());
+}
+
+MainContentScreen* AppWindow::openFromDashboard(const QString& tile, int timeoutMs) {
+    if (!QTest::qWaitFor(
+            [&] { return currentAs<DashboardScreen>() && item(QStringLiteral("dashboardMain")); }, timeoutMs))
+        return nullptr;
+    QQuickItem* control = item(tile);
+    if (!control)
+        return nullptr;
+    control->forceActiveFocus();
+    key(Qt::Key_Return);
+    MainContentScreen* browser = nullptr;
+    const bool there = QTest::qWaitFor(
+        [&] {
+            browser = currentAs<MainContentScreen>();
+            return browser && !browser->busy() && !focusedName().isEmpty();
+        },
+        timeoutMs);
+    return there ? browser : nullptr;
+}
+
+bool AppWindow::waitShown(const QString& name, int timeoutMs) const {
+    return QTest::qWaitFor(
+        [&] {
+            QQuickItem* i = item(name);
+            return i && i->isVisible() && i->opacity() == 1.0;
+        },
+        timeoutMs);
 }
 
 void AppWindow::screenshot(const QString& name) {

@@ -16,6 +16,7 @@ class QQuickItem;
 
 namespace korvala {
 class DialogState;
+class MainContentScreen;
 class Screen;
 } // namespace korvala
 
@@ -61,6 +62,13 @@ public:
     void type(const QString& text);
     void key(Qt::Key key, int times = 1);
     void screenshot(const QString& name);
+    // From the dashboard (waited for) through one of its tiles ("liveTile",
+    // "movieTile", "seriesTile", "favouritesButton") by keys, to the browser
+    // with its work done and the categories focused; null when it did not get there.
+    MainContentScreen* openFromDashboard(const QString& tile, int timeoutMs = 30000);
+    // Waits until the named item is shown in full (its fade-in over); false
+    // after timeoutMs.
+    bool waitShown(const QString& name, int timeoutMs = 5000) const;
     // Leaves the full-screen player as a desktop user does: a click on the
     // picture shows the overlays, then a click on their back button. (Back
     // with the overlays shown opens the category panel when there is one.)

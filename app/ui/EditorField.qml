@@ -3,10 +3,11 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Korvala
 
-// A text field of the profile editor: its label inside (the placeholder while
-// empty, unless the field shows an example there; a small title above the text
-// once it holds some), small grey icon at the start, dark fill, amber border
-// while focused, an optional button at the end.
+// A text field of the forms (profile editor, guide settings): its label
+// inside (the placeholder while empty, unless the field shows an example
+// there; a small title above the text once it holds some), small grey icon at
+// the start, dark fill, amber border while focused, an optional button at the
+// end.
 TextField {
     id: field
 
