@@ -197,8 +197,6 @@ private slots:
         QTRY_VERIFY(w.currentAs<DashboardScreen>());
 
         // At once: no reload, no wait for the next start.
-        QTest::qWait(3000);
-        w.screenshot("debug_dashboard.png");
         QTRY_VERIFY(w.item("historyItem0") && w.item("historyItem0")->isVisible());
         QQuickItem* item = w.item("historyItem0");
         QCOMPARE(test::findItem(item, "historyName")->property("text").toString(), name);

@@ -103,7 +103,9 @@ void TestDownloadView::downloadsInTheBackground() {
         ChannelEntry{{ChannelEntry::Field::Url, m_lab.http("/big/40000000.mkv?rate=4000000").toString()}});
     QTRY_VERIFY(w.visible("browserDownloadChip"));
     QQuickItem* chip = w.item("browserDownloadChip");
-    const auto chipText = [&] { return test::findItem(chip, "downloadChipText")->property("text").toString(); };
+    const auto chipText = [&] {
+        return test::findItem(chip, "downloadChipText")->property("text").toString();
+    };
     QTRY_VERIFY(chipText().startsWith('%') && chipText() != "%0");
     qobject_cast<QQuickItem*>(w.item("poster0"))->forceActiveFocus();
     w.key(Qt::Key_Right);
