@@ -785,8 +785,7 @@ bool MainContentScreen::canOpenGuide() const {
 
 void MainContentScreen::openSelectedGuide() {
     if (canOpenGuide())
-        context()->routes().openGuide(context()->epg().channelFor(*m_selectedEntry), m_selectedEntry->name(),
-                                      m_selectedEntry->logo());
+        context()->routes().openEntryGuide(*m_selectedEntry);
 }
 
 bool MainContentScreen::canDownload() const {
