@@ -317,7 +317,8 @@ QCoro::Task<> EpgService::load(QStringList urls, bool refresh) {
     setUpdated(nowMs);
     setLoaded(true);
     setLoading(false);
-    // A source that failed is named, while the others show.
+    // The guide shows, so no error; a source that failed is still named in
+    // sourceErrors(), and watchers of the error hear of it.
     setError(QString());
     if (!lines.isEmpty())
         emit errorChanged();

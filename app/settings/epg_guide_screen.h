@@ -68,6 +68,8 @@ public:
     void setChannels(const QList<std::pair<QString, QString>>& channels);
     void setFilter(const QString& text);
     void setChosen(const QString& channelId);
+    // The text of row 0, in the interface language.
+    void setAutomaticName(const QString& name) { m_automaticName = name; }
     // The channel id of a row ("" for automatic).
     QString channelAt(int row) const;
 
@@ -85,9 +87,6 @@ private:
     QList<int> m_shown; // indexes into m_all
     QString m_automaticName;
     QString m_chosen;
-
-public:
-    void setAutomaticName(const QString& name) { m_automaticName = name; }
 };
 
 // One channel's programmes of today (from local midnight to the next), built
