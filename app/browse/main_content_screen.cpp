@@ -779,8 +779,9 @@ bool MainContentScreen::selectedIsFavourite() const {
 }
 
 bool MainContentScreen::canOpenGuide() const {
-    return isLive() && m_selectedEntry &&
-           context()->epg().hasData(context()->epg().channelFor(*m_selectedEntry));
+    // Also for a channel the guide does not find: its guide screen is where
+    // the user chooses its guide channel by hand.
+    return isLive() && m_selectedEntry && context()->epg().isLoaded();
 }
 
 void MainContentScreen::openSelectedGuide() {
