@@ -264,7 +264,10 @@ void TestEpgSettingsScreen::severalAddresses() {
 // save and used by the guide's next load.
 void TestEpgSettingsScreen::timeOffsetPerProfile() {
     Settings f;
-    f.context->session().loaded("http://lab/a.m3u", Catalogue(), m_lab.http("/epg/guide.xml").toString());
+    // The playlist's own correction (tvg-shift on #EXTM3U) adds to the user's.
+    Catalogue withShift;
+    withShift.epgShift = "+1";
+    f.context->session().loaded("http://lab/a.m3u", withShift, m_lab.http("/epg/guide.xml").toString());
     f.open();
     QCOMPARE(f.screen->offsetMinutes(), 0);
     f.screen->stepOffset(5);
@@ -277,7 +280,7 @@ void TestEpgSettingsScreen::timeOffsetPerProfile() {
     QCOMPARE(f.screen->offsetText(), QString("−10,5 saat"));
     f.screen->save();
     QVERIFY(test::waitIdle(f.screen, 20000));
-    QCOMPARE(f.context->epg().shift().defaultMs, -630LL * 60 * 1000);
+    QCOMPARE(f.context->epg().shift().defaultMs, (-630LL + 60) * 60 * 1000);
     QVERIFY(f.context->epg().isLoaded());
 
     // Another profile has its own (none); the first keeps it.
