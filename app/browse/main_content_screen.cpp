@@ -805,14 +805,14 @@ bool MainContentScreen::selectedIsFavourite() const {
 }
 
 bool MainContentScreen::canOpenGuide() const {
-    return isLive() && m_selectedEntry &&
-           context()->epg().hasData(context()->epg().channelFor(*m_selectedEntry));
+    // Also for a channel the guide does not find: its guide screen is where
+    // the user chooses its guide channel by hand.
+    return isLive() && m_selectedEntry && context()->epg().isLoaded();
 }
 
 void MainContentScreen::openSelectedGuide() {
     if (canOpenGuide())
-        context()->routes().openGuide(context()->epg().channelFor(*m_selectedEntry), m_selectedEntry->name(),
-                                      m_selectedEntry->logo());
+        context()->routes().openEntryGuide(*m_selectedEntry);
 }
 
 bool MainContentScreen::canDownload() const {

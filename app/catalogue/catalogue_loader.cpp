@@ -238,6 +238,7 @@ QCoro::Task<> CatalogueLoader::fetchPlaylist(QString url, quint64 generation) {
     if (!self || !current(generation))
         co_return;
     m_catalogue.epgUrl = catalogue.epgUrl;
+    m_catalogue.epgShift = catalogue.epgShift;
     addEntries(catalogue.channels);
     setProgress(1.0);
     m_guideAddress = m_catalogue.epgUrl;

@@ -100,6 +100,7 @@ bool writeCatalogueSnapshot(const QString& path, const QString& profileUrl,
     SnapshotWriter out;
     out.reserve(records.data().size() + 4096);
     out.text(snapshot.catalogue.epgUrl);
+    out.text(snapshot.catalogue.epgShift);
     out.text(snapshot.guideAddress);
     out.number(quint32(categories.order().size()));
     for (const detail::SharedCategory* c : categories.order())
@@ -148,6 +149,7 @@ std::optional<CatalogueSnapshot> decode(SnapshotReader& in, const SnapshotInfo& 
     CatalogueSnapshot snapshot;
     snapshot.createdMs = info.createdMs;
     snapshot.catalogue.epgUrl = in.text();
+    snapshot.catalogue.epgShift = in.text();
     snapshot.guideAddress = in.text();
 
     SharedTables tables;

@@ -194,7 +194,8 @@ private:
 // implicitly shared, so a catalogue handed by value to a worker or a screen
 // costs two reference counts.
 struct Catalogue {
-    QString epgUrl;
+    QString epgUrl;   // one guide address or several (url-tvg="a,b")
+    QString epgShift; // the header's tvg-shift: hours for every channel's guide
     QList<ChannelEntry> channels;
 
     // {"epgUrl": ..., "channels": [ ... ]} with every entry's present fields.

@@ -179,8 +179,9 @@ bool mayHoldEpisode(QByteArrayView title) {
 }
 
 // The four attributes read from an #EXTINF line.
-enum Attribute { GroupTitle, TvgName, TvgId, TvgLogo, kAttributeCount };
-constexpr QByteArrayView kAttributeKeys[kAttributeCount] = {"group-title", "tvg-name", "tvg-id", "tvg-logo"};
+enum Attribute { GroupTitle, TvgName, TvgId, TvgLogo, TvgShift, kAttributeCount };
+constexpr QByteArrayView kAttributeKeys[kAttributeCount] = {"group-title", "tvg-name", "tvg-id", "tvg-logo",
+                                                            "tvg-shift"};
 
 // attr(line, key, default) for all four keys in one pass: the text between the
 // quotes after the first key=" of each key, trimmed; `found` is false for a key
@@ -294,6 +295,14 @@ struct M3uParser::Impl {
         // The line is clean already, so cleaning the title only trims it.
         const QByteArrayView title =
             (comma < 0 || comma == line.size() - 1) ? kUnknownTitle : utf8::trimmed(line.sliced(comma + 1));
+        if (found[TvgShift] && !value[TvgShift].isEmpty()) {
+            // The entry's own guide correction, kept in name order with the others.
+            const std::pair<QString, QString> shift{QStringLiteral("tvgShift"),
+                                                    QString::fromUtf8(value[TvgShift])};
+            const auto at = std::lower_bound(others.begin(), others.end(), shift,
+                                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            others.insert(at, shift);
+        }
         const bool longerGuideName =
             tvgName.size() > 0 && tvgName != title && utf8::utf16Length(title) < utf8::utf16Length(tvgName);
         const QByteArrayView typeTitle = longerGuideName ? tvgName : title;
@@ -315,9 +324,15 @@ struct M3uParser::Impl {
                 return false;
             const QByteArrayView clean = cleanLine(line.text, lineScratch);
             if (clean.startsWith(kExtm3u)) {
-                const QRegularExpressionMatch m = _reEpgUrl().match(QString::fromUtf8(clean));
+                const QString header = QString::fromUtf8(clean);
+                const QRegularExpressionMatch m = _reEpgUrl().match(header);
                 if (m.hasMatch())
                     result.epgUrl = m.captured(1).trimmed();
+                static const QRegularExpression shift =
+                    compiledPattern(QStringLiteral(R"re(tvg-shift="([^"]*)")re"));
+                const QRegularExpressionMatch s = shift.match(header);
+                if (s.hasMatch())
+                    result.epgShift = s.captured(1).trimmed();
                 return true;
             }
             pos = line.next;

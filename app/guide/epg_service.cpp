@@ -9,10 +9,13 @@
 
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
+
+#include <cmath>
 
 namespace korvala {
 
@@ -49,10 +52,16 @@ std::optional<ParsedGuide> readSnapshot(const QString& path, const QString& prof
     return guide;
 }
 
-// Runs on the worker: the parse and the conversion to the shape the queries
-// read, so the interface thread only swaps the result in.
-ParsedGuide parseGuide(const QList<QByteArray>& body, const QDateTime& now) {
-    const XmlTvGuide parsed = _parseXmlTv(body, now);
+// Runs on a worker: the parse of one source.
+XmlTvGuide parseSource(const QList<QByteArray>& body, const QDateTime& now, const XmlTvShift& shift) {
+    return _parseXmlTv(body, now, shift);
+}
+
+// Runs on a worker: the sources merged (a channel from the first source that
+// has it) and converted to the shape the queries read, so the interface
+// thread only swaps the result in.
+ParsedGuide mergeSources(const QList<XmlTvGuide>& sources) {
+    const XmlTvGuide parsed = XmlTvGuide::merged(sources);
     ParsedGuide guide;
     Programs& programs = guide.programs;
     programs.reserve(parsed.size());
@@ -70,6 +79,24 @@ ParsedGuide parseGuide(const QList<QByteArray>& body, const QDateTime& now) {
     return guide;
 }
 
+QString emptyReasonKey(XmlTvEmptyReason reason) {
+    switch (reason) {
+    case XmlTvEmptyReason::NoStopTimes:
+        return QStringLiteral("epg_no_stop_times");
+    case XmlTvEmptyReason::OutsideWindow:
+        return QStringLiteral("epg_outside_window");
+    case XmlTvEmptyReason::NotXmlTv:
+    case XmlTvEmptyReason::None:
+        break;
+    }
+    return QStringLiteral("epg_parse_failed");
+}
+
+// A kept guide of several sources is kept under all their addresses.
+QString snapshotAddress(const QStringList& urls) {
+    return urls.join(QLatin1Char('\n'));
+}
+
 void writeSnapshot(const QString& path, const QString& profileUrl, const GuideSnapshot& snapshot) {
     writeGuideSnapshot(path, profileUrl, snapshot);
 }
@@ -80,6 +107,60 @@ GuideNameMatch matchOnWorker(const QList<ChannelEntry>& entries, const GuideName
 
 } // namespace
 
+QStringList splitGuideAddresses(const QString& text) {
+    QStringList out;
+    for (const QString& part : text.split(QRegularExpression(QStringLiteral("[,;\\r\\n]")))) {
+        const QString address = part.trimmed();
+        if (!address.isEmpty() && !out.contains(address))
+            out.append(address);
+    }
+    return out;
+}
+
+std::optional<QString> guideAddressProblem(const QString& address) {
+    const QUrl url(address);
+    if (!url.isValid() || url.scheme().isEmpty())
+        return QStringLiteral("epg_invalid_url");
+    // The network layer would also open file:, qrc: and data: addresses; a
+    // guide address never reads the local disk.
+    const QString scheme = url.scheme().toLower();
+    if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty())
+        return QStringLiteral("epg_bad_scheme");
+    return std::nullopt;
+}
+
+std::optional<qint64> parseTvgShiftMs(const QString& text) {
+    QString number = text.trimmed();
+    number.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (number.startsWith(QLatin1Char('+')))
+        number.remove(0, 1);
+    bool ok = false;
+    const double hours = number.toDouble(&ok);
+    if (!ok || hours < -24 || hours > 24)
+        return std::nullopt;
+    return qint64(std::llround(hours * 3600.0 * 1000.0));
+}
+
+XmlTvShift guideShiftFor(const QList<ChannelEntry>& entries, const QString& headerShift, qint64 offsetMs) {
+    XmlTvShift shift;
+    shift.defaultMs = parseTvgShiftMs(headerShift).value_or(0) + offsetMs;
+    const QString field = QStringLiteral("tvgShift");
+    for (const ChannelEntry& entry : entries) {
+        if (!entry.hasOtherFields() || !entry.contains(field))
+            continue;
+        const std::optional<qint64> own = parseTvgShiftMs(entry.value(field));
+        const QByteArray id = entry.tvgId().toUtf8();
+        if (own && !id.isEmpty() && !shift.byChannelMs.contains(id))
+            shift.byChannelMs.insert(id, *own + offsetMs);
+    }
+    return shift;
+}
+
+struct EpgService::SourceResult {
+    std::optional<XmlTvGuide> guide; // nothing: failed
+    QString error;                   // why, when it failed
+};
+
 // The client belongs to the factory, not to the service: a reply ends (and
 // resumes its load) only while its client lives, and a service deleted
 // mid-load aborts its download first.
@@ -87,15 +168,19 @@ EpgService::EpgService(HttpClientFactory* factory, const Clock* clock, QObject* 
     : QObject(parent), m_factory(factory), m_clock(clock), m_nam(factory->create(factory)) {}
 
 QCoro::Task<> EpgService::loadEpg(QString url) {
-    if (url.isEmpty() || url == m_loadedUrl || m_isLoading)
+    co_await loadEpg(splitGuideAddresses(url));
+}
+
+QCoro::Task<> EpgService::loadEpg(QStringList urls) {
+    if (urls.isEmpty() || urls == m_loadedUrls || m_isLoading)
         co_return;
-    co_await load(std::move(url), false);
+    co_await load(std::move(urls), false);
 }
 
 QCoro::Task<> EpgService::refresh() {
-    if (m_loadedUrl.isEmpty() || m_isLoading)
+    if (m_loadedUrls.isEmpty() || m_isLoading)
         co_return;
-    co_await load(m_loadedUrl, true);
+    co_await load(m_loadedUrls, true);
 }
 
 void EpgService::setSnapshot(const QString& path, const QString& profileUrl) {
@@ -110,7 +195,7 @@ void EpgService::setUpdated(qint64 ms) {
     emit updatedChanged();
 }
 
-QCoro::Task<> EpgService::load(QString url, bool refresh) {
+QCoro::Task<> EpgService::load(QStringList urls, bool refresh) {
     const quint64 generation = m_generation;
     QPointer<EpgService> self(this);
     setLoading(true);
@@ -125,42 +210,60 @@ QCoro::Task<> EpgService::load(QString url, bool refresh) {
         setUpdated(0);
         // The old guide is gone from here on; keeping its address would make a
         // later load of that address a silent no-op. Its host is no longer trusted.
-        m_loadedUrl.clear();
+        m_loadedUrls.clear();
         m_factory->updateAllowedHosts(HttpClientFactory::TrustSource::Guide, {});
     }
 
-    const QUrl address(url);
-    if (!address.isValid() || address.scheme().isEmpty()) {
-        setError(text(QStringLiteral("epg_invalid_url")));
+    // Addresses that are no web address are refused before anything is asked.
+    const bool several = urls.size() > 1;
+    QStringList errors(urls.size());
+    QList<QUrl> addresses(urls.size());
+    QStringList hosts;
+    for (qsizetype i = 0; i < urls.size(); ++i) {
+        if (const std::optional<QString> problem = guideAddressProblem(urls[i])) {
+            logLine(QStringLiteral("[EpgService] Adres reddedildi: ") + sanitizeUrlForLog(urls[i]));
+            errors[i] = text(*problem);
+            continue;
+        }
+        addresses[i] = QUrl(urls[i]);
+        hosts.append(addresses[i].host());
+    }
+    auto sourceLine = [&](qsizetype i) {
+        return several ? text(QStringLiteral("epg_source_failed"))
+                             .arg(i + 1)
+                             .arg(addresses[i].isValid() && !addresses[i].host().isEmpty()
+                                      ? addresses[i].host()
+                                      : sanitizeUrlForLog(urls[i]).left(60),
+                                  errors[i])
+                       : errors[i];
+    };
+    if (hosts.isEmpty()) {
+        QStringList lines;
+        for (qsizetype i = 0; i < urls.size(); ++i)
+            lines.append(sourceLine(i));
+        m_sourceErrors = lines;
+        setError(lines.join(QLatin1Char('\n')));
         setLoading(false);
         co_return;
     }
-    // The network layer would also open file:, qrc: and data: addresses; a
-    // guide address never reads the local disk.
-    const QString scheme = address.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-        logLine(QStringLiteral("[EpgService] Yükleme hatası: desteklenmeyen adres şeması ") + scheme);
-        setError(text(QStringLiteral("epg_load_failed")));
-        setLoading(false);
-        co_return;
-    }
-    // The guide's own host is trusted (its certificate rule) only once its
-    // address is a web address, and only while this guide is the profile's.
-    m_factory->updateAllowedHosts(HttpClientFactory::TrustSource::Guide, {address.host()});
+    // The guide's own hosts are trusted (their certificate rule) only once
+    // their addresses are web addresses, and only while this guide is the profile's.
+    m_factory->updateAllowedHosts(HttpClientFactory::TrustSource::Guide, hosts);
 
     const QString snapshotPath = m_snapshotPath;
     const QString snapshotProfile = m_snapshotProfile;
+    const QString keptAddress = snapshotAddress(urls);
     if (!refresh && !snapshotPath.isEmpty()) {
         // The kept guide is shown at once; the download below replaces it.
         std::optional<ParsedGuide> kept =
-            co_await QtConcurrent::run(readSnapshot, snapshotPath, snapshotProfile, url);
+            co_await QtConcurrent::run(readSnapshot, snapshotPath, snapshotProfile, keptAddress);
         if (!self || generation != m_generation)
             co_return;
         if (kept) {
             m_programs = std::move(kept->programs);
             m_names = std::move(kept->names);
             m_displayNames = std::move(kept->displayNames);
-            m_loadedUrl = url;
+            m_loadedUrls = urls;
             setUpdated(kept->createdMs);
             setLoaded(true);
             QCoro::Task<> match = matchNames();
@@ -168,6 +271,72 @@ QCoro::Task<> EpgService::load(QString url, bool refresh) {
         }
     }
 
+    // Every source starts at once (tasks run until their first wait); they
+    // are collected in list order.
+    const QDateTime now = m_clock->now();
+    std::vector<std::optional<QCoro::Task<SourceResult>>> running(size_t(urls.size()));
+    for (qsizetype i = 0; i < urls.size(); ++i) {
+        if (addresses[i].isValid())
+            running[size_t(i)].emplace(fetchSource(addresses[i], now, m_shift));
+    }
+    QList<XmlTvGuide> parsedSources;
+    for (qsizetype i = 0; i < urls.size(); ++i) {
+        if (!addresses[i].isValid())
+            continue;
+        SourceResult result = co_await *running[size_t(i)];
+        if (!self)
+            co_return;
+        if (result.guide)
+            parsedSources.append(std::move(*result.guide));
+        else
+            errors[i] = result.error;
+    }
+    if (generation != m_generation)
+        co_return;
+
+    QStringList lines;
+    for (qsizetype i = 0; i < urls.size(); ++i) {
+        if (!errors[i].isEmpty())
+            lines.append(sourceLine(i));
+    }
+    m_sourceErrors = lines;
+    if (parsedSources.isEmpty()) {
+        fail(lines.join(QLatin1Char('\n')));
+        co_return;
+    }
+
+    QFuture<ParsedGuide> merging = QtConcurrent::run(mergeSources, parsedSources);
+    ParsedGuide parsed = co_await merging;
+    if (!self || generation != m_generation)
+        co_return;
+    m_programs = std::move(parsed.programs);
+    m_names = std::move(parsed.names);
+    m_displayNames = std::move(parsed.displayNames);
+    m_loadedUrls = urls;
+    const qint64 nowMs = m_clock->now().toMSecsSinceEpoch();
+    setUpdated(nowMs);
+    setLoaded(true);
+    setLoading(false);
+    // The guide shows, so no error; a source that failed is still named in
+    // sourceErrors(), and watchers of the error hear of it.
+    setError(QString());
+    if (!lines.isEmpty())
+        emit errorChanged();
+    if (!snapshotPath.isEmpty() && lines.isEmpty()) {
+        // Written behind: a failure is logged there and changes nothing here.
+        // A guide with a failed source is not kept: the next start would show
+        // it as whole.
+        QFuture<void> written =
+            QtConcurrent::run(writeSnapshot, snapshotPath, snapshotProfile,
+                              GuideSnapshot{keptAddress, nowMs, m_programs, m_displayNames});
+        Q_UNUSED(written);
+    }
+    QCoro::Task<> match = matchNames();
+    Q_UNUSED(match);
+}
+
+QCoro::Task<EpgService::SourceResult> EpgService::fetchSource(QUrl address, QDateTime now, XmlTvShift shift) {
+    QPointer<EpgService> self(this);
     HttpGetOptions options;
     options.timeoutMs = m_timeoutMs;
     options.maxBytes = kMaxBytes;
@@ -175,65 +344,42 @@ QCoro::Task<> EpgService::load(QString url, bool refresh) {
     // A guide of tens of megabytes goes to the worker as it arrived.
     options.keepPieces = true;
     HttpResult result = co_await httpGet(m_nam, address, options);
-    if (!self || generation != m_generation)
-        co_return;
+    if (!self)
+        co_return SourceResult{};
 
     if (result.timedOut) {
         logLine(QStringLiteral("[EpgService] Yükleme hatası: istek %1 ms içinde bitmedi").arg(m_timeoutMs));
-        fail(text(QStringLiteral("epg_load_failed")));
-        co_return;
+        co_return SourceResult{std::nullopt, text(QStringLiteral("epg_load_failed"))};
     }
-    if (result.status != 0 && result.status != 200) {
-        fail(text(QStringLiteral("epg_server_status")).arg(result.status));
-        co_return;
-    }
+    if (result.status != 0 && result.status != 200)
+        co_return SourceResult{std::nullopt, text(QStringLiteral("epg_server_status")).arg(result.status)};
     if (result.tooLarge || result.receivedBytes > kMaxBytes) {
         // The declared length tells the real size when the transfer was cut
         // short; without one, what had arrived by then.
         const qint64 size = std::max(result.declaredBytes, result.receivedBytes);
-        fail(text(QStringLiteral("epg_too_large")).arg(size / 1048576));
-        co_return;
+        co_return SourceResult{std::nullopt, text(QStringLiteral("epg_too_large")).arg(size / 1048576)};
     }
     if (result.error != QNetworkReply::NoError || result.status == 0) {
         logLine(QStringLiteral("[EpgService] Yükleme hatası: ") + sanitizeUrlForLog(result.errorString));
-        fail(text(QStringLiteral("epg_load_failed")));
-        co_return;
+        co_return SourceResult{std::nullopt, text(QStringLiteral("epg_load_failed"))};
     }
 
-    ParsedGuide parsed;
+    XmlTvGuide parsed;
     try {
-        parsed = co_await QtConcurrent::run(parseGuide, std::move(result.pieces), m_clock->now());
+        QFuture<XmlTvGuide> parsing = QtConcurrent::run(parseSource, std::move(result.pieces), now, shift);
+        parsed = co_await parsing;
     } catch (const std::exception& e) {
-        if (!self || generation != m_generation)
-            co_return;
+        if (!self)
+            co_return SourceResult{};
         logLine(QStringLiteral("[EpgService] Yükleme hatası: ") +
                 sanitizeUrlForLog(QString::fromUtf8(e.what())));
-        fail(text(QStringLiteral("epg_load_failed")));
-        co_return;
+        co_return SourceResult{std::nullopt, text(QStringLiteral("epg_load_failed"))};
     }
-    if (!self || generation != m_generation)
-        co_return;
-
-    if (parsed.programs.isEmpty()) {
-        fail(text(QStringLiteral("epg_parse_failed")));
-        co_return;
-    }
-    m_programs = std::move(parsed.programs);
-    m_names = std::move(parsed.names);
-    m_displayNames = std::move(parsed.displayNames);
-    m_loadedUrl = url;
-    const qint64 now = m_clock->now().toMSecsSinceEpoch();
-    setUpdated(now);
-    setLoaded(true);
-    setLoading(false);
-    if (!snapshotPath.isEmpty()) {
-        // Written behind: a failure is logged there and changes nothing here.
-        QFuture<void> written = QtConcurrent::run(writeSnapshot, snapshotPath, snapshotProfile,
-                                                  GuideSnapshot{url, now, m_programs, m_displayNames});
-        Q_UNUSED(written);
-    }
-    QCoro::Task<> match = matchNames();
-    Q_UNUSED(match);
+    if (!self)
+        co_return SourceResult{};
+    if (parsed.isEmpty())
+        co_return SourceResult{std::nullopt, text(emptyReasonKey(parsed.emptyReason()))};
+    co_return SourceResult{std::move(parsed), {}};
 }
 
 void EpgService::setCatalogue(const QList<ChannelEntry>& entries) {
@@ -263,6 +409,15 @@ QCoro::Task<> EpgService::matchNames() {
 }
 
 QString EpgService::channelFor(const QString& tvgId, const QString& name) const {
+    return channelFor(tvgId, name, tvgId.isEmpty() ? QString() : matchKey(tvgId, {}, {}));
+}
+
+QString EpgService::channelFor(const QString& tvgId, const QString& name, const QString& key) const {
+    if (!m_manual.isEmpty() && !key.isEmpty()) {
+        const auto chosen = m_manual.constFind(key);
+        if (chosen != m_manual.constEnd())
+            return *chosen;
+    }
     if (!tvgId.isEmpty() && m_programs.contains(tvgId))
         return tvgId;
     const auto it = m_byName.constFind(name);
@@ -270,9 +425,54 @@ QString EpgService::channelFor(const QString& tvgId, const QString& name) const 
 }
 
 QString EpgService::channelFor(const ChannelEntry& entry) const {
-    if (m_byName.isEmpty())
+    if (m_byName.isEmpty() && m_manual.isEmpty())
         return entry.tvgId();
-    return channelFor(entry.tvgId(), entryGuideName(entry));
+    return channelFor(entry.tvgId(), entryGuideName(entry), matchKey(entry));
+}
+
+QString EpgService::matchKey(const QString& tvgId, const QString& category, const QString& name) {
+    if (!tvgId.isEmpty())
+        return QStringLiteral("id:") + tvgId;
+    return QStringLiteral("name:") + category + QLatin1Char('/') + name;
+}
+
+QString EpgService::matchKey(const ChannelEntry& entry) {
+    return matchKey(entry.tvgId(), entry.category(), entry.name());
+}
+
+void EpgService::setManualMatches(const QHash<QString, QString>& matches) {
+    m_manual = matches;
+    emit channelsMatched();
+}
+
+QList<std::pair<QString, QString>> EpgService::channelList() const {
+    QList<std::pair<QString, QString>> out;
+    out.reserve(m_programs.size());
+    for (auto it = m_programs.begin(); it != m_programs.end(); ++it) {
+        const QStringList names = m_displayNames.value(it.key());
+        out.append({it.key(), names.isEmpty() ? it.key() : names.first()});
+    }
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+        const int byName = QString::localeAwareCompare(a.second, b.second);
+        return byName != 0 ? byName < 0 : a.first < b.first;
+    });
+    return out;
+}
+
+QList<EpgProgram> EpgService::programsBetween(const QString& channelId, const QDateTime& from,
+                                              const QDateTime& to) const {
+    QList<EpgProgram> out;
+    const QList<EpgProgram>* list = listFor(channelId);
+    if (!list)
+        return out;
+    // Sorted by start; ends need not be (programmes may overlap).
+    for (const EpgProgram& p : *list) {
+        if (p.start >= to)
+            break;
+        if (p.end > from)
+            out.append(p);
+    }
+    return out;
 }
 
 void EpgService::reset() {
@@ -283,7 +483,8 @@ void EpgService::reset() {
     m_names.reset();
     m_displayNames.clear();
     m_byName.clear();
-    m_loadedUrl.clear();
+    m_loadedUrls.clear();
+    m_sourceErrors.clear();
     setUpdated(0);
     setLoaded(false);
     setLoading(false);

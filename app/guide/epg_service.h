@@ -3,11 +3,14 @@
 #include "catalogue/channel_entry.h"
 #include "guide/epg_program.h"
 #include "guide/guide_names.h"
+#include "guide/xmltv_parser.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 
 #include <qcoro/qcorotask.h>
 
@@ -21,9 +24,33 @@ class Clock;
 class HttpClientFactory;
 class Localisation;
 
-// The programme guide of the current catalogue, one per process. Loads an
-// XMLTV document, parses it on a worker and answers which programme runs
-// now, next and today on a channel.
+// The addresses of a guide list as a playlist header or the user writes it:
+// separated by commas, semicolons or line breaks, each trimmed, blanks
+// skipped, each address once, in the order given.
+QStringList splitGuideAddresses(const QString& text);
+
+// Why an address is refused as a guide source (a text key), or nothing: only
+// web addresses (http, https) with a host; a guide never reads the local disk.
+std::optional<QString> guideAddressProblem(const QString& address);
+
+// A playlist's tvg-shift ("2", "+1.5", "-3,5"): hours to add to the guide's
+// times, in milliseconds; nothing when the text is no number in -24..+24.
+std::optional<qint64> parseTvgShiftMs(const QString& text);
+
+// The corrections of a catalogue's guide: every channel the header's shift
+// (headerShift, tvg-shift of #EXTM3U), a channel named by an entry's tvg-id
+// that entry's own tvg-shift (the field "tvgShift") instead, and the user's
+// offsetMs on top of either. The first entry of an id decides its shift.
+XmlTvShift guideShiftFor(const QList<ChannelEntry>& entries, const QString& headerShift, qint64 offsetMs);
+
+// The programme guide of the current catalogue, one per process. Loads one
+// or several XMLTV documents in parallel, parses them on workers, merges them
+// and answers which programme runs now, next and today on a channel.
+//
+// Merging: a channel's programmes come from the first source, in list order,
+// that has programmes for it in the kept window; a channel is never made of
+// two sources. A source that fails is named in sourceErrors() and the others
+// are used; only when every source fails is the guide not loaded (error()).
 //
 // Entries find their channel through channelFor(): by `tvgId` when the guide
 // knows it, else by name (see guide_names.h). The name match is made on a
@@ -41,10 +68,11 @@ public:
 
     EpgService(HttpClientFactory* factory, const Clock* clock, QObject* parent = nullptr);
 
-    // Loads the guide at url. Returns at once, changing nothing, when url is
-    // empty, already loaded, or a load is running. Never throws; a failure
-    // ends in error().
+    // Loads the guide at url (a list as splitGuideAddresses() reads it).
+    // Returns at once, changing nothing, when url is empty, already loaded,
+    // or a load is running. Never throws; a failure ends in error().
     QCoro::Task<> loadEpg(QString url);
+    QCoro::Task<> loadEpg(QStringList urls);
 
     // Loads the guide's address again, keeping the guide shown until the new
     // one is in; a failure keeps it too (error() says why). Nothing without a
@@ -73,13 +101,36 @@ public:
     // name is the entry's guide name (entryGuideName()).
     QString channelFor(const QString& tvgId, const QString& name) const;
     QString channelFor(const ChannelEntry& entry) const;
+    QString channelFor(const QString& tvgId, const QString& name, const QString& key) const;
     // How many names the current match holds.
     qsizetype matchedNames() const { return m_byName.size(); }
 
     bool isLoaded() const { return m_isLoaded; }
     bool isLoading() const { return m_isLoading; }
     QString error() const { return m_error; }
-    QString loadedUrl() const { return m_loadedUrl; }
+    // The addresses loaded, joined by ", " (one address as it is).
+    QString loadedUrl() const { return m_loadedUrls.join(QLatin1String(", ")); }
+    QStringList loadedUrls() const { return m_loadedUrls; }
+    // One line for each source that failed in the last load, in list order
+    // (its number, host and why), also when the others loaded.
+    QStringList sourceErrors() const { return m_sourceErrors; }
+
+    // The corrections applied to the guide's times as it is read (the next
+    // load uses them: a change needs a reload).
+    void setShift(const XmlTvShift& shift) { m_shift = shift; }
+    const XmlTvShift& shift() const { return m_shift; }
+
+    // Hand-made matches: an entry's key (matchKey()) -> guide channel id.
+    // They win over the id and the name, and are kept across loads.
+    void setManualMatches(const QHash<QString, QString>& matches);
+    const QHash<QString, QString>& manualMatches() const { return m_manual; }
+    // "id:" + tvg-id, else "name:" + category + "/" + name.
+    static QString matchKey(const ChannelEntry& entry);
+    static QString matchKey(const QString& tvgId, const QString& category, const QString& name);
+
+    // The loaded guide's channels: id and first display name (the id when
+    // it has none), sorted by that name.
+    QList<std::pair<QString, QString>> channelList() const;
 
     // The programmes of a channel, sorted by start; null when it has none.
     // Valid until the guide changes (isLoadedChanged, updatedChanged).
@@ -88,6 +139,10 @@ public:
     std::optional<EpgProgram> getCurrentProgram(const QString& channelId) const;
     std::optional<EpgProgram> getNextProgram(const QString& channelId) const;
     QList<EpgProgram> getTodayPrograms(const QString& channelId) const;
+    // The programmes of a channel that overlap [from, to), by start. For
+    // views that draw a span of time (a grid of channels).
+    QList<EpgProgram> programsBetween(const QString& channelId, const QDateTime& from,
+                                      const QDateTime& to) const;
 
     // Limit for the whole download; 60 s unless changed.
     void setRequestTimeoutMs(int ms) { m_timeoutMs = ms; }
@@ -110,7 +165,9 @@ private:
     void setError(const QString& value);
     void fail(const QString& message);
     // The whole load; a refresh keeps the guide shown until the new one is in.
-    QCoro::Task<> load(QString url, bool refresh);
+    QCoro::Task<> load(QStringList urls, bool refresh);
+    struct SourceResult;
+    QCoro::Task<SourceResult> fetchSource(QUrl address, QDateTime now, XmlTvShift shift);
     void setUpdated(qint64 ms);
     QCoro::Task<> matchNames();
     const QList<EpgProgram>* listFor(const QString& channelId) const;
@@ -129,7 +186,10 @@ private:
     QList<ChannelEntry> m_catalogue;
     GuideNameMatch m_byName;       // of m_catalogue against m_names
     quint64 m_matchGeneration = 0; // bumped when either side changes
-    QString m_loadedUrl;
+    QStringList m_loadedUrls;
+    QStringList m_sourceErrors;
+    XmlTvShift m_shift;
+    QHash<QString, QString> m_manual;
     QString m_error;
     bool m_isLoaded = false;
     bool m_isLoading = false;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -69,10 +70,29 @@ qint64 daysFromCivil(qint64 y, int m, int d) {
     return era * 146097 + doe - 719468;
 }
 
+// A programme without stop is kept with this end until its channel's next
+// start is known.
+constexpr qint64 kOpenEnd = std::numeric_limits<qint64>::min();
+
 struct Channel {
     QByteArray id;
     QList<XmlTvProgramme> programmes;
+    qint64 shiftMs = 0;
+    bool hasOpenEnds = false;
+    // Starts of the programmes not kept: one of them may end a kept
+    // programme that has no stop.
+    std::vector<qint64> otherStarts;
 };
+
+// Without the ASCII white space at either end.
+std::string_view trimmedText(std::string_view text) {
+    size_t b = 0, e = text.size();
+    while (b < e && isAsciiSpace(text[b]))
+        ++b;
+    while (e > b && isAsciiSpace(text[e - 1]))
+        --e;
+    return text.substr(b, e - b);
+}
 
 // State of one open <programme> element. Nested programmes are legal XML, so
 // they get a stack like every other element.
@@ -93,7 +113,8 @@ struct OpenProgramme {
 
 class Collector {
 public:
-    Collector(qint64 windowStart, qint64 windowEnd) : m_windowStart(windowStart), m_windowEnd(windowEnd) {}
+    Collector(qint64 windowStart, qint64 windowEnd, const XmlTvShift& shift)
+        : m_windowStart(windowStart), m_windowEnd(windowEnd), m_shift(shift) {}
     ~Collector() {
         if (m_parser)
             XML_ParserFree(m_parser);
@@ -168,7 +189,10 @@ public:
             };
             if (!std::is_sorted(list.begin(), list.end(), byStart))
                 std::stable_sort(list.begin(), list.end(), byStart);
-            channels.insert(QString::fromUtf8(c.id), std::move(list));
+            if (c.hasOpenEnds)
+                closeOpenEnds(c);
+            if (!list.isEmpty())
+                channels.insert(QString::fromUtf8(c.id), std::move(list));
         }
         m_channels.clear();
         QHash<QString, QStringList> names;
@@ -178,10 +202,49 @@ public:
                 names[key].append(QString::fromUtf8(name.data(), qsizetype(name.size())).trimmed());
         }
         m_displayNames.clear();
-        return XmlTvGuide(std::move(m_text), std::move(channels), std::move(names));
+        XmlTvGuide guide(std::move(m_text), std::move(channels), std::move(names));
+        if (m_outside > 0)
+            guide.setEmptyReason(XmlTvEmptyReason::OutsideWindow);
+        else if (m_unended > 0)
+            guide.setEmptyReason(XmlTvEmptyReason::NoStopTimes);
+        return guide;
     }
 
 private:
+    // A programme without stop ends at the next later start of its channel,
+    // kept or not; without one it is dropped. The window applies then.
+    void closeOpenEnds(Channel& c) {
+        std::sort(c.otherStarts.begin(), c.otherStarts.end());
+        auto& list = c.programmes;
+        qsizetype out = 0;
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            XmlTvProgramme p = list[i];
+            if (p.endMs == kOpenEnd) {
+                qint64 next = std::numeric_limits<qint64>::max();
+                for (qsizetype j = i + 1; j < list.size(); ++j) {
+                    if (list[j].startMs > p.startMs) {
+                        next = list[j].startMs;
+                        break;
+                    }
+                }
+                const auto other = std::upper_bound(c.otherStarts.begin(), c.otherStarts.end(), p.startMs);
+                if (other != c.otherStarts.end())
+                    next = std::min(next, *other);
+                if (next == std::numeric_limits<qint64>::max()) {
+                    ++m_unended;
+                    continue;
+                }
+                if (next < m_windowStart) {
+                    ++m_outside;
+                    continue;
+                }
+                p.endMs = next;
+            }
+            list[out++] = p;
+        }
+        list.resize(out);
+    }
+
     // Expat (before 2.6) scans an unfinished token again from its start on
     // every call, so a huge comment or attribute fed in fixed pieces costs
     // quadratic time. While a call reports nothing, the next one waits for
@@ -324,14 +387,26 @@ private:
         }
         OpenProgramme p;
         p.depth = m_depth;
-        if (channel && *channel && start && *start && stop && *stop) {
+        if (channel && *channel && start && *start) {
+            const bool open = !stop || trimmedText(stop).empty();
             const auto s = parseXmlTvTimeMs(start);
-            const auto e = parseXmlTvTimeMs(stop);
-            if (s && e && !(*e < m_windowStart) && !(*s > m_windowEnd)) {
-                p.keep = true;
-                p.startMs = *s;
-                p.endMs = *e;
-                p.channel = channelIndex(channel);
+            const auto e = open ? std::optional<qint64>(kOpenEnd) : parseXmlTvTimeMs(stop);
+            if (s && e) {
+                const int index = channelIndex(channel);
+                Channel& c = m_channels[size_t(index)];
+                const qint64 startMs = *s + c.shiftMs;
+                const qint64 endMs = open ? kOpenEnd : *e + c.shiftMs;
+                // An open end is judged once the next start is known.
+                if ((open || !(endMs < m_windowStart)) && !(startMs > m_windowEnd)) {
+                    p.keep = true;
+                    p.startMs = startMs;
+                    p.endMs = endMs;
+                    p.channel = index;
+                    c.hasOpenEnds = c.hasOpenEnds || open;
+                } else {
+                    ++m_outside;
+                    c.otherStarts.push_back(startMs);
+                }
             }
         }
         m_open.push_back(std::move(p));
@@ -339,14 +414,17 @@ private:
 
     void closeProgramme() {
         OpenProgramme& p = m_open.back();
-        if (p.keep && !p.title.empty()) {
+        const std::string_view title = trimmedText(p.title);
+        if (p.keep && !title.empty()) {
             XmlTvProgramme out;
-            out.title = m_text->add(p.title);
-            if (!p.desc.empty())
-                out.desc = m_text->add(p.desc);
+            out.title = m_text->add(title);
+            out.desc = m_text->add(trimmedText(p.desc));
             out.startMs = p.startMs;
             out.endMs = p.endMs;
             m_channels[size_t(p.channel)].programmes.append(std::move(out));
+        } else if (p.keep) {
+            // Untitled, so not shown; its start may still end the one before.
+            m_channels[size_t(p.channel)].otherStarts.push_back(p.startMs);
         }
         m_open.pop_back();
     }
@@ -363,7 +441,8 @@ private:
             index = *it;
         } else {
             index = int(m_channels.size());
-            m_channels.push_back(Channel{key, {}});
+            m_channels.push_back(
+                Channel{key, {}, m_shift.byChannelMs.value(key, m_shift.defaultMs), false, {}});
             m_index.insert(key, index);
         }
         m_lastChannel = index;
@@ -375,6 +454,9 @@ private:
     QByteArray m_unknownEncoding;
     qint64 m_windowStart;
     qint64 m_windowEnd;
+    const XmlTvShift& m_shift;
+    quint64 m_outside = 0; // programmes outside the window
+    quint64 m_unended = 0; // programmes without stop that nothing ends
     int m_depth = 0;
     int m_capturing = 0;
     bool m_failed = false;
@@ -455,9 +537,9 @@ class XmlTvStream {
 public:
     enum class Reading { Utf8, Chosen };
 
-    XmlTvStream(const QDateTime& now, Reading reading)
+    XmlTvStream(const QDateTime& now, Reading reading, const XmlTvShift& shift)
         : m_collector(now.toMSecsSinceEpoch() - kGuideKeepBeforeMs,
-                      now.toMSecsSinceEpoch() + kGuideKeepAfterMs) {
+                      now.toMSecsSinceEpoch() + kGuideKeepAfterMs, shift) {
         if (reading == Reading::Utf8)
             m_collector.begin(false);
     }
@@ -567,9 +649,9 @@ std::optional<XmlTvGuide> ended(XmlTvStream& stream, bool* tooLarge) {
     return guide;
 }
 
-std::optional<XmlTvGuide> parseBytes(const QList<QByteArray>& pieces, const QDateTime& now, Reading reading,
-                                     bool* tooLarge) {
-    XmlTvStream stream(now, reading);
+std::optional<XmlTvGuide> parseBytes(const QList<QByteArray>& pieces, const QDateTime& now,
+                                     const XmlTvShift& shift, Reading reading, bool* tooLarge) {
+    XmlTvStream stream(now, reading, shift);
     // Slices of at most kChunk keep the inflater's and the XML reader's
     // buffers small.
     for (const QByteArray& data : pieces) {
@@ -580,9 +662,9 @@ std::optional<XmlTvGuide> parseBytes(const QList<QByteArray>& pieces, const QDat
     return ended(stream, tooLarge);
 }
 
-std::optional<XmlTvGuide> parseDevice(QIODevice* device, const QDateTime& now, Reading reading,
-                                      bool* tooLarge) {
-    XmlTvStream stream(now, reading);
+std::optional<XmlTvGuide> parseDevice(QIODevice* device, const QDateTime& now, const XmlTvShift& shift,
+                                      Reading reading, bool* tooLarge) {
+    XmlTvStream stream(now, reading, shift);
     std::vector<char> buffer(kChunk);
     while (!stream.failed()) {
         const qint64 got = device->read(buffer.data(), qint64(buffer.size()));
@@ -621,6 +703,30 @@ QByteArrayView XmlTvTextStore::add(std::string_view text) {
     return QByteArrayView(at, qsizetype(text.size()));
 }
 
+XmlTvGuide XmlTvGuide::merged(const QList<XmlTvGuide>& sources) {
+    if (sources.size() == 1)
+        return sources.first();
+    XmlTvGuide out;
+    for (const XmlTvGuide& source : sources) {
+        bool used = false;
+        for (auto it = source.m_channels.begin(); it != source.m_channels.end(); ++it) {
+            if (out.m_channels.contains(it.key()))
+                continue;
+            out.m_channels.insert(it.key(), *it);
+            const auto names = source.m_displayNames.constFind(it.key());
+            if (names != source.m_displayNames.constEnd())
+                out.m_displayNames.insert(it.key(), *names);
+            used = true;
+        }
+        if (used) {
+            out.m_otherText.push_back(source.m_text);
+            out.m_otherText.insert(out.m_otherText.end(), source.m_otherText.begin(),
+                                   source.m_otherText.end());
+        }
+    }
+    return out;
+}
+
 qsizetype XmlTvGuide::programmeCount() const {
     qsizetype n = 0;
     for (const auto& list : m_channels)
@@ -639,14 +745,21 @@ std::optional<qint64> parseXmlTvTimeMs(std::string_view text) {
     while (firstEnd < text.size() && !isAsciiSpace(text[firstEnd]))
         ++firstEnd;
     const std::string_view first = text.substr(0, firstEnd);
-    if (first.size() < 14)
+    size_t given = 0;
+    while (given < first.size() && given < 14 && first[given] >= '0' && first[given] <= '9')
+        ++given;
+    if (given != 8 && given != 10 && given != 12 && given != 14)
         return std::nullopt;
+    // Shortened forms leave the smaller fields out: they read as zero.
+    auto field = [&](size_t at, size_t n) {
+        return at < given ? digits(first.substr(at, n)) : std::optional(0);
+    };
     const auto year = digits(first.substr(0, 4));
     const auto month = digits(first.substr(4, 2));
     const auto day = digits(first.substr(6, 2));
-    const auto hour = digits(first.substr(8, 2));
-    const auto minute = digits(first.substr(10, 2));
-    const auto second = digits(first.substr(12, 2));
+    const auto hour = field(8, 2);
+    const auto minute = field(10, 2);
+    const auto second = field(12, 2);
     if (!year || !month || !day || !hour || !minute || !second)
         return std::nullopt;
 
@@ -689,29 +802,29 @@ std::optional<QDateTime> _parseXmlTvTime(const QString& text) {
     return QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC);
 }
 
-XmlTvGuide _parseXmlTv(const QByteArray& data, const QDateTime& now) {
-    return _parseXmlTv(QList<QByteArray>{data}, now);
+XmlTvGuide _parseXmlTv(const QByteArray& data, const QDateTime& now, const XmlTvShift& shift) {
+    return _parseXmlTv(QList<QByteArray>{data}, now, shift);
 }
 
-XmlTvGuide _parseXmlTv(const QList<QByteArray>& pieces, const QDateTime& now) {
+XmlTvGuide _parseXmlTv(const QList<QByteArray>& pieces, const QDateTime& now, const XmlTvShift& shift) {
     bool tooLarge = false;
-    if (auto guide = parseBytes(pieces, now, Reading::Utf8, &tooLarge))
+    if (auto guide = parseBytes(pieces, now, shift, Reading::Utf8, &tooLarge))
         return std::move(*guide);
     if (tooLarge)
         return {};
-    return parseBytes(pieces, now, Reading::Chosen, &tooLarge).value_or(XmlTvGuide());
+    return parseBytes(pieces, now, shift, Reading::Chosen, &tooLarge).value_or(XmlTvGuide());
 }
 
-XmlTvGuide parseXmlTvDevice(QIODevice* device, const QDateTime& now) {
+XmlTvGuide parseXmlTvDevice(QIODevice* device, const QDateTime& now, const XmlTvShift& shift) {
     bool tooLarge = false;
     if (device->isSequential())
-        return parseDevice(device, now, Reading::Chosen, &tooLarge).value_or(XmlTvGuide());
+        return parseDevice(device, now, shift, Reading::Chosen, &tooLarge).value_or(XmlTvGuide());
     const qint64 start = device->pos();
-    if (auto guide = parseDevice(device, now, Reading::Utf8, &tooLarge))
+    if (auto guide = parseDevice(device, now, shift, Reading::Utf8, &tooLarge))
         return std::move(*guide);
     if (tooLarge || !device->seek(start))
         return {};
-    return parseDevice(device, now, Reading::Chosen, &tooLarge).value_or(XmlTvGuide());
+    return parseDevice(device, now, shift, Reading::Chosen, &tooLarge).value_or(XmlTvGuide());
 }
 
 } // namespace korvala

@@ -40,6 +40,22 @@ private:
     char* m_current = nullptr;
 };
 
+// Why a guide kept no programme (None when it kept some): a guide says which
+// of these the user must fix at its source.
+enum class XmlTvEmptyReason {
+    None,
+    NotXmlTv,      // not well-formed XML, or no <programme> in it
+    NoStopTimes,   // programmes without stop whose end no later programme gives
+    OutsideWindow, // every programme ends before or starts after the kept window
+};
+
+// Corrections added to the times a guide writes, by channel id; channels not
+// named take defaultMs. Applied as the times are read, before the window.
+struct XmlTvShift {
+    qint64 defaultMs = 0;
+    QHash<QByteArray, qint64> byChannelMs;
+};
+
 // Channel id -> programmes, each list sorted by start (equal starts keep
 // document order), and the display names of those channels. Copies share the
 // text store, so their views stay valid.
@@ -58,11 +74,20 @@ public:
     qsizetype size() const { return m_channels.size(); }
     bool isEmpty() const { return m_channels.isEmpty(); }
     qsizetype programmeCount() const;
+    XmlTvEmptyReason emptyReason() const { return isEmpty() ? m_emptyReason : XmlTvEmptyReason::None; }
+    void setEmptyReason(XmlTvEmptyReason reason) { m_emptyReason = reason; }
+
+    // Several sources as one: each channel from the first source, in list
+    // order, that has programmes for it (never a mix of two), with that
+    // source's display names. The texts stay in the sources' stores.
+    static XmlTvGuide merged(const QList<XmlTvGuide>& sources);
 
 private:
     std::shared_ptr<const XmlTvTextStore> m_text;
+    std::vector<std::shared_ptr<const XmlTvTextStore>> m_otherText; // of merged sources
     QHash<QString, QList<XmlTvProgramme>> m_channels;
     QHash<QString, QStringList> m_displayNames;
+    XmlTvEmptyReason m_emptyReason = XmlTvEmptyReason::NotXmlTv;
 };
 
 // Programmes are kept when they end no earlier than now - 3 h and start no
@@ -83,21 +108,29 @@ inline constexpr qint64 kGuideKeepAfterMs = 48LL * 3600 * 1000;
 // that holds no element (one comment or attribute that long), with a log
 // line: a small gzip file can inflate a thousandfold. Programmes nested in
 // programmes are visited 8 deep, and titles and descriptions keep their
-// first 16 MiB. Pure function apart from the log lines: safe on a worker
-// thread.
-XmlTvGuide _parseXmlTv(const QByteArray& data, const QDateTime& now);
+// first 16 MiB, both without the white space around them (a title of only
+// white space is no title).
+//
+// A programme without stop (or with an empty one) ends where the next
+// programme of its channel starts, kept or not; the last one of a channel
+// without stop is dropped. The window applies to the times so completed and
+// shifted by `shift`. Pure function apart from the log lines: safe on a
+// worker thread.
+XmlTvGuide _parseXmlTv(const QByteArray& data, const QDateTime& now, const XmlTvShift& shift = {});
 
 // The same parse on a document in the pieces it arrived in, never joined.
-XmlTvGuide _parseXmlTv(const QList<QByteArray>& pieces, const QDateTime& now);
+XmlTvGuide _parseXmlTv(const QList<QByteArray>& pieces, const QDateTime& now, const XmlTvShift& shift = {});
 
 // The same parse reading from a device in pieces, so memory follows the
 // programmes kept and not the size of the document. A read error counts as a
 // document that is not well-formed. A device that cannot be read twice is
 // read once, in the encoding the document's start names.
-XmlTvGuide parseXmlTvDevice(QIODevice* device, const QDateTime& now);
+XmlTvGuide parseXmlTvDevice(QIODevice* device, const QDateTime& now, const XmlTvShift& shift = {});
 
-// "YYYYMMDDhhmmss [+-]hhmm" to the instant it names. Characters after the
-// 14th digit of the first part are ignored; an offset needs more than four
+// "YYYYMMDDhhmmss [+-]hhmm" to the instant it names. The shortened forms the
+// format allows (YYYYMMDDhhmm, YYYYMMDDhh, YYYYMMDD) read the missing fields
+// as zero; other lengths of fewer than 14 digits are no time. Characters
+// after the 14th digit of the first part are ignored; an offset needs more than four
 // characters once colons are removed (a lone "Z" or "+03" leaves the time in
 // UTC). Out-of-range fields roll over (month 13 is January of the next year).
 std::optional<QDateTime> _parseXmlTvTime(const QString& text);

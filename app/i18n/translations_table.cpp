@@ -106,8 +106,9 @@ const TranslationRow kRows[] = {
     {u"edit", u"Düzenle", u"Edit", u"Bearbeiten"},
     {u"epg_settings", u"EPG Program Rehberi", u"EPG Program Guide", u"EPG Programmführer"},
     {u"epg_url_label", u"EPG URL", u"EPG URL", u"EPG URL"},
-    {u"epg_url_hint", u"EPG URL girin (opsiyonel)", u"Enter EPG URL (optional)",
-     u"EPG URL eingeben (optional)"},
+    {u"epg_url_hint", u"EPG URL girin (opsiyonel; birkaç adres virgülle ayrılır)",
+     u"Enter EPG URL (optional; separate several with commas)",
+     u"EPG-URL (optional; mehrere mit Kommas trennen)"},
     {u"reload_epg", u"EPG'yi Yenile", u"Reload EPG", u"EPG neu laden"},
     {u"epg_loading", u"EPG yükleniyor...", u"Loading EPG...", u"EPG wird geladen..."},
     {u"epg_loaded", u"EPG başarıyla yüklendi", u"EPG loaded successfully", u"EPG erfolgreich geladen"},
@@ -282,6 +283,30 @@ const TranslationRow kRows[] = {
      u"The EPG data could not be parsed. Make sure it is a valid XMLTV file.",
      u"Die EPG-Daten konnten nicht gelesen werden. Stellen Sie sicher, dass es eine gültige XMLTV-Datei "
      u"ist."},
+    {u"epg_no_stop_times",
+     u"Rehberdeki programların bitiş saati yok ve sonraki programdan da çıkarılamıyor; hiçbir program "
+     u"gösterilemiyor.",
+     u"The guide's programmes have no stop time and no later programme ends them; none can be shown.",
+     u"Die Sendungen des Programmführers haben keine Endzeit, und keine spätere Sendung beendet sie; "
+     u"keine kann angezeigt werden."},
+    {u"epg_outside_window",
+     u"Rehberde bu günlere ait program yok (son 3 saat ile önümüzdeki 48 saat). Rehber eski olabilir ya da "
+     u"saat farkı yanlış ayarlanmış olabilir.",
+     u"The guide has no programmes for these days (the last 3 hours to the next 48). It may be outdated or "
+     u"the time offset may be wrong.",
+     u"Der Programmführer enthält keine Sendungen für diese Tage (die letzten 3 bis nächsten 48 Stunden). "
+     u"Er ist vielleicht veraltet, oder die Zeitverschiebung ist falsch."},
+    {u"epg_source_failed", u"Rehber kaynağı %1 (%2): %3", u"Guide source %1 (%2): %3",
+     u"Programmquelle %1 (%2): %3"},
+    {u"epg_bad_scheme", u"Bu adres kullanılamaz: yalnızca http ve https adresleri desteklenir.",
+     u"This address cannot be used: only http and https addresses are supported.",
+     u"Diese Adresse kann nicht verwendet werden: nur http- und https-Adressen werden unterstützt."},
+    {u"epg_offset_label", u"Saat farkı", u"Time offset", u"Zeitverschiebung"},
+    {u"epg_offset_value", u"%1 saat", u"%1 h", u"%1 Std."},
+    {u"epg_choose_channel", u"Rehber kanalını seç", u"Choose guide channel", u"Programmkanal wählen"},
+    {u"epg_match_automatic", u"Otomatik", u"Automatic", u"Automatisch"},
+    {u"epg_match_search", u"Kanal ara", u"Search channels", u"Kanäle suchen"},
+    {u"epg_match_chosen", u"Rehber kanalı: %1", u"Guide channel: %1", u"Programmkanal: %1"},
     {u"epg_load_failed", u"EPG yüklenirken hata oluştu. İnternet bağlantınızı kontrol edin.",
      u"An error occurred while loading the EPG. Check your internet connection.",
      u"Beim Laden des EPG ist ein Fehler aufgetreten. Überprüfen Sie Ihre Internetverbindung."},

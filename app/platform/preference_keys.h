@@ -13,7 +13,11 @@ inline constexpr auto kFavourites = "iptv_favorites";           // JSON array te
 inline constexpr auto kVodRatings = "vod_ratings";              // JSON object text
 inline constexpr auto kPosterCache = "tmdb_poster_cache";       // JSON object text
 inline constexpr auto kSearchHistory = "search_history";        // string list, newest first
-inline constexpr auto kEpgUrlOverride = "epg_url_override";     // guide address chosen by the user
+inline constexpr auto kEpgUrlOverride = "epg_url_override";     // guide addresses chosen by the user:
+                                                                // string list (a plain string: one address)
+inline constexpr auto kEpgOffsetPrefix = "epg_offset_";         // + profile key: minutes added to guide times
+inline constexpr auto kEpgMatchesPrefix = "epg_matches_";       // + profile key: JSON object text,
+                                                                // entry match key -> guide channel id
 inline constexpr auto kHardwareAccel = "hardware_accel";        // boolean, missing means true
 inline constexpr auto kGuideGridPreview = "guide_grid_preview"; // boolean, missing means true
 inline constexpr auto kAutoPlay = "auto_play";                  // boolean, missing means true

@@ -19,6 +19,16 @@ class Preferences;
 // the settings say: 0 (off), 6, 12 or 24; anything else counts as 12.
 int catalogueRefreshHours(const Preferences& preferences);
 
+// The guide addresses the user stored ("epg_url_override"): a string list,
+// or (as stored before lists) one string, read as a list.
+QStringList guideAddressOverride(const Preferences& preferences);
+void setGuideAddressOverride(Preferences& preferences, const QStringList& addresses);
+
+// The user's time offset of the guide, in minutes: -12 h to +14 h in half
+// hours; anything else stored counts as 0.
+inline constexpr int kGuideOffsetMinMinutes = -12 * 60;
+inline constexpr int kGuideOffsetMaxMinutes = 14 * 60;
+
 // The open profile: its catalogue once loaded and its programme guide. One
 // per application. Opening another profile forgets the previous one's guide
 // and catalogue, so a profile without a guide never shows another's.
@@ -46,7 +56,20 @@ public:
     void close();
     // The address the open profile's guide comes from now: the user's
     // "epg_url_override", else the one its source announced; empty: none.
-    QString guideAddress() const { return guideAddressFor(m_announcedGuide); }
+    QStringList guideAddresses() const { return guideAddressesFor(m_announcedGuide); }
+
+    // The open profile's guide time offset in minutes (0 without a profile).
+    int guideOffsetMinutes() const;
+    // Stores it (rounded to half hours, within the range) for the open
+    // profile; the guide uses it from its next load.
+    void setGuideOffsetMinutes(int minutes);
+    // The corrections the next load of the guide uses: the playlist's
+    // tvg-shift and the user's offset (see guideShiftFor()).
+    void updateGuideShift();
+
+    // The open profile's hand-made guide matches (entry match key -> guide
+    // channel id); an empty channel id removes the entry's. Stored at once.
+    void setGuideMatch(const QString& entryKey, const QString& channelId);
 
     // The folder of the snapshots (the data folder's cache folder); empty
     // without preferences, and then nothing is kept.
@@ -69,7 +92,9 @@ signals:
 
 private:
     // The guide address a load of this profile uses.
-    QString guideAddressFor(const QString& announced) const;
+    QStringList guideAddressesFor(const QString& announced) const;
+    QString profileKey() const;
+    QHash<QString, QString> storedMatches() const;
 
     Preferences* m_preferences;
     EpgService* m_guide;

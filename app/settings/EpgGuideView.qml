@@ -5,7 +5,9 @@ import QtQuick.Layouts
 import Korvala
 
 // Today's programmes of one channel: the running one amber with its progress
-// and the "now" badge, ended ones dimmed.
+// and the "now" badge, ended ones dimmed. "Choose guide channel" opens the
+// chooser over the list: a search field and the guide's channels ("automatic"
+// first); Enter chooses, Escape closes it.
 Rectangle {
     id: view
 
@@ -21,6 +23,10 @@ Rectangle {
         id: focusLater
         interval: 0
         onTriggered: {
+            if (view.screen.choosing) {
+                channelSearch.forceActiveFocus()
+                return
+            }
             if (rows.count === 0) {
                 bar.backButton.forceActiveFocus()
                 return
@@ -87,10 +93,42 @@ Rectangle {
         }
     }
 
+    Connections {
+        target: view.screen
+        function onChoosingChanged() { focusLater.restart() }
+        function onProgrammesChanged() { rows.currentIndex = -1 }
+    }
+
+    AppButton {
+        id: chooseButton
+        objectName: "guideChooseChannel"
+        visible: view.screen.canChoose && !view.screen.choosing
+        anchors.right: parent.right
+        anchors.rightMargin: 20
+        anchors.verticalCenter: bar.verticalCenter
+        flat: true
+        activeFocusOnTab: true
+        text: App.t("epg_choose_channel")
+        onClicked: view.screen.openChooser()
+    }
+
+    Label {
+        objectName: "guideMatch"
+        visible: text.length > 0 && !view.screen.choosing
+        anchors.top: bar.bottom
+        anchors.topMargin: 8
+        anchors.right: parent.right
+        anchors.rightMargin: 20
+        text: view.screen.matchText
+        textFormat: Text.PlainText
+        color: Theme.textMuted
+        font.pixelSize: 13
+    }
+
     Label {
         objectName: "guideEmpty"
         anchors.centerIn: parent
-        visible: view.screen.isEmpty
+        visible: view.screen.isEmpty && !view.screen.choosing
         text: App.t("no_epg_data")
         color: Theme.textMuted
         font.pixelSize: 16
@@ -99,7 +137,7 @@ Rectangle {
     Label {
         id: heading
         objectName: "guideHeading"
-        visible: !view.screen.isEmpty
+        visible: !view.screen.isEmpty && !view.screen.choosing
         anchors.top: bar.bottom
         anchors.topMargin: 8
         x: rows.x
@@ -112,7 +150,7 @@ Rectangle {
     ListView {
         id: rows
         objectName: "guideRows"
-        visible: !view.screen.isEmpty
+        visible: !view.screen.isEmpty && !view.screen.choosing
         anchors.top: heading.bottom
         anchors.topMargin: 12
         anchors.bottom: parent.bottom
@@ -217,6 +255,116 @@ Rectangle {
                         color: "white"
                         font.pixelSize: 11
                         font.bold: true
+                    }
+                }
+            }
+        }
+    }
+
+    // The chooser: over the day's list while open.
+    Rectangle {
+        id: chooser
+        objectName: "guideChooser"
+        visible: view.screen.choosing
+        anchors.top: bar.bottom
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(parent.width - 40, 720)
+        color: Theme.background
+
+        Label {
+            id: chooserTitle
+            objectName: "guideChooserTitle"
+            y: 8
+            text: App.t("epg_choose_channel")
+            color: Theme.text
+            font.pixelSize: 17
+            font.bold: true
+        }
+        TextField {
+            id: channelSearch
+            objectName: "guideChannelSearch"
+            anchors.top: chooserTitle.bottom
+            anchors.topMargin: 10
+            width: parent.width
+            height: 42
+            activeFocusOnTab: true
+            placeholderText: App.t("epg_match_search")
+            placeholderTextColor: Theme.textMuted
+            color: Theme.text
+            text: view.screen.channelFilter
+            onTextEdited: view.screen.channelFilter = channelSearch.text
+            background: Rectangle {
+                radius: 10
+                color: Theme.surface
+                border.width: channelSearch.activeFocus ? 2 : 1
+                border.color: channelSearch.activeFocus ? Theme.amber : Theme.surfaceHigh
+            }
+        }
+        ListView {
+            id: channels
+            objectName: "guideChannels"
+            anchors.top: channelSearch.bottom
+            anchors.topMargin: 10
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 12
+            width: parent.width
+            spacing: 4
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ListKeys.enabled: true
+            model: view.screen.guideChannels
+            ScrollBar.vertical: ScrollBar {}
+            delegate: ItemDelegate {
+                id: channelRow
+                required property int index
+                required property string name
+                required property string channelId
+                required property bool chosen
+                objectName: "guideChannel" + index
+                width: ListView.view.width
+                height: 44
+                focusPolicy: Qt.StrongFocus
+                activeFocusOnTab: true
+                contentItem: Item {}
+                onClicked: view.screen.choose(channelRow.index)
+                Keys.onReturnPressed: view.screen.choose(channelRow.index)
+                Keys.onEnterPressed: view.screen.choose(channelRow.index)
+                background: Rectangle {
+                    radius: 10
+                    color: channelRow.activeFocus ? Theme.focusFill : Theme.surface
+                    border.width: channelRow.activeFocus ? 2 : 0
+                    border.color: Theme.amber
+                }
+                Row {
+                    anchors.fill: parent
+                    anchors.leftMargin: 14
+                    spacing: 10
+                    Icon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: channelRow.chosen ? "radio_button_checked" : "radio_button_unchecked"
+                        size: 20
+                        color: channelRow.chosen ? Theme.amber : Theme.textMuted
+                    }
+                    Text {
+                        objectName: channelRow.objectName + "Name"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: channelRow.width * 0.6
+                        textFormat: Text.PlainText
+                        text: channelRow.name
+                        color: channelRow.activeFocus ? Theme.amber : Theme.text
+                        font.pixelSize: 15
+                        font.bold: channelRow.index === 0
+                        elide: Text.ElideRight
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: channelRow.width * 0.3
+                        textFormat: Text.PlainText
+                        text: channelRow.channelId
+                        color: Theme.textMuted
+                        font.pixelSize: 12
+                        elide: Text.ElideRight
                     }
                 }
             }

@@ -4,8 +4,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Korvala
 
-// The guide settings: the guide's state, the user's guide address with its
-// note, save and reload.
+// The guide settings: the guide's state, the user's guide addresses with
+// their note, the time offset, save and reload.
 Rectangle {
     id: view
 
@@ -154,6 +154,41 @@ Rectangle {
                 color: Theme.textMuted
                 font.pixelSize: 12
                 wrapMode: Text.WordWrap
+            }
+            // The profile's time offset: half-hour steps, stored by save.
+            Label {
+                Layout.topMargin: 6
+                text: App.t("epg_offset_label")
+                color: Theme.text
+                font.pixelSize: 15
+                font.bold: true
+            }
+            RowLayout {
+                objectName: "epgOffset"
+                Layout.fillWidth: true
+                spacing: 12
+                TabChip {
+                    objectName: "epgOffsetDown"
+                    activeFocusOnTab: true
+                    label: "−"
+                    onClicked: view.screen.stepOffset(-1)
+                }
+                Label {
+                    objectName: "epgOffsetText"
+                    Layout.minimumWidth: 110
+                    horizontalAlignment: Text.AlignHCenter
+                    text: view.screen.offsetText
+                    textFormat: Text.PlainText
+                    color: Theme.text
+                    font.pixelSize: 16
+                    font.bold: true
+                }
+                TabChip {
+                    objectName: "epgOffsetUp"
+                    activeFocusOnTab: true
+                    label: "+"
+                    onClicked: view.screen.stepOffset(1)
+                }
             }
             PageButton {
                 objectName: "epgSave"

@@ -1,8 +1,11 @@
 #include "settings/epg_guide_screen.h"
 
+#include "catalogue/search_fold.h"
 #include "guide/epg_service.h"
+#include "guide/guide_names.h"
 #include "platform/address_rule.h"
 #include "platform/clock.h"
+#include "session/profile_session.h"
 #include "ui/app_context.h"
 
 namespace korvala {
@@ -71,15 +74,152 @@ QHash<int, QByteArray> GuideRowModel::roleNames() const {
             {ProgressRole, "progress"}};
 }
 
+GuideChannelModel::GuideChannelModel(QObject* parent) : QAbstractListModel(parent) {}
+
+void GuideChannelModel::setChannels(const QList<std::pair<QString, QString>>& channels) {
+    beginResetModel();
+    m_all.clear();
+    m_all.reserve(channels.size());
+    for (const auto& [id, name] : channels)
+        m_all.append({id, name, foldForSearch(name) + QLatin1Char('\n') + foldForSearch(id)});
+    m_shown.clear();
+    for (int i = 0; i < m_all.size(); ++i)
+        m_shown.append(i);
+    endResetModel();
+}
+
+void GuideChannelModel::setFilter(const QString& text) {
+    const QString folded = foldForSearch(text.trimmed());
+    beginResetModel();
+    m_shown.clear();
+    for (int i = 0; i < m_all.size(); ++i) {
+        if (folded.isEmpty() || m_all[i].folded.contains(folded))
+            m_shown.append(i);
+    }
+    endResetModel();
+}
+
+void GuideChannelModel::setChosen(const QString& channelId) {
+    if (m_chosen == channelId)
+        return;
+    m_chosen = channelId;
+    if (rowCount() > 0)
+        emit dataChanged(index(0), index(rowCount() - 1), {ChosenRole});
+}
+
+QString GuideChannelModel::channelAt(int row) const {
+    if (row <= 0 || row > m_shown.size())
+        return {};
+    return m_all[m_shown[row - 1]].id;
+}
+
+int GuideChannelModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_shown.size()) + 1;
+}
+
+QVariant GuideChannelModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const int row = index.row();
+    const QString id = channelAt(row);
+    switch (role) {
+    case ChannelIdRole:
+        return id;
+    case Qt::DisplayRole:
+    case NameRole:
+        return row == 0 ? m_automaticName : m_all[m_shown[row - 1]].name;
+    case ChosenRole:
+        return id == m_chosen;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> GuideChannelModel::roleNames() const {
+    return {{ChannelIdRole, "channelId"}, {NameRole, "name"}, {ChosenRole, "chosen"}};
+}
+
 EpgGuideScreen::EpgGuideScreen(AppContext* context, QString tvgId, QString name, QString logo)
     : Screen(context), m_tvgId(std::move(tvgId)), m_name(std::move(name)), m_logo(pictureAddress(logo)),
       m_rows(new GuideRowModel(this)) {
+    m_channels = new GuideChannelModel(this);
+    buildRows();
+}
+
+EpgGuideScreen::EpgGuideScreen(AppContext* context, const ChannelEntry& entry)
+    : EpgGuideScreen(context, context->epg().channelFor(entry), entry.name(), entry.logo()) {
+    m_entry = entry;
+    if (context->epg().isLoaded())
+        m_matchKey = EpgService::matchKey(entry);
+}
+
+void EpgGuideScreen::buildRows() {
     // One "now" for every row, so exactly one programme can be current.
-    const QDateTime now = context->clock().now();
+    const QDateTime now = context()->clock().now();
     QList<GuideRowModel::Row> rows;
-    for (const EpgProgram& p : context->epg().getTodayPrograms(m_tvgId))
+    for (const EpgProgram& p : context()->epg().getTodayPrograms(m_tvgId))
         rows.append(GuideRowModel::rowOf(p, now));
     m_rows->setRows(std::move(rows));
+    emit programmesChanged();
+}
+
+QString EpgGuideScreen::matchText() const {
+    const EpgService& guide = context()->epg();
+    const auto chosen = guide.manualMatches().constFind(m_matchKey);
+    if (m_matchKey.isEmpty() || chosen == guide.manualMatches().constEnd())
+        return {};
+    for (const auto& [id, name] : guide.channelList()) {
+        if (id == *chosen)
+            return context()->t(QStringLiteral("epg_match_chosen")).arg(name);
+    }
+    return context()->t(QStringLiteral("epg_match_chosen")).arg(*chosen);
+}
+
+void EpgGuideScreen::openChooser() {
+    if (!canChoose() || m_choosing)
+        return;
+    // Made when first asked: a guide of 20,000 channels costs nothing until then.
+    m_channels->setAutomaticName(context()->t(QStringLiteral("epg_match_automatic")));
+    m_channels->setChannels(context()->epg().channelList());
+    m_channels->setFilter(m_filter);
+    m_channels->setChosen(context()->epg().manualMatches().value(m_matchKey));
+    m_choosing = true;
+    emit choosingChanged();
+}
+
+void EpgGuideScreen::closeChooser() {
+    if (!m_choosing)
+        return;
+    m_choosing = false;
+    emit choosingChanged();
+}
+
+void EpgGuideScreen::setChannelFilter(const QString& text) {
+    if (text == m_filter)
+        return;
+    m_filter = text;
+    m_channels->setFilter(text);
+    emit channelFilterChanged();
+}
+
+void EpgGuideScreen::choose(int row) {
+    if (!canChoose() || row < 0 || row >= m_channels->rowCount())
+        return;
+    const QString channel = m_channels->channelAt(row);
+    context()->session().setGuideMatch(m_matchKey, channel);
+    context()->savePreferences();
+    m_channels->setChosen(channel);
+    m_tvgId = context()->epg().channelFor(m_entry);
+    buildRows();
+    closeChooser();
+}
+
+void EpgGuideScreen::goBack() {
+    if (m_choosing) {
+        closeChooser();
+        return;
+    }
+    Screen::goBack();
 }
 
 } // namespace korvala

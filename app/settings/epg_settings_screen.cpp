@@ -8,10 +8,13 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace korvala {
 
 EpgSettingsScreen::EpgSettingsScreen(AppContext* context) : Screen(context) {
-    m_urlText = context->preferences().stringOr(QLatin1String(keys::kEpgUrlOverride));
+    m_urlText = guideAddressOverride(context->preferences()).join(QLatin1String(", "));
+    m_offsetMinutes = context->session().guideOffsetMinutes();
     const EpgService& guide = context->epg();
     if (guide.isLoaded())
         m_statusText = context->t(QStringLiteral("epg_loaded"));
@@ -51,8 +54,12 @@ QString EpgSettingsScreen::statusLine() const {
     switch (status()) {
     case Loading:
         return context()->t(QStringLiteral("epg_loading"));
-    case Loaded:
-        return context()->t(QStringLiteral("epg_loaded"));
+    case Loaded: {
+        // A source that failed is named under the loaded ones.
+        QStringList lines{context()->t(QStringLiteral("epg_loaded"))};
+        lines.append(context()->epg().sourceErrors());
+        return lines.join(QLatin1Char('\n'));
+    }
     case Failed:
         return context()->epg().error();
     case Info:
@@ -62,23 +69,43 @@ QString EpgSettingsScreen::statusLine() const {
 }
 
 QCoro::Task<> EpgSettingsScreen::_save() {
-    const QString url = m_urlText.trimmed();
-    context()->preferences().setString(QLatin1String(keys::kEpgUrlOverride), url);
+    const QStringList urls = splitGuideAddresses(m_urlText);
+    setGuideAddressOverride(context()->preferences(), urls);
+    context()->session().setGuideOffsetMinutes(m_offsetMinutes);
     context()->savePreferences();
     // A cleared address brings the playlist's own guide back at once.
-    co_await loadFrom(context()->session().guideAddress());
+    co_await loadFrom(context()->session().guideAddresses());
 }
 
 QCoro::Task<> EpgSettingsScreen::_reload() {
-    co_await loadFrom(context()->session().guideAddress());
+    co_await loadFrom(context()->session().guideAddresses());
 }
 
-QCoro::Task<> EpgSettingsScreen::loadFrom(QString url) {
+QString EpgSettingsScreen::offsetText() const {
+    const int m = m_offsetMinutes;
+    QString hours = QString::number(std::abs(m) / 60);
+    if (std::abs(m) % 60 != 0)
+        hours +=
+            context()->appLanguage() == QLatin1String("en") ? QStringLiteral(".5") : QStringLiteral(",5");
+    const QString sign = m > 0 ? QStringLiteral("+") : m < 0 ? QStringLiteral("−") : QString();
+    return context()->t(QStringLiteral("epg_offset_value")).arg(sign + hours);
+}
+
+void EpgSettingsScreen::stepOffset(int steps) {
+    const int minutes =
+        std::clamp(m_offsetMinutes + steps * 30, kGuideOffsetMinMinutes, kGuideOffsetMaxMinutes);
+    if (minutes == m_offsetMinutes)
+        return;
+    m_offsetMinutes = minutes;
+    emit offsetChanged();
+}
+
+QCoro::Task<> EpgSettingsScreen::loadFrom(QStringList urls) {
     QPointer<EpgSettingsScreen> self(this);
     AppContext* ctx = context();
     const quint64 generation = ++m_loadGeneration;
     EpgService& guide = ctx->epg();
-    if (url.isEmpty()) {
+    if (urls.isEmpty()) {
         // Neither the user nor the playlist names a guide: none, and no
         // error of an address that is gone.
         guide.reset();
@@ -88,7 +115,7 @@ QCoro::Task<> EpgSettingsScreen::loadFrom(QString url) {
     setStatusText(ctx->t(QStringLiteral("epg_loading")));
     // Reset first: the address of the guide already loaded loads again.
     guide.reset();
-    co_await guide.loadEpg(url);
+    co_await guide.loadEpg(urls);
     if (!self || generation != self->m_loadGeneration)
         co_return;
     if (guide.isLoaded())

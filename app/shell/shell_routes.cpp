@@ -100,6 +100,10 @@ void ShellRoutes::openGuide(const QString& tvgId, const QString& name, const QSt
     m_context->navigator()->push(new EpgGuideScreen(m_context, tvgId, name, logo));
 }
 
+void ShellRoutes::openEntryGuide(const ChannelEntry& entry) {
+    m_context->navigator()->push(new EpgGuideScreen(m_context, entry));
+}
+
 VodDownloader* ShellRoutes::downloader() {
     if (!m_downloader)
         m_downloader = new VodDownloader(m_context, m_context);

@@ -29,6 +29,7 @@ public:
     void openEpgSettings() override;
     void openLanguage() override;
     void openGuide(const QString& tvgId, const QString& name, const QString& logo) override;
+    void openEntryGuide(const ChannelEntry& entry) override;
     void openDownload(const QString& name, const ChannelEntry& entry) override;
     void openDownloads() override;
     void openGuideGrid(const Catalogue& catalogue) override;

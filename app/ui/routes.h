@@ -49,6 +49,8 @@ public:
     virtual void openLanguage() = 0;
     // Today's programmes of one channel (its guide id, name and logo address).
     virtual void openGuide(const QString& tvgId, const QString& name, const QString& logo) = 0;
+    // The same for a catalogue entry, with the choice of its guide channel.
+    virtual void openEntryGuide(const ChannelEntry& entry) = 0;
     // Saves a film or an episode to the downloads folder in the background:
     // a row of the downloads list (and the progress chip) while it runs, then
     // a note on whichever screen is in front. name is the entry's

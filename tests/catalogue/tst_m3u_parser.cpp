@@ -263,6 +263,7 @@ private slots:
     void determineType();
     void guideAddress_data();
     void guideAddress();
+    void guideShift();
     void entries_data();
     void entries();
     void agreesWithTheRulesOnRandomPlaylists();
@@ -366,6 +367,22 @@ void TestM3uParser::guideAddress() {
     QFETCH(QByteArray, playlist);
     QFETCH(QString, epgUrl);
     QCOMPARE(_parseM3U(playlist).epgUrl, epgUrl);
+}
+
+// The header's tvg-shift is the list's; an entry's own is kept with it
+// (beside its request headers), entries without one carry none.
+void TestM3uParser::guideShift() {
+    const Catalogue c =
+        _parseM3U(QByteArray("#EXTM3U url-tvg=\"http://g/1.xml,http://g/2.xml\" tvg-shift=\"+2\"\n"
+                             "#EXTINF:-1 tvg-id=\"a\" tvg-shift=\"-1.5\",A\n"
+                             "#EXTVLCOPT:http-user-agent=Agent\nhttp://h/a\n"
+                             "#EXTINF:-1 tvg-id=\"b\",B\nhttp://h/b\n"));
+    QCOMPARE(c.epgUrl, u"http://g/1.xml,http://g/2.xml"_qs);
+    QCOMPARE(c.epgShift, u"+2"_qs);
+    QCOMPARE(c.channels.size(), 2);
+    QCOMPARE(c.channels[0].value(u"tvgShift"), u"-1.5"_qs);
+    QCOMPARE(c.channels[0].value(u"userAgent"), u"Agent"_qs);
+    QVERIFY(!c.channels[1].contains(u"tvgShift"));
 }
 
 void TestM3uParser::entries_data() {

@@ -265,7 +265,17 @@ private slots:
             << "/x"
             << HttpRoute::ok(
                    programme("c", kNow.addDays(-3), kNow.addDays(-2), "Eski").prepend("<tv>").append("</tv>"))
-            << kParseFailed;
+            << Localisation::lookup(QStringLiteral("tr"), QStringLiteral("epg_outside_window"));
+        QTest::newRow("no stop times")
+            << "/x"
+            << HttpRoute::ok(
+                   "<tv><programme start=\"20240105180000\" channel=\"c\"><title>T</title></programme>"
+                   "</tv>")
+            << Localisation::lookup(QStringLiteral("tr"), QStringLiteral("epg_no_stop_times"));
+        // Nothing is asked for an address that is no web address.
+        QTest::newRow("local file refused")
+            << QUrl::fromLocalFile(test::fixturePath(QStringLiteral("xmltv/guide.xml"))).toString()
+            << HttpRoute() << Localisation::lookup(QStringLiteral("tr"), QStringLiteral("epg_bad_scheme"));
     }
     void reportsFailures() {
         QFETCH(QString, address);
@@ -317,7 +327,6 @@ private slots:
     // line without any web address.
     void requestFailuresGiveTheGenericMessage_data() {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("file address is not read") << "file";
         QTest::newRow("connection refused") << "refused";
         QTest::newRow("time limit") << "hang";
     }
@@ -327,9 +336,7 @@ private slots:
         f.service.setRequestTimeoutMs(300);
         f.server.setRoute(QStringLiteral("/hang"), HttpRoute::hang());
         QString url;
-        if (kind == QLatin1String("file")) {
-            url = QUrl::fromLocalFile(test::fixturePath(QStringLiteral("xmltv/guide.xml"))).toString();
-        } else if (kind == QLatin1String("refused")) {
+        if (kind == QLatin1String("refused")) {
             QTcpServer closed;
             QVERIFY(closed.listen(QHostAddress::LocalHost));
             url = QStringLiteral("http://127.0.0.1:%1/guide.xml?user=secret").arg(closed.serverPort());
@@ -473,6 +480,222 @@ private slots:
         f.clock.set(QDateTime(day, QTime(12, 0)));
         QCOMPARE(titles(f.service.getTodayPrograms(QStringLiteral("c"))),
                  (QStringList{"Gece", "Son Yarım Saat Öncesi", "Son Yarım Saat"}));
+    }
+
+    // Sources load together; each channel comes from the first source, in
+    // list order, with programmes for it in the kept window. A failing source
+    // and a refused address are named while the rest shows.
+    void mergesSources() {
+        Fixture f;
+        const QDateTime now = kNow;
+        const QByteArray first = "<tv>" + programme("a", now.addSecs(-600), now.addSecs(600), "A1") +
+                                 programme("trt1.tr", now.addSecs(-600), now.addSecs(600), "T from first") +
+                                 // Only last week here: the channel does not count for this source.
+                                 programme("show.tr", now.addDays(-7), now.addDays(-7).addSecs(600), "Old") +
+                                 "</tv>";
+        f.server.setRoute(QStringLiteral("/first.xml"), HttpRoute::ok(first, "text/xml"));
+        f.server.setRoute(QStringLiteral("/broken"), HttpRoute::withStatus(500));
+        QSignalSpy errorChanged(&f.service, &EpgService::errorChanged);
+
+        const QString list = f.url(QStringLiteral("/broken")) + QStringLiteral(" , ;") +
+                             f.url(QStringLiteral("/first.xml")) + QStringLiteral("; file:///etc/hosts,") +
+                             f.url(QStringLiteral("/guide.xml.gz"));
+        f.load(list);
+
+        QVERIFY(f.service.isLoaded());
+        QCOMPARE(f.service.loadedUrls().size(), 4); // the blank entries are skipped
+        QCOMPARE(titleOf(f.service.getCurrentProgram(QStringLiteral("a"))), QStringLiteral("A1"));
+        QCOMPARE(titles(f.service.getTodayPrograms(QStringLiteral("trt1.tr"))), QStringList{"T from first"});
+        QCOMPARE(titleOf(f.service.getNextProgram(QStringLiteral("show.tr"))), QStringLiteral("Gece Filmi"));
+        QCOMPARE(f.service.error(), QString());
+        const QString host = QStringLiteral("127.0.0.1");
+        QCOMPARE(
+            f.service.sourceErrors(),
+            (QStringList{
+                QStringLiteral("Rehber kaynağı 1 (%1): EPG sunucusu yanıt vermedi (HTTP 500).").arg(host),
+                QStringLiteral("Rehber kaynağı 3 (file:///…): ") +
+                    f.texts.t(QStringLiteral("epg_bad_scheme"))}));
+        QVERIFY(errorChanged.count() >= 1);
+        QCOMPARE(f.server.requests().size(), 3); // nothing asked for the refused address
+
+        // Every source failing: nothing loaded, each named.
+        f.service.reset();
+        f.load(f.url(QStringLiteral("/broken")) + QStringLiteral(",ftp://x.example/g.xml"));
+        QVERIFY(!f.service.isLoaded());
+        QCOMPARE(f.service.error().split(QLatin1Char('\n')).size(), 2);
+    }
+
+    void refusesAddressesThatAreNoWebAddress_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("key"); // empty: usable
+        QTest::newRow("http") << "http://g.example/guide.xml"
+                              << "";
+        QTest::newRow("https, upper case") << "HTTPS://g.example/guide.xml.gz"
+                                           << "";
+        QTest::newRow("local file") << "file:///home/u/guide.xml"
+                                    << "epg_bad_scheme";
+        QTest::newRow("bare path") << "/home/u/guide.xml"
+                                   << "epg_invalid_url";
+        QTest::newRow("data") << "data:text/xml,<tv/>"
+                              << "epg_bad_scheme";
+        QTest::newRow("no host") << "http:///guide.xml"
+                                 << "epg_bad_scheme";
+    }
+    void refusesAddressesThatAreNoWebAddress() {
+        QFETCH(QString, address);
+        QFETCH(QString, key);
+        QCOMPARE(guideAddressProblem(address).value_or(QString()), key);
+    }
+
+    void splitsAddressLists_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("one") << " http://a/g.xml " << QStringList{"http://a/g.xml"};
+        QTest::newRow("commas and semicolons, blanks")
+            << "http://a/1.xml, ;;http://b/2.xml.gz ;\n http://c/3"
+            << QStringList{"http://a/1.xml", "http://b/2.xml.gz", "http://c/3"};
+        QTest::newRow("repeated once") << "http://a/1,http://a/1" << QStringList{"http://a/1"};
+        QTest::newRow("blank") << " , ; " << QStringList{};
+    }
+    void splitsAddressLists() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        QCOMPARE(splitGuideAddresses(text), expected);
+    }
+
+    // The header's shift is the list's own correction for every channel, an
+    // entry's replaces it for the channel its tvg-id names, and the user's
+    // offset adds to either.
+    void combinesShifts_data() {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("entryShift"); // of the entry with tvg-id "x"
+        QTest::addColumn<int>("offsetMinutes");
+        QTest::addColumn<qint64>("defaultMinutes");
+        QTest::addColumn<qint64>("xMinutes"); // -1: x takes the default
+        QTest::newRow("none") << ""
+                              << "" << 0 << qint64(0) << qint64(-1);
+        QTest::newRow("header") << "+2"
+                                << "" << 0 << qint64(120) << qint64(-1);
+        QTest::newRow("entry wins over header") << "2"
+                                                << "-1.5" << 0 << qint64(120) << qint64(-90);
+        QTest::newRow("profile only") << ""
+                                      << "" << -330 << qint64(-330) << qint64(-1);
+        QTest::newRow("both add") << "1"
+                                  << "0,5" << 60 << qint64(120) << qint64(90);
+        QTest::newRow("nonsense shift ignored") << "abc"
+                                                << "99" << 30 << qint64(30) << qint64(-1);
+    }
+    void combinesShifts() {
+        QFETCH(QString, header);
+        QFETCH(QString, entryShift);
+        QFETCH(int, offsetMinutes);
+        QFETCH(qint64, defaultMinutes);
+        QFETCH(qint64, xMinutes);
+        ChannelEntry x{{ChannelEntry::Field::Name, "X"}, {ChannelEntry::Field::TvgId, "x"}};
+        if (!entryShift.isEmpty())
+            x.setValue(QStringLiteral("tvgShift"), entryShift);
+        const ChannelEntry other{{ChannelEntry::Field::Name, "Y"}, {ChannelEntry::Field::TvgId, "y"}};
+        const XmlTvShift shift = guideShiftFor({other, x}, header, qint64(offsetMinutes) * 60000);
+        QCOMPARE(shift.defaultMs, defaultMinutes * 60000);
+        QCOMPARE(shift.byChannelMs.contains("x"), xMinutes != -1);
+        if (xMinutes != -1)
+            QCOMPARE(shift.byChannelMs.value("x"), xMinutes * 60000);
+        QVERIFY(!shift.byChannelMs.contains("y"));
+    }
+
+    // The shift moves the programmes as they are read; a clock change
+    // between them changes nothing (instants, not wall-clock times).
+    void shiftedGuideAcrossAClockChange() {
+        Fixture f;
+        // Europe's spring change is at 01:00 UTC on 31 March 2024.
+        const QDateTime change = QDateTime::fromString(QStringLiteral("2024-03-31T01:00:00Z"), Qt::ISODate);
+        f.clock.set(change);
+        f.server.setRoute(
+            QStringLiteral("/dst"),
+            HttpRoute::ok("<tv>" + programme("c", change.addSecs(-5400), change.addSecs(-1800), "Gece") +
+                          programme("c", change.addSecs(-1800), change.addSecs(1800), "Geçiş") + "</tv>"));
+        XmlTvShift shift;
+        shift.defaultMs = 3600 * 1000;
+        f.service.setShift(shift);
+        f.load(f.url(QStringLiteral("/dst")));
+        // Written an hour early: "Gece" runs now, "Geçiş" starts in half an hour and lasts an hour.
+        QCOMPARE(titleOf(f.service.getCurrentProgram(QStringLiteral("c"))), QStringLiteral("Gece"));
+        const std::optional<EpgProgram> next = f.service.getNextProgram(QStringLiteral("c"));
+        QCOMPARE(titleOf(next), QStringLiteral("Geçiş"));
+        QCOMPARE(next->start.toUTC(), change.addSecs(1800));
+        QCOMPARE(next->start.secsTo(next->end), 3600);
+    }
+
+    // A hand-made match wins over the tvg-id and the name, lasts across
+    // loads, and goes when removed.
+    void manualMatchWins() {
+        Fixture f;
+        f.load(f.url(QStringLiteral("/guide.xml")));
+        const ChannelEntry entry{{ChannelEntry::Field::Name, "TRT 1"},
+                                 {ChannelEntry::Field::TvgId, "trt1.tr"},
+                                 {ChannelEntry::Field::Category, "Ulusal"}};
+        QCOMPARE(f.service.channelFor(entry), QStringLiteral("trt1.tr"));
+        QSignalSpy matched(&f.service, &EpgService::channelsMatched);
+        f.service.setManualMatches({{EpgService::matchKey(entry), QStringLiteral("show.tr")}});
+        QCOMPARE(matched.count(), 1);
+        QCOMPARE(f.service.channelFor(entry), QStringLiteral("show.tr"));
+        QCOMPARE(f.service.channelFor(QStringLiteral("trt1.tr"), QStringLiteral("TRT 1")),
+                 QStringLiteral("show.tr"));
+        f.service.reset();
+        f.load(f.url(QStringLiteral("/guide.xml.gz")));
+        QCOMPARE(f.service.channelFor(entry), QStringLiteral("show.tr"));
+        f.service.setManualMatches({});
+        QCOMPARE(f.service.channelFor(entry), QStringLiteral("trt1.tr"));
+        // Entries without an id are known by category and name.
+        QCOMPARE(EpgService::matchKey(QString(), QStringLiteral("Ulusal"), QStringLiteral("TRT 1")),
+                 QStringLiteral("name:Ulusal/TRT 1"));
+        // The channels to choose from, by name.
+        const auto channels = f.service.channelList();
+        QCOMPARE(channels.size(), 2);
+    }
+
+    // 20,000 channels, each with overlapping programmes, one without stop
+    // and one of no length: all of them kept, every channel listed.
+    void guideOfManyChannels() {
+        Fixture f;
+        QByteArray doc = "<tv>";
+        const QByteArray start = xmltvTime(kNow.addSecs(-1800));
+        const QByteArray later = xmltvTime(kNow.addSecs(1800));
+        const QByteArray end = xmltvTime(kNow.addSecs(3600));
+        for (int i = 0; i < 20000; ++i) {
+            const QByteArray id = "ch" + QByteArray::number(i);
+            doc += "<channel id=\"" + id + "\"><display-name>Kanal " + QByteArray::number(i) +
+                   "</display-name></channel><programme start=\"" + start + "\" stop=\"" + end +
+                   "\" channel=\"" + id + "\"><title>Uzun</title></programme><programme start=\"" + start +
+                   "\" channel=\"" + id + "\"><title>Açık</title></programme><programme start=\"" + later +
+                   "\" stop=\"" + later + "\" channel=\"" + id + "\"><title>Sıfır</title></programme>";
+        }
+        doc += "</tv>";
+        f.server.setRoute(QStringLiteral("/many"), HttpRoute::ok(doc));
+        f.load(f.url(QStringLiteral("/many")));
+        QVERIFY(f.service.isLoaded());
+        QCOMPARE(f.service.channelList().size(), 20000);
+        for (const QString& id : {QStringLiteral("ch0"), QStringLiteral("ch19999")}) {
+            const QList<EpgProgram> all = f.service.programsBetween(id, kNow.addDays(-1), kNow.addDays(1));
+            QCOMPARE(titles(all), (QStringList{"Uzun", "Açık", "Sıfır"}));
+            QCOMPARE(all[1].end, kNow.addSecs(1800)); // ends where the next starts
+            QCOMPARE(titleOf(f.service.getCurrentProgram(id)), QStringLiteral("Uzun"));
+        }
+    }
+
+    void programsBetweenATimeRange() {
+        Fixture f;
+        f.server.setRoute(QStringLiteral("/r"),
+                          HttpRoute::ok("<tv>" + programme("c", kNow.addSecs(-3600), kNow, "A") +
+                                        programme("c", kNow.addSecs(-1800), kNow.addSecs(3600), "Long") +
+                                        programme("c", kNow, kNow.addSecs(1800), "B") +
+                                        programme("c", kNow.addSecs(1800), kNow.addSecs(3600), "C") +
+                                        "</tv>"));
+        f.load(f.url(QStringLiteral("/r")));
+        QCOMPARE(titles(f.service.programsBetween(QStringLiteral("c"), kNow, kNow.addSecs(1800))),
+                 (QStringList{"Long", "B"}));
+        QCOMPARE(titles(f.service.programsBetween(QStringLiteral("none"), kNow, kNow.addSecs(1800))),
+                 QStringList());
     }
 
     void notLoadedAnswersNothing() {

@@ -141,6 +141,16 @@ private slots:
                                   << "2024-02-29T12:00:00Z";
         QTest::newRow("13 characters") << "2024010520300"
                                        << "";
+        QTest::newRow("minutes, no seconds") << "202401052030 +0300"
+                                             << "2024-01-05T17:30:00Z";
+        QTest::newRow("hours only") << "2024010520"
+                                    << "2024-01-05T20:00:00Z";
+        QTest::newRow("date only, with offset") << "20240105 +0100"
+                                                << "2024-01-04T23:00:00Z";
+        QTest::newRow("9 digits") << "202401052"
+                                  << "";
+        QTest::newRow("7 digits") << "2024010"
+                                  << "";
         QTest::newRow("letter in the date") << "2024O105203000 +0300"
                                             << "";
         QTest::newRow("signed field") << "2024+105203000"
@@ -341,7 +351,7 @@ private slots:
                QByteArray("a").repeated(8 << 20) + "\"><display-name>" + QByteArray("z").repeated(8 << 20) +
                "</display-name></channel>" + programme(title, desc));
         const QString expectedDesc =
-            QString::fromUtf8(desc).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+            QString::fromUtf8(desc).replace(QStringLiteral("&amp;"), QStringLiteral("&")).trimmed();
 
         const QByteArray zipped = gzip(doc);
         QBuffer device;
@@ -365,6 +375,143 @@ private slots:
     // 24 MiB. Each ends with a clear outcome: the first two give the empty
     // guide and one log line, nesting is visited 8 deep, a title keeps its
     // first 16 MiB (whole characters).
+    // What real guides (and the format's own samples) leave out or pad.
+    void completesWhatGuidesLeaveOut_data() {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QStringList>("expected");
+        auto open = [](const QByteArray& start, const QByteArray& title, const QByteArray& channel = "c1",
+                       const QByteArray& stop = {}) {
+            return "<programme start=\"" + start + "\"" +
+                   (stop.isNull() ? QByteArray() : " stop=\"" + stop + "\"") + " channel=\"" + channel +
+                   "\"><title>" + title + "</title></programme>\n";
+        };
+        QTest::newRow("no stop ends at the next start; the last is dropped")
+            << tv(open("20240105170000", "A") + open("20240105183000", "B") + open("20240105200000", "C"))
+            << QStringList{"c1|A||2024-01-05T17:00:00Z|2024-01-05T18:30:00Z",
+                           "c1|B||2024-01-05T18:30:00Z|2024-01-05T20:00:00Z"};
+        QTest::newRow("out of order, other channels between")
+            << tv(open("20240105183000", "B") + open("20240105170000", "X", "c2") +
+                  open("20240105170000", "A") + open("20240105190000", "Y", "c2", "20240105200000"))
+            << QStringList{"c1|A||2024-01-05T17:00:00Z|2024-01-05T18:30:00Z",
+                           "c2|X||2024-01-05T17:00:00Z|2024-01-05T19:00:00Z",
+                           "c2|Y||2024-01-05T19:00:00Z|2024-01-05T20:00:00Z"};
+        // The next start lies past the kept window: the programme still ends there.
+        QTest::newRow("ended by a programme past the window")
+            << tv(open("20240107170000", "Late") + open("20240108000000", "Beyond"))
+            << QStringList{"c1|Late||2024-01-07T17:00:00Z|2024-01-08T00:00:00Z"};
+        // Ended by a programme that is itself too old to keep: too old as well.
+        QTest::newRow("ended before the window")
+            << tv(open("20240105100000", "Old") + open("20240105120000", "Older", "c1", "20240105130000") +
+                  open("20240105170000", "Now", "c1", "20240105190000"))
+            << QStringList{"c1|Now||2024-01-05T17:00:00Z|2024-01-05T19:00:00Z"};
+        QTest::newRow("empty stop counts as none")
+            << tv(open("20240105170000", "A", "c1", "") + open("20240105180000", "B", "c1", "20240105190000"))
+            << QStringList{"c1|A||2024-01-05T17:00:00Z|2024-01-05T18:00:00Z",
+                           "c1|B||2024-01-05T18:00:00Z|2024-01-05T19:00:00Z"};
+        QTest::newRow("shortened times") << tv(open("202401051700 +0000", "A", "c1", "2024010518") +
+                                               open("20240106", "B", "c1", "2024010601"))
+                                         << QStringList{"c1|A||2024-01-05T17:00:00Z|2024-01-05T18:00:00Z",
+                                                        "c1|B||2024-01-06T00:00:00Z|2024-01-06T01:00:00Z"};
+        QTest::newRow("white space around titles and descriptions")
+            << tv(programme("\n   Haber \t", "\n  Gündem\n  ") + programme(" \n ", "untitled", "c2"))
+            << QStringList{QString::fromUtf8("c1|Haber|Gündem|2024-01-05T18:00:00Z|2024-01-05T19:00:00Z")};
+        QTest::newRow("a programme of no length is kept")
+            << tv(open("20240105180000", "Zero", "c1", "20240105180000"))
+            << QStringList{"c1|Zero||2024-01-05T18:00:00Z|2024-01-05T18:00:00Z"};
+        QTest::newRow("overlapping programmes are kept as given")
+            << tv(open("20240105170000", "Long", "c1", "20240105200000") +
+                  open("20240105180000", "Inside", "c1", "20240105183000"))
+            << QStringList{"c1|Long||2024-01-05T17:00:00Z|2024-01-05T20:00:00Z",
+                           "c1|Inside||2024-01-05T18:00:00Z|2024-01-05T18:30:00Z"};
+        // Two programmes start together and the first has no stop: it ends at
+        // the next later start, not at its twin's.
+        QTest::newRow("same start, no stop")
+            << tv(open("20240105180000", "A") + open("20240105180000", "B", "c1", "20240105190000") +
+                  open("20240105193000", "C", "c1", "20240105200000"))
+            << QStringList{"c1|A||2024-01-05T18:00:00Z|2024-01-05T19:30:00Z",
+                           "c1|B||2024-01-05T18:00:00Z|2024-01-05T19:00:00Z",
+                           "c1|C||2024-01-05T19:30:00Z|2024-01-05T20:00:00Z"};
+    }
+    void completesWhatGuidesLeaveOut() {
+        QFETCH(QByteArray, data);
+        QFETCH(QStringList, expected);
+        QCOMPARE(flatten(_parseXmlTv(data, kNow)), expected);
+        QCOMPARE(flatten(_parseXmlTv(inPieces(gzip(data)), kNow)), expected);
+    }
+
+    void saysWhyNothingWasKept_data() {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<int>("reason");
+        QTest::newRow("kept") << tv(programme("Haber")) << int(XmlTvEmptyReason::None);
+        QTest::newRow("not XML") << QByteArray("EPG not available") << int(XmlTvEmptyReason::NotXmlTv);
+        QTest::newRow("XML, no programme")
+            << QByteArray("<rss><item/></rss>") << int(XmlTvEmptyReason::NotXmlTv);
+        QTest::newRow("only programmes without stop")
+            << tv("<programme start=\"20240105180000\" channel=\"a\"><title>A</title></programme>"
+                  "<programme start=\"20240105180000\" channel=\"b\"><title>B</title></programme>")
+            << int(XmlTvEmptyReason::NoStopTimes);
+        QTest::newRow("last year's guide")
+            << tv("<programme start=\"20230105180000\" stop=\"20230105190000\" channel=\"a\">"
+                  "<title>A</title></programme>")
+            << int(XmlTvEmptyReason::OutsideWindow);
+    }
+    void saysWhyNothingWasKept() {
+        QFETCH(QByteArray, data);
+        QFETCH(int, reason);
+        QCOMPARE(int(_parseXmlTv(data, kNow).emptyReason()), reason);
+    }
+
+    // Corrections apply as the times are read, before the window: a guide
+    // written three hours off keeps what the corrected times put inside.
+    void appliesShiftsBeforeTheWindow_data() {
+        QTest::addColumn<qint64>("defaultHours");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("none") << qint64(0)
+                              << QStringList{"a|Inside||2024-01-05T18:00:00Z|2024-01-05T19:00:00Z",
+                                             "a|Early||2024-01-07T12:00:00Z|2024-01-07T13:00:00Z",
+                                             "b|Own||2024-01-05T19:00:00Z|2024-01-05T20:00:00Z"};
+        // Past midnight, into the next day; channel b keeps its own +1.
+        QTest::newRow("+8 for all but b")
+            << qint64(8)
+            << QStringList{"a|Old||2024-01-05T18:00:00Z|2024-01-05T21:00:00Z",
+                           "a|Inside||2024-01-06T02:00:00Z|2024-01-06T03:00:00Z",
+                           "b|Own||2024-01-05T19:00:00Z|2024-01-05T20:00:00Z"};
+        QTest::newRow("-3") << qint64(-3)
+                            << QStringList{"a|Inside||2024-01-05T15:00:00Z|2024-01-05T16:00:00Z",
+                                           "a|Early||2024-01-07T09:00:00Z|2024-01-07T10:00:00Z",
+                                           "b|Own||2024-01-05T19:00:00Z|2024-01-05T20:00:00Z"};
+    }
+    void appliesShiftsBeforeTheWindow() {
+        QFETCH(qint64, defaultHours);
+        QFETCH(QStringList, expected);
+        const QByteArray data =
+            tv("<programme start=\"20240105100000\" stop=\"20240105130000\" channel=\"a\"><title>Old</title>"
+               "</programme><programme start=\"20240105180000\" stop=\"20240105190000\" channel=\"a\">"
+               "<title>Inside</title></programme><programme start=\"20240107120000\" stop=\"20240107130000\" "
+               "channel=\"a\"><title>Early</title></programme><programme start=\"20240105180000\" "
+               "stop=\"20240105190000\" channel=\"b\"><title>Own</title></programme>");
+        XmlTvShift shift;
+        shift.defaultMs = defaultHours * 3600 * 1000;
+        shift.byChannelMs.insert("b", 3600 * 1000);
+        QCOMPARE(flatten(_parseXmlTv(data, kNow, shift)), expected);
+    }
+
+    // Each channel from the first source that has it; a source's channel is
+    // never mixed with another's.
+    void mergesSourcesFirstWins() {
+        const XmlTvGuide first =
+            _parseXmlTv(tv(programme("One", {}, "a") + programme("Shared1", {}, "s")), kNow);
+        const XmlTvGuide second =
+            _parseXmlTv(gzip(tv(programme("Shared2", {}, "s") + programme("Two", {}, "b"))), kNow);
+        const XmlTvGuide empty = _parseXmlTv(QByteArray("not a guide"), kNow);
+        const QStringList merged = flatten(XmlTvGuide::merged({empty, first, second}));
+        QCOMPARE(merged, (QStringList{"a|One||2024-01-05T18:00:00Z|2024-01-05T19:00:00Z",
+                                      "b|Two||2024-01-05T18:00:00Z|2024-01-05T19:00:00Z",
+                                      "s|Shared1||2024-01-05T18:00:00Z|2024-01-05T19:00:00Z"}));
+        QCOMPARE(flatten(XmlTvGuide::merged({second, first})).filter("s|").first().section('|', 1, 1),
+                 QStringLiteral("Shared2"));
+    }
+
     void hostileDocumentsStayBounded() {
         const QByteArray megabyte = QByteArray("x").repeated(1 << 20);
         const QByteArray memberOfComment = gzip(megabyte);

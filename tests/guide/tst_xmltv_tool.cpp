@@ -78,6 +78,43 @@ private slots:
         QCOMPARE(tool({dir.filePath(QStringLiteral("missing.xml"))}).status, 2);
         QCOMPARE(tool({}).status, 2);
     }
+
+    // Several sources merge as the player merges them: each channel from the
+    // first that has it; a source that cannot be read is skipped, and
+    // --shift moves every time.
+    void mergesSourcesAndShifts() {
+        QTemporaryDir dir;
+        const QString mine = dir.filePath(QStringLiteral("mine.xml"));
+        QFile f(mine);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(
+            "<tv><programme start=\"20240105170000 +0000\" stop=\"20240105190000 +0000\" channel=\"trt1.tr\">"
+            "<title>Mine</title></programme><programme start=\"20240105180000\" channel=\"x\">"
+            "<title>Open</title></programme><programme start=\"20240105200000\" channel=\"x\">"
+            "<title>Next</title></programme></tv>");
+        f.close();
+        const QString fixture = korvala::test::fixturePath(QStringLiteral("xmltv/guide.xml.gz"));
+        Run run =
+            tool({QStringLiteral("--now"), kNow, mine, dir.filePath(QStringLiteral("missing.xml")), fixture});
+        QCOMPARE(run.status, 0);
+        QJsonObject by = QJsonDocument::fromJson(run.out).object().value("byChannel").toObject();
+        QCOMPARE(by.keys(), (QStringList{"show.tr", "trt1.tr", "x"}));
+        QCOMPARE(by.value("trt1.tr").toArray().size(), 1);
+        QCOMPARE(by.value("trt1.tr").toArray().at(0).toObject().value("title").toString(),
+                 QStringLiteral("Mine"));
+        // A programme without stop ends where the next begins.
+        const QJsonArray x = by.value("x").toArray();
+        QCOMPARE(x.size(), 1);
+        QCOMPARE(x.at(0).toObject().value("end").toInteger(), 1704484800000); // 20:00 UTC
+
+        run =
+            tool({QStringLiteral("--now"), kNow, QStringLiteral("--shift"), QStringLiteral("-1.5"), fixture});
+        QCOMPARE(run.status, 0);
+        by = QJsonDocument::fromJson(run.out).object().value("byChannel").toObject();
+        const QJsonArray shown = by.value("show.tr").toArray();
+        QCOMPARE(shown.at(0).toObject().value("start").toInteger(), 1704481200000 - 5400000); // 19:00 - 1.5 h
+        QCOMPARE(tool({QStringLiteral("--shift"), QStringLiteral("soon"), fixture}).status, 2);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestXmltvTool)

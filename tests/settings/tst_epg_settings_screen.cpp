@@ -11,6 +11,7 @@
 #include "ui/navigator.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -60,6 +61,8 @@ private slots:
     void clearEmptiesTheFieldOnly();
     void closedWhileLoading();
     void refreshSchedule();
+    void severalAddresses();
+    void timeOffsetPerProfile();
 
 private:
     test::LabServer m_lab;
@@ -116,8 +119,8 @@ void TestEpgSettingsScreen::save() {
     }
     QVERIFY(test::waitIdle(f.screen, 20000));
 
-    // Stored trimmed, as a string, before the load.
-    QCOMPARE(f.storedValue(), QJsonValue(typed.trimmed()));
+    // Stored trimmed, as a list, before the load.
+    QCOMPARE(f.storedValue(), QJsonValue(QJsonArray{typed.trimmed()}));
     QCOMPARE(int(f.screen->status()), status);
     const QString expected = errorKey.isEmpty() ? f.context->t("epg_loaded") : f.context->epg().error();
     QCOMPARE(f.screen->statusText(), expected);
@@ -147,7 +150,7 @@ void TestEpgSettingsScreen::emptyAddressBringsThePlaylistGuideBack() {
         f.screen->setUrlText("   ");
         f.screen->save();
         QVERIFY(test::waitIdle(f.screen));
-        QCOMPARE(f.storedValue(), QJsonValue(QString()));
+        QCOMPARE(f.storedValue(), QJsonValue(QJsonArray()));
         if (playlistGuide.isEmpty()) {
             QCOMPARE(f.screen->status(), EpgSettingsScreen::Info);
             QVERIFY(f.context->epg().error().isEmpty());
@@ -227,6 +230,64 @@ void TestEpgSettingsScreen::refreshSchedule() {
     screen->setRefreshHours(7);
     QCOMPARE(screen->refreshHours(), 24);
     QCOMPARE(changed.count(), 3);
+}
+
+// Several sources: blanks skipped, a failing source and a refused address
+// named under the loaded guide, nothing asked for the refused one.
+void TestEpgSettingsScreen::severalAddresses() {
+    Settings f;
+    f.open();
+    m_lab.requests("/", true);
+    const QString typed = m_lab.http("/status/404").toString() + " , ;" +
+                          m_lab.http("/epg/guide.xml.gz").toString() + "; file:///etc/hosts";
+    f.screen->setUrlText(typed);
+    f.screen->save();
+    QVERIFY(test::waitIdle(f.screen, 20000));
+    QCOMPARE(f.storedValue(),
+             QJsonValue(QJsonArray{m_lab.http("/status/404").toString(),
+                                   m_lab.http("/epg/guide.xml.gz").toString(), "file:///etc/hosts"}));
+    QCOMPARE(f.screen->status(), EpgSettingsScreen::Loaded);
+    const QStringList lines = f.screen->statusLine().split('\n');
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0], f.context->t("epg_loaded"));
+    QVERIFY2(lines[1].contains("HTTP 404") && lines[1].contains(" 1 "), qPrintable(lines[1]));
+    QVERIFY2(lines[2].endsWith(f.context->t("epg_bad_scheme")), qPrintable(lines[2]));
+    QCOMPARE(m_lab.requests("/status/404").size(), 1);
+    QCOMPARE(m_lab.requests("/epg/guide.xml.gz").size(), 1);
+
+    // A stored single string (as kept before lists) reads as a list of one.
+    Settings old(m_lab.http("/epg/guide.xml").toString());
+    QCOMPARE(guideAddressOverride(old.prefs()), QStringList{m_lab.http("/epg/guide.xml").toString()});
+}
+
+// The offset is the open profile's, in half hours within -12..+14, stored by
+// save and used by the guide's next load.
+void TestEpgSettingsScreen::timeOffsetPerProfile() {
+    Settings f;
+    // The playlist's own correction (tvg-shift on #EXTM3U) adds to the user's.
+    Catalogue withShift;
+    withShift.epgShift = "+1";
+    f.context->session().loaded("http://lab/a.m3u", withShift, m_lab.http("/epg/guide.xml").toString());
+    f.open();
+    QCOMPARE(f.screen->offsetMinutes(), 0);
+    f.screen->stepOffset(5);
+    QCOMPARE(f.screen->offsetText(), QString("+2,5 saat"));
+    f.screen->stepOffset(-100);
+    QCOMPARE(f.screen->offsetMinutes(), -720);
+    f.screen->stepOffset(100);
+    QCOMPARE(f.screen->offsetMinutes(), 840);
+    f.screen->stepOffset(-49);
+    QCOMPARE(f.screen->offsetText(), QString("−10,5 saat"));
+    f.screen->save();
+    QVERIFY(test::waitIdle(f.screen, 20000));
+    QCOMPARE(f.context->epg().shift().defaultMs, (-630LL + 60) * 60 * 1000);
+    QVERIFY(f.context->epg().isLoaded());
+
+    // Another profile has its own (none); the first keeps it.
+    f.context->session().loaded("http://lab/b.m3u", Catalogue(), QString());
+    QCOMPARE(f.context->session().guideOffsetMinutes(), 0);
+    f.context->session().loaded("http://lab/a.m3u", Catalogue(), QString());
+    QCOMPARE(f.context->session().guideOffsetMinutes(), -630);
 }
 
 QTEST_MAIN(TestEpgSettingsScreen)

@@ -7,6 +7,7 @@
 #include "platform/preference_keys.h"
 #include "platform/preferences.h"
 #include "profiles/account_screen.h"
+#include "session/profile_session.h"
 #include "settings/epg_guide_screen.h"
 #include "settings/epg_settings_screen.h"
 #include "settings/language_screen.h"
@@ -107,6 +108,7 @@ private slots:
     void languageChangeStartsAgainInTheNewLanguage();
     void guideRows_data();
     void guideRows();
+    void guideChannelChosenByHand();
     void guideOnClockChangeDays_data();
     void guideOnClockChangeDays();
     void guideWithoutData();
@@ -354,6 +356,64 @@ void TestSettingsScreens::guideWithoutData() {
     f.context->epg().reset();
     QVERIFY(f.open("c")->isEmpty());
     QCOMPARE(f.currentAs<EpgGuideScreen>()->currentRow(), -1);
+}
+
+// "Choose guide channel": the guide's channels, searched with the Turkish
+// fold; the choice is stored for the profile and entry, wins over the id,
+// survives a new load of the guide, and "automatic" removes it.
+void TestSettingsScreens::guideChannelChosenByHand() {
+    const QDateTime now(QDate(2024, 1, 5), QTime(12, 0));
+    QByteArray other = programme(now.addSecs(-600), now.addSecs(600), "Dünya Bülteni");
+    other.replace("channel=\"c\"", "channel=\"d\"");
+    Guide f(now, "<channel id=\"d\"><display-name> Dünya Haber </display-name></channel>" +
+                     programme(now.addSecs(-600), now.addSecs(600), "Öğle Haberleri") + other);
+    f.context->session().begin("http://lab/p.m3u");
+    const QString address = f.server.url("/g.xml").toString();
+    QCoro::waitFor(f.context->epg().loadEpg(address));
+    const ChannelEntry entry{{ChannelEntry::Field::Name, "Kanal"},
+                             {ChannelEntry::Field::TvgId, "c"},
+                             {ChannelEntry::Field::Category, "Ulusal"}};
+    f.context->routes().openEntryGuide(entry);
+    auto* screen = f.currentAs<EpgGuideScreen>();
+    QVERIFY(screen && screen->canChoose());
+    QCOMPARE(rowsOf(screen->programmes()).titles, QStringList{"Öğle Haberleri"});
+
+    screen->openChooser();
+    QVERIFY(screen->choosing());
+    QAbstractItemModelTester tester(screen->guideChannels(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(screen->guideChannels()->rowCount(), 3); // automatic, c, Dünya Haber
+    screen->setChannelFilter("DUNYA");
+    QCOMPARE(screen->guideChannels()->rowCount(), 2);
+    QCOMPARE(screen->guideChannels()->channelAt(1), QString("d"));
+    screen->choose(1);
+    QVERIFY(!screen->choosing());
+    QCOMPARE(screen->tvgId(), QString("d"));
+    QCOMPARE(rowsOf(screen->programmes()).titles, QStringList{"Dünya Bülteni"});
+    QCOMPARE(screen->matchText(), f.context->t("epg_match_chosen").arg("Dünya Haber"));
+    f.prefs().flush();
+    bool stored = false;
+    const QJsonObject file = fileOf(f.prefs());
+    for (auto it = file.begin(); it != file.end(); ++it)
+        stored = stored ||
+                 (it.key().startsWith(keys::kEpgMatchesPrefix) && it->toString().contains("\"id:c\":\"d\""));
+    QVERIFY(stored);
+
+    // A new load keeps the choice.
+    f.context->epg().reset();
+    QCoro::waitFor(f.context->epg().loadEpg(address));
+    QCOMPARE(f.context->epg().channelFor(entry), QString("d"));
+
+    // Escape closes the chooser first, then "automatic" takes the choice away.
+    screen->openChooser();
+    screen->goBack();
+    QVERIFY(!screen->choosing());
+    QCOMPARE(f.currentAs<EpgGuideScreen>(), screen);
+    screen->openChooser();
+    screen->choose(0);
+    QCOMPARE(screen->tvgId(), QString("c"));
+    QCOMPARE(screen->matchText(), QString());
+    QVERIFY(f.context->epg().manualMatches().isEmpty());
 }
 
 int main(int argc, char** argv) {

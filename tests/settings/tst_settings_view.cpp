@@ -7,6 +7,7 @@
 #include "platform/preference_keys.h"
 #include "platform/preferences.h"
 #include "profiles/account_screen.h"
+#include "session/profile_session.h"
 #include "settings/epg_guide_screen.h"
 #include "settings/epg_settings_screen.h"
 #include "settings/language_screen.h"
@@ -159,6 +160,14 @@ void TestSettingsView::pagesInBothLanguages() {
     QTRY_VERIFY(w.currentAs<EpgSettingsScreen>());
     QTRY_COMPARE(w.focusedName(), "epgUrlField");
     w.type(m_lab.http("/epg/broken.xml").toString());
+    // The time offset between the field and save: two half hours later.
+    w.key(Qt::Key_Down);
+    QCOMPARE(w.focusedName(), "epgOffsetDown");
+    w.key(Qt::Key_Right);
+    QCOMPARE(w.focusedName(), "epgOffsetUp");
+    w.key(Qt::Key_Return);
+    w.key(Qt::Key_Return);
+    QCOMPARE(w.text("epgOffsetText"), language == "en" ? "+1 h" : "+1 saat");
     w.key(Qt::Key_Down);
     QCOMPARE(w.focusedName(), "epgSave");
     w.key(Qt::Key_Return);
@@ -166,6 +175,8 @@ void TestSettingsView::pagesInBothLanguages() {
     QTRY_VERIFY(!w.currentAs<EpgSettingsScreen>()->busy());
     QCOMPARE(w.text("epgStatusText"), w.context->epg().error());
     w.screenshot("settings_guide_failed" + suffix);
+    w.key(Qt::Key_Up);
+    QCOMPARE(w.focusedName(), "epgOffsetDown");
     w.key(Qt::Key_Up);
     QCOMPARE(w.focusedName(), "epgUrlField");
     qobject_cast<QQuickItem*>(w.item("epgUrlFieldEnd"))->forceActiveFocus();
@@ -175,8 +186,9 @@ void TestSettingsView::pagesInBothLanguages() {
     w.type(m_lab.http("/epg/guide.xml").toString());
     w.key(Qt::Key_Return); // Enter in the field saves too
     QTRY_COMPARE_WITH_TIMEOUT(w.text("epgStatusText"), w.context->t("epg_loaded"), 20000);
-    QCOMPARE(w.context->preferences().stringOr(keys::kEpgUrlOverride),
-             m_lab.http("/epg/guide.xml").toString());
+    QCOMPARE(guideAddressOverride(w.context->preferences()),
+             QStringList{m_lab.http("/epg/guide.xml").toString()});
+    QCOMPARE(w.context->session().guideOffsetMinutes(), 60);
     w.screenshot("settings_guide_loaded" + suffix);
     w.key(Qt::Key_Escape);
 
@@ -193,6 +205,55 @@ void TestSettingsView::pagesInBothLanguages() {
     w.key(Qt::Key_Down);
     QCOMPARE(w.focusedName(), "guideRow" + QString::number(guide->currentRow() + 1));
     w.screenshot("guide_screen" + suffix);
+    w.key(Qt::Key_Escape);
+    QTRY_VERIFY(w.currentAs<SettingsScreen>());
+
+    // The guide of an entry: choose its guide channel by keys, search first.
+    const auto channels = w.context->epg().channelList();
+    QVERIFY(channels.size() >= 2);
+    const auto& [otherId, otherName] = channels.at(channels.first().first == "trt1.tr" ? 1 : 0);
+    w.context->routes().openEntryGuide(ChannelEntry{{ChannelEntry::Field::Name, "TRT 1 HD"},
+                                                    {ChannelEntry::Field::TvgId, "trt1.tr"},
+                                                    {ChannelEntry::Field::Category, "Ulusal"}});
+    QTRY_VERIFY(w.currentAs<EpgGuideScreen>());
+    guide = w.currentAs<EpgGuideScreen>();
+    QVERIFY(w.item("guideChooseChannel")->isVisible());
+    QCOMPARE(w.text("guideChooseChannel"), w.context->t("epg_choose_channel"));
+    qobject_cast<QQuickItem*>(w.item("guideChooseChannel"))->forceActiveFocus();
+    w.key(Qt::Key_Return);
+    QTRY_COMPARE(w.focusedName(), "guideChannelSearch");
+    QVERIFY(w.item("guideChooser")->isVisible());
+    QVERIFY(!w.item("guideRows")->isVisible());
+    QCOMPARE(w.text("guideChannel0Name"), w.context->t("epg_match_automatic"));
+    w.type(otherName.left(6).toUpper());
+    QTRY_COMPARE(w.text("guideChannel1Name"), otherName);
+    w.screenshot("guide_chooser" + suffix);
+    w.key(Qt::Key_Down);
+    QCOMPARE(w.focusedName(), "guideChannel0");
+    w.key(Qt::Key_Down);
+    QCOMPARE(w.focusedName(), "guideChannel1");
+    w.key(Qt::Key_Return);
+    QTRY_VERIFY(!guide->choosing());
+    QCOMPARE(guide->tvgId(), otherId);
+    QTRY_VERIFY(w.item("guideMatch")->isVisible());
+    QCOMPARE(w.text("guideMatch"), w.context->t("epg_match_chosen").arg(otherName));
+    w.screenshot("guide_chosen" + suffix);
+    // Escape in the chooser closes it only; "automatic" takes the choice back.
+    qobject_cast<QQuickItem*>(w.item("guideChooseChannel"))->forceActiveFocus();
+    w.key(Qt::Key_Return);
+    QTRY_COMPARE(w.focusedName(), "guideChannelSearch");
+    w.key(Qt::Key_Escape);
+    QTRY_VERIFY(!guide->choosing());
+    QCOMPARE(w.currentAs<EpgGuideScreen>(), guide);
+    qobject_cast<QQuickItem*>(w.item("guideChooseChannel"))->forceActiveFocus();
+    w.key(Qt::Key_Return);
+    QTRY_COMPARE(w.focusedName(), "guideChannelSearch");
+    w.key(Qt::Key_Down);
+    QCOMPARE(w.focusedName(), "guideChannel0");
+    w.key(Qt::Key_Return);
+    QTRY_VERIFY(!guide->choosing());
+    QCOMPARE(guide->tvgId(), QString("trt1.tr"));
+    QVERIFY(!w.item("guideMatch")->isVisible());
     w.key(Qt::Key_Escape);
     QTRY_VERIFY(w.currentAs<SettingsScreen>());
 

@@ -17,7 +17,10 @@ struct Command {
 
 const Command kCommands[] = {
     {"m3u", "m3u [--summary] FILE          parse a playlist file and print it as JSON", runM3uCommand},
-    {"xmltv", "xmltv [--summary] [--now ISO] FILE   parse an XMLTV guide (plain or gzip)", runXmltvCommand},
+    {"xmltv",
+     "xmltv [--summary] [--now ISO] [--shift HOURS] FILE|URL...   parse XMLTV guides (plain or gzip) and "
+     "merge them",
+     runXmltvCommand},
     {"load", "load [--summary] [--cache-dir DIR] ADDRESS  load a profile address as the dashboard does",
      runLoadCommand},
     {"group",
