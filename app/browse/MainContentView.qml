@@ -126,6 +126,58 @@ Rectangle {
     }
     Component.onCompleted: initialFocus.restart()
 
+    // --- the organisation menu ------------------------------------------------
+    // After a change the list is regrouped: the focus follows the category
+    // that was acted on to its new row (or the row where the channel was).
+    property string focusCategoryKey: ""
+    property int focusTitleRow: -1
+    OrganiseMenu {
+        id: organiseMenu
+        property string categoryKey: ""
+        property int titleRow: -1
+        onChosen: (action) => {
+            const row = organiseMenu.titleRow
+            if (row >= 0) {
+                // A moved favourite keeps the focus at its new place.
+                view.focusTitleRow = action === MainContentScreen.MoveUp ? row - 1
+                                   : action === MainContentScreen.MoveDown ? row + 1
+                                   : action === MainContentScreen.MoveToTop ? 0 : row
+                view.screen.applyTitleAction(row, action)
+            } else {
+                view.focusCategoryKey = organiseMenu.categoryKey
+                view.screen.applyCategoryAction(organiseMenu.categoryKey, action)
+            }
+        }
+    }
+    Connections {
+        target: view.screen
+        function onContentChanged() {
+            if (view.screen.grouping)
+                return
+            if (view.focusCategoryKey.length > 0) {
+                const row = view.screen.categories.indexOf(view.focusCategoryKey)
+                view.focusCategoryKey = ""
+                if (row >= 0) {
+                    categoryList.currentIndex = row
+                    categoryList.positionViewAtIndex(row, ListView.Contain)
+                    if (categoryList.currentItem)
+                        categoryList.currentItem.forceActiveFocus()
+                }
+            } else if (view.focusTitleRow >= 0) {
+                const list = view.screen.isLive ? liveList : posterGrid
+                const row = view.focusTitleRow
+                view.focusTitleRow = -1
+                if (list.count === 0)
+                    return
+                list.forceLayout()
+                list.currentIndex = Math.min(row, list.count - 1)
+                list.positionViewAtIndex(list.currentIndex, GridView.Contain)
+                if (list.currentItem)
+                    list.currentItem.forceActiveFocus()
+            }
+        }
+    }
+
     // --- the empty screen ---------------------------------------------------
     Item {
         id: emptyScreen
@@ -262,6 +314,14 @@ Rectangle {
                     onClicked: view.screen.selectCategory(key)
                     onEntered: view.screen.selectCategory(key)
                     onActiveFocusChanged: if (activeFocus) view.screen.focusCategory(key)
+                    onMenuRequested: {
+                        const actions = view.screen.categoryMenu(key)
+                        if (actions.length > 0) {
+                            organiseMenu.categoryKey = key
+                            organiseMenu.titleRow = -1
+                            organiseMenu.openFor(category, actions)
+                        }
+                    }
                     // Into the list at its current row (the first after a new
                     // category), not at the row that happens to sit beside.
                     Keys.onRightPressed: (event) => { event.accepted = view.focusTitles() }
@@ -305,6 +365,14 @@ Rectangle {
                     onClicked: view.screen.activateTitle(index)
                     onEntered: view.screen.enterTitle(index)
                     onActiveFocusChanged: if (activeFocus) view.screen.focusTitle(index)
+                    onMenuRequested: {
+                        const actions = view.screen.titleMenu(index)
+                        if (actions.length > 0) {
+                            organiseMenu.categoryKey = ""
+                            organiseMenu.titleRow = index
+                            organiseMenu.openFor(channel, actions)
+                        }
+                    }
                 }
             }
 
@@ -347,6 +415,32 @@ Rectangle {
                     onClicked: view.screen.activateTitle(index)
                     onEntered: view.screen.enterTitle(index)
                     onActiveFocusChanged: if (activeFocus) view.screen.focusTitle(index)
+                    onMenuRequested: {
+                        const actions = view.screen.titleMenu(index)
+                        if (actions.length > 0) {
+                            organiseMenu.categoryKey = ""
+                            organiseMenu.titleRow = index
+                            organiseMenu.openFor(poster, actions)
+                        }
+                    }
+                    // The favourites: a poster dragged onto another takes its place.
+                    property point dragAt
+                    DragHandler {
+                        id: favouriteDrag
+                        target: null
+                        enabled: view.screen.mode === "Favs"
+                        onCentroidChanged: if (favouriteDrag.active) poster.dragAt = favouriteDrag.centroid.position
+                        onActiveChanged: {
+                            if (favouriteDrag.active)
+                                return
+                            const p = poster.mapToItem(posterGrid.contentItem, poster.dragAt.x, poster.dragAt.y)
+                            const to = posterGrid.indexAt(p.x, p.y)
+                            if (to >= 0 && to !== poster.index) {
+                                view.focusTitleRow = to
+                                view.screen.moveFavouriteTitle(poster.index, to)
+                            }
+                        }
+                    }
                 }
             }
 

@@ -115,5 +115,12 @@ Rectangle {
             switchedOn: view.screen.autoPlay
             onClicked: view.screen.autoPlay = !view.screen.autoPlay
         }
+        SwitchRow {
+            objectName: "listNumbersRow"
+            text: App.t("channel_numbers_list")
+            subtitle: App.t("channel_numbers_desc")
+            switchedOn: view.screen.listNumbers
+            onClicked: view.screen.listNumbers = !view.screen.listNumbers
+        }
     }
 }

@@ -1,5 +1,6 @@
 #include "settings/player_settings_screen.h"
 
+#include "catalogue/channel_numbers.h"
 #include "platform/player_switches.h"
 #include "ui/app_context.h"
 
@@ -13,6 +14,9 @@ void PlayerSettingsScreen::_loadSettings() {
     const PlayerSwitches switches = PlayerSwitches::read(context()->preferences());
     m_hardwareAccel = switches.hardwareAccel;
     m_autoPlay = switches.autoPlay;
+    m_listNumbers =
+        channelNumberingFromText(context()->preferences().stringOr(QLatin1String(keys::kChannelNumbers))) ==
+        ChannelNumbering::List;
     emit settingsChanged();
 }
 
@@ -30,6 +34,17 @@ void PlayerSettingsScreen::setAutoPlay(bool on) {
     m_autoPlay = on;
     emit settingsChanged();
     _saveSettings(QLatin1String(keys::kAutoPlay), on);
+}
+
+void PlayerSettingsScreen::setListNumbers(bool on) {
+    if (on == m_listNumbers)
+        return;
+    m_listNumbers = on;
+    emit settingsChanged();
+    context()->preferences().setString(
+        QLatin1String(keys::kChannelNumbers),
+        channelNumberingText(on ? ChannelNumbering::List : ChannelNumbering::Order));
+    context()->savePreferences();
 }
 
 bool PlayerSettingsScreen::_saveSettings(const QString& key, bool value) {

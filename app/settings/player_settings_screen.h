@@ -4,14 +4,17 @@
 
 namespace korvala {
 
-// The two playback switches, hardware decoding and automatic playback. A
-// flip shows at once and is stored at once; streams opened afterwards follow it.
+// The playback switches, hardware decoding and automatic playback, and where
+// channel numbers come from. A flip shows at once and is stored at once;
+// streams and lists opened afterwards follow it.
 class PlayerSettingsScreen : public korvala::Screen {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Opened through the navigator")
     Q_PROPERTY(bool hardwareAccel READ hardwareAccel WRITE setHardwareAccel NOTIFY settingsChanged)
     Q_PROPERTY(bool autoPlay READ autoPlay WRITE setAutoPlay NOTIFY settingsChanged)
+    // Live channels numbered by the list's own numbers (on) or by its order.
+    Q_PROPERTY(bool listNumbers READ listNumbers WRITE setListNumbers NOTIFY settingsChanged)
 public:
     explicit PlayerSettingsScreen(AppContext* context);
 
@@ -21,6 +24,8 @@ public:
     bool autoPlay() const { return m_autoPlay; }
     void setHardwareAccel(bool on);
     void setAutoPlay(bool on);
+    bool listNumbers() const { return m_listNumbers; }
+    void setListNumbers(bool on);
 
     void _loadSettings();
     // Writes one switch; false when the preferences file could not be written
@@ -33,6 +38,7 @@ signals:
 private:
     bool m_hardwareAccel = true;
     bool m_autoPlay = true;
+    bool m_listNumbers = true;
 };
 
 } // namespace korvala

@@ -22,3 +22,7 @@ korvala_test(tst_preview_picture_view SOURCES browse/tst_preview_picture_view.cp
 set_tests_properties(tst_preview_picture_view PROPERTIES FIXTURES_REQUIRED korvala_lab)
 korvala_test(tst_plain_text_view SOURCES browse/tst_plain_text_view.cpp LABELS browse DISPLAY)
 korvala_test(tst_search_matching SOURCES browse/tst_search_matching.cpp LABELS browse)
+# Hiding and ordering categories and channels in a real window, across a refresh;
+# channel numbers and the previous channel in the player.
+korvala_test(tst_organisation_view SOURCES browse/tst_organisation_view.cpp LABELS browse lab DISPLAY TIMEOUT 600)
+set_tests_properties(tst_organisation_view PROPERTIES FIXTURES_REQUIRED korvala_lab)
