@@ -317,12 +317,14 @@ FocusScope {
     }
 
     // The number being typed, then a notice for a number without a channel;
-    // top right, as a remote's set-top box shows it.
+    // top right, as a set-top box shows it.
     Rectangle {
         objectName: "numberEntry"
         anchors.right: parent.right
         anchors.top: parent.top
-        anchors.margins: 32
+        anchors.rightMargin: 32
+        // Below the overlay's top row of buttons.
+        anchors.topMargin: 88
         visible: view.screen.numberEntry.active || view.screen.numberNotice.length > 0
         width: Math.max(96, numberEntryText.implicitWidth + 32)
         height: 64

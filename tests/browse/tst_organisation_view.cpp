@@ -7,6 +7,7 @@
 #include "browse/main_content_screen.h"
 #include "catalogue/channel_organisation.h"
 #include "platform/preferences.h"
+#include "playback/favourites.h"
 #include "playback/fullscreen_player_screen.h"
 #include "playback/watch_history.h"
 #include "profiles/profile_store.h"
@@ -50,12 +51,13 @@ QStringList categoryKeys(const MainContentScreen* browser) {
 }
 
 struct Window : test::AppWindow {
-    explicit Window(const QString& profileUrl)
-        : test::AppWindow({ProfileRecord{"Liste", profileUrl, "58163", "FFC107", "", {}}}, profileUrl) {}
+    explicit Window(const QString& profileUrl, const std::function<void(Preferences&)>& seed = {})
+        : test::AppWindow({ProfileRecord{"Liste", profileUrl, "58163", "FFC107", "", {}}}, profileUrl, {},
+                          seed) {}
     MainContentScreen* browser() const { return currentAs<MainContentScreen>(); }
-    void openLive() {
+    void openLive(const QString& control = QStringLiteral("liveTile")) {
         QTRY_VERIFY(currentAs<DashboardScreen>() && item("dashboardMain"));
-        item("liveTile")->forceActiveFocus();
+        item(control)->forceActiveFocus();
         key(Qt::Key_Return);
         QTRY_VERIFY(browser());
         QTRY_VERIFY(!browser()->busy());
@@ -234,6 +236,45 @@ private slots:
         QVERIFY(stored.mode(BrowseMode::Live).hiddenCategories == QSet<QString>{"HABER"});
         QVERIFY(stored.mode(BrowseMode::Live).hiddenChannels.isEmpty());
         QVERIFY(stored.mode(BrowseMode::Movie).isEmpty());
+    }
+
+    // Favourites moved by the menu keep their order in the stored list: back
+    // in the browser, and after leaving and coming back.
+    void favouritesMoved() {
+        const QString url = m_lab.http("/m3u/small.m3u").toString();
+        QStringList names;
+        Window w(url, [&names](Preferences& prefs) {
+            for (const char* name : {"Bir", "İki", "Üç"}) {
+                toggleFavourite(
+                    prefs, ChannelEntry{{ChannelEntry::Field::Name, QString::fromUtf8(name)},
+                                        {ChannelEntry::Field::Url,
+                                         QStringLiteral("http://127.0.0.1:9/") + QString::fromUtf8(name)},
+                                        {ChannelEntry::Field::Category, QStringLiteral("Genel")},
+                                        {ChannelEntry::Field::Type, QStringLiteral("Live")}});
+            }
+        });
+        QVERIFY(QTest::qWaitForWindowExposed(&w.view));
+        w.openLive("favouritesButton");
+        MainContentScreen* favs = w.browser();
+        QCOMPARE(favs->titleList(), (QStringList{"Bir", "İki", "Üç"}));
+        w.key(Qt::Key_Right);
+        QTRY_COMPARE(w.focusedName(), "poster0");
+        qobject_cast<QQuickItem*>(w.item("poster2"))->forceActiveFocus();
+        w.choose("En üste taşı");
+        QCOMPARE(favs->titleList(), (QStringList{"Üç", "Bir", "İki"}));
+        QTRY_COMPARE(w.focusedName(), "poster0");
+        qobject_cast<QQuickItem*>(w.item("poster1"))->forceActiveFocus();
+        w.choose("Aşağı taşı");
+        QCOMPARE(favs->titleList(), (QStringList{"Üç", "İki", "Bir"}));
+        QTRY_COMPARE(w.focusedName(), "poster2");
+        w.screenshot("organise_favourites.png");
+        w.key(Qt::Key_Escape);
+        w.openLive("favouritesButton");
+        QCOMPARE(w.browser()->titleList(), (QStringList{"Üç", "İki", "Bir"}));
+        QStringList stored;
+        for (const ChannelEntry& e : readFavourites(w.context->preferences()).entries)
+            stored << e.name();
+        QCOMPARE(stored, (QStringList{"Üç", "İki", "Bir"}));
     }
 
 private:
