@@ -80,7 +80,7 @@ Rectangle {
         id: middleFocusTimer
         interval: 0
         onTriggered: {
-            if (!view.focusMiddleNext)
+            if (!view.focusMiddleNext || organiseMenu.visible)
                 return
             if (view.screen.middleView === MainContentScreen.EpisodeView)
                 episodeView.focusFirst()
@@ -104,6 +104,9 @@ Rectangle {
         id: continueFocus
         interval: 0
         onTriggered: {
+            // The organisation menu holds the focus until it closes.
+            if (organiseMenu.visible)
+                return
             const f = view.focusItem
             if (f !== null && f !== view && view.within(view, f) && f.visible)
                 return
@@ -115,6 +118,9 @@ Rectangle {
         id: initialFocus
         interval: 0
         onTriggered: {
+            // The organisation menu holds the focus until it closes.
+            if (organiseMenu.visible)
+                return
             const f = view.focusItem
             if (f !== null && f !== view && view.within(view, f) && f.visible)
                 return

@@ -36,10 +36,15 @@ Popup {
         menu.y = Math.max(8, Math.min(at.y, windowHeight - menu.height - 8))
         menu.open()
     }
+    // The rows of new items are made at the next layout: make them now, so
+    // the first one can take the focus.
     onOpened: {
+        list.forceLayout()
         list.currentIndex = 0
         if (list.currentItem)
             list.currentItem.forceActiveFocus()
+        else
+            list.forceActiveFocus()
     }
     onClosed: if (menu.origin !== null) menu.origin.forceActiveFocus()
 

@@ -3,7 +3,6 @@
 #include "platform/address_scrambler.h"
 #include "platform/preference_keys.h"
 #include "platform/preferences.h"
-#include "playback/watch_history.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,6 +17,8 @@ namespace korvala {
 namespace {
 
 constexpr auto kFormat = "korvala-backup";
+// As many records as the watch history itself keeps.
+constexpr qsizetype kHistoryLimit = 20;
 
 // The user's own keys; the poster cache, search history and kept texts are
 // the program's and come back by themselves.
@@ -196,10 +197,16 @@ void applyBackup(Preferences& prefs, const AddressScrambler& scrambler, const Ba
                                                              arrayText(values[favouritesKey]), address)));
     }
     if (values.contains(historyKey)) {
-        // The local record of a title is the newer: the backup was written before.
-        const auto identity = [&scrambler](const QJsonObject& r) { return recordHash(r, scrambler); };
+        // The local record of a title is the newer: the backup was written
+        // before. A record is its address (older records name only its hash).
+        const auto identity = [&scrambler](const QJsonObject& r) {
+            const QString url = r.value(QStringLiteral("url")).toString();
+            if (!url.isEmpty())
+                return QStringLiteral("url:") + scrambler._decodeStreamUrl(url);
+            return QStringLiteral("hash:") + r.value(QStringLiteral("urlHash")).toString();
+        };
         QJsonArray merged = mergedRecords(local(historyKey), arrayText(values[historyKey]), identity);
-        while (merged.size() > kWatchHistoryLimit)
+        while (merged.size() > kHistoryLimit)
             merged.removeLast();
         prefs.setString(historyKey, compact(merged));
     }
