@@ -4,7 +4,10 @@ import Korvala
 
 // One item of the browser's category list: label on one line, the number of
 // titles in a badge, a tint and a bar in its colour when selected, stronger
-// while focused. The properties are the roles of the category model.
+// while focused; a hidden category (listed while hidden ones are shown) is
+// dimmed with a crossed eye. The menu key or a long Enter (the remote's key
+// held until it repeats) or a long press asks for the organisation menu.
+// The properties are the roles of the category model.
 AbstractButton {
     id: item
 
@@ -13,13 +16,18 @@ AbstractButton {
     required property int count
     required property int kind
     required property bool selected
+    required property bool hidden
     property real labelSize: 12
 
     signal entered()
+    signal menuRequested()
+    // One menu per press of Enter, however long it repeats.
+    property bool menuAsked: false
 
     readonly property color accent: kind === CategoryListModel.ContinueWatching ? "#FF5252" : Theme.amber
     readonly property int iconCode: kind === CategoryListModel.ContinueWatching ? 0xe889 // history
-                                  : kind === CategoryListModel.Recommendations ? 0xe8dc : 0 // thumb_up
+                                  : kind === CategoryListModel.Recommendations ? 0xe8dc // thumb_up
+                                  : hidden ? 0xe8f5 : 0 // visibility_off
 
     activeFocusOnTab: true
     focusPolicy: Qt.StrongFocus
@@ -27,10 +35,20 @@ AbstractButton {
     leftPadding: 14
     rightPadding: 10
 
+    onPressAndHold: item.menuRequested()
     Keys.onPressed: (event) => {
-        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select) {
+        if (event.key === Qt.Key_Menu) {
             event.accepted = true
-            item.entered()
+            item.menuRequested()
+        } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select) {
+            event.accepted = true
+            if (!event.isAutoRepeat) {
+                item.menuAsked = false
+                item.entered()
+            } else if (!item.menuAsked) {
+                item.menuAsked = true
+                item.menuRequested()
+            }
         }
     }
 
@@ -63,7 +81,7 @@ AbstractButton {
             code: item.iconCode
             visible: item.iconCode > 0
             size: item.labelSize + 4
-            color: item.accent
+            color: item.hidden ? Theme.textMuted : item.accent
         }
         Text {
             anchors.left: kindIcon.visible ? kindIcon.right : parent.left
@@ -77,6 +95,8 @@ AbstractButton {
             maximumLineCount: 1
             font.pixelSize: item.labelSize
             font.bold: item.selected
+            font.italic: item.hidden
+            opacity: item.hidden ? 0.6 : 1
             color: item.selected || item.activeFocus ? "white" : Theme.textMuted
         }
         Rectangle {

@@ -13,6 +13,8 @@ AbstractButton {
     required property bool opened
     required property string tvgId
     required property string guideName
+    required property bool hidden
+    required property int number
     readonly property bool hasNow: guide.hasNow
     readonly property string nowTitle: guide.title
     readonly property string nowRange: guide.timeRange
@@ -23,6 +25,9 @@ AbstractButton {
     property string liveBadge
 
     signal entered()
+    // The menu key or a long press: the organisation menu (Enter already
+    // opens the channel, so holding it cannot ask for the menu).
+    signal menuRequested()
 
     NowNext {
         id: guide
@@ -35,12 +40,18 @@ AbstractButton {
     implicitHeight: 76
     padding: 10
 
+    onPressAndHold: item.menuRequested()
     Keys.onPressed: (event) => {
-        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select) {
+        if (event.key === Qt.Key_Menu) {
             event.accepted = true
-            item.entered()
+            item.menuRequested()
+        } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select) {
+            event.accepted = true
+            if (!event.isAutoRepeat)
+                item.entered()
         }
     }
+    opacity: item.hidden ? 0.55 : 1
 
     background: Rectangle {
         radius: 10
@@ -56,8 +67,24 @@ AbstractButton {
         y: item.topPadding
         width: item.availableWidth
         height: item.availableHeight
+        Text {
+            id: numberText
+            objectName: "channelNumber"
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            width: item.number > 0 ? Math.max(28, implicitWidth) : 0
+            visible: item.number > 0
+            horizontalAlignment: Text.AlignRight
+            textFormat: Text.PlainText
+            text: item.number
+            font.pixelSize: 13
+            font.bold: true
+            color: Theme.textMuted
+        }
         Item {
             id: logoBox
+            anchors.left: numberText.right
+            anchors.leftMargin: item.number > 0 ? 10 : 0
             width: 52
             height: 52
             anchors.verticalCenter: parent.verticalCenter

@@ -80,7 +80,7 @@ Rectangle {
         id: middleFocusTimer
         interval: 0
         onTriggered: {
-            if (!view.focusMiddleNext)
+            if (!view.focusMiddleNext || organiseMenu.visible)
                 return
             if (view.screen.middleView === MainContentScreen.EpisodeView)
                 episodeView.focusFirst()
@@ -104,6 +104,9 @@ Rectangle {
         id: continueFocus
         interval: 0
         onTriggered: {
+            // The organisation menu holds the focus until it closes.
+            if (organiseMenu.visible)
+                return
             const f = view.focusItem
             if (f !== null && f !== view && view.within(view, f) && f.visible)
                 return
@@ -115,6 +118,9 @@ Rectangle {
         id: initialFocus
         interval: 0
         onTriggered: {
+            // The organisation menu holds the focus until it closes.
+            if (organiseMenu.visible)
+                return
             const f = view.focusItem
             if (f !== null && f !== view && view.within(view, f) && f.visible)
                 return
@@ -125,6 +131,58 @@ Rectangle {
         }
     }
     Component.onCompleted: initialFocus.restart()
+
+    // --- the organisation menu ------------------------------------------------
+    // After a change the list is regrouped: the focus follows the category
+    // that was acted on to its new row (or the row where the channel was).
+    property string focusCategoryKey: ""
+    property int focusTitleRow: -1
+    OrganiseMenu {
+        id: organiseMenu
+        property string categoryKey: ""
+        property int titleRow: -1
+        onChosen: (action) => {
+            const row = organiseMenu.titleRow
+            if (row >= 0) {
+                // A moved favourite keeps the focus at its new place.
+                view.focusTitleRow = action === MainContentScreen.MoveUp ? row - 1
+                                   : action === MainContentScreen.MoveDown ? row + 1
+                                   : action === MainContentScreen.MoveToTop ? 0 : row
+                view.screen.applyTitleAction(row, action)
+            } else {
+                view.focusCategoryKey = organiseMenu.categoryKey
+                view.screen.applyCategoryAction(organiseMenu.categoryKey, action)
+            }
+        }
+    }
+    Connections {
+        target: view.screen
+        function onContentChanged() {
+            if (view.screen.grouping)
+                return
+            if (view.focusCategoryKey.length > 0) {
+                const row = view.screen.categories.indexOf(view.focusCategoryKey)
+                view.focusCategoryKey = ""
+                if (row >= 0) {
+                    categoryList.currentIndex = row
+                    categoryList.positionViewAtIndex(row, ListView.Contain)
+                    if (categoryList.currentItem)
+                        categoryList.currentItem.forceActiveFocus()
+                }
+            } else if (view.focusTitleRow >= 0) {
+                const list = view.screen.isLive ? liveList : posterGrid
+                const row = view.focusTitleRow
+                view.focusTitleRow = -1
+                if (list.count === 0)
+                    return
+                list.forceLayout()
+                list.currentIndex = Math.min(row, list.count - 1)
+                list.positionViewAtIndex(list.currentIndex, GridView.Contain)
+                if (list.currentItem)
+                    list.currentItem.forceActiveFocus()
+            }
+        }
+    }
 
     // --- the empty screen ---------------------------------------------------
     Item {
@@ -273,6 +331,14 @@ Rectangle {
                     onClicked: view.screen.selectCategory(key)
                     onEntered: view.screen.selectCategory(key)
                     onActiveFocusChanged: if (activeFocus) view.screen.focusCategory(key)
+                    onMenuRequested: {
+                        const actions = view.screen.categoryMenu(key)
+                        if (actions.length > 0) {
+                            organiseMenu.categoryKey = key
+                            organiseMenu.titleRow = -1
+                            organiseMenu.openFor(category, actions)
+                        }
+                    }
                     // Into the list at its current row (the first after a new
                     // category), not at the row that happens to sit beside.
                     Keys.onRightPressed: (event) => { event.accepted = view.focusTitles() }
@@ -316,6 +382,14 @@ Rectangle {
                     onClicked: view.screen.activateTitle(index)
                     onEntered: view.screen.enterTitle(index)
                     onActiveFocusChanged: if (activeFocus) view.screen.focusTitle(index)
+                    onMenuRequested: {
+                        const actions = view.screen.titleMenu(index)
+                        if (actions.length > 0) {
+                            organiseMenu.categoryKey = ""
+                            organiseMenu.titleRow = index
+                            organiseMenu.openFor(channel, actions)
+                        }
+                    }
                 }
             }
 
@@ -358,6 +432,32 @@ Rectangle {
                     onClicked: view.screen.activateTitle(index)
                     onEntered: view.screen.enterTitle(index)
                     onActiveFocusChanged: if (activeFocus) view.screen.focusTitle(index)
+                    onMenuRequested: {
+                        const actions = view.screen.titleMenu(index)
+                        if (actions.length > 0) {
+                            organiseMenu.categoryKey = ""
+                            organiseMenu.titleRow = index
+                            organiseMenu.openFor(poster, actions)
+                        }
+                    }
+                    // The favourites: a poster dragged onto another takes its place.
+                    property point dragAt
+                    DragHandler {
+                        id: favouriteDrag
+                        target: null
+                        enabled: view.screen.mode === "Favs"
+                        onCentroidChanged: if (favouriteDrag.active) poster.dragAt = favouriteDrag.centroid.position
+                        onActiveChanged: {
+                            if (favouriteDrag.active)
+                                return
+                            const p = poster.mapToItem(posterGrid.contentItem, poster.dragAt.x, poster.dragAt.y)
+                            const to = posterGrid.indexAt(p.x, p.y)
+                            if (to >= 0 && to !== poster.index) {
+                                view.focusTitleRow = to
+                                view.screen.moveFavouriteTitle(poster.index, to)
+                            }
+                        }
+                    }
                 }
             }
 

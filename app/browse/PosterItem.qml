@@ -17,13 +17,19 @@ AbstractButton {
     property real bandHeight: 46
 
     signal entered()
+    // The menu key or a long press: the favourites' order menu.
+    signal menuRequested()
 
     activeFocusOnTab: true
     focusPolicy: Qt.StrongFocus
     padding: 0
 
+    onPressAndHold: item.menuRequested()
     Keys.onPressed: (event) => {
-        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select) {
+        if (event.key === Qt.Key_Menu) {
+            event.accepted = true
+            item.menuRequested()
+        } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select) {
             event.accepted = true
             item.entered()
         }

@@ -15,6 +15,7 @@ Item {
     required property string logo
     required property string type
     required property string category
+    required property bool hidden
     required property color typeColor
     required property string typeIcon
     // The type as the user reads it (the view puts it in their language).
@@ -91,7 +92,7 @@ Item {
         anchors.right: title.right
         anchors.top: parent.verticalCenter
         anchors.topMargin: 2
-        text: row.typeText + " • " + row.category
+        text: row.typeText + " • " + row.category + (row.hidden ? " • " + App.t("org_hidden") : "")
         textFormat: Text.PlainText
         elide: Text.ElideRight
         font.pixelSize: 12

@@ -63,17 +63,16 @@ QVariant CategoryListModel::data(const QModelIndex& index, int role) const {
         return int(row.kind);
     case SelectedRole:
         return row.key == m_selected;
+    case HiddenRole:
+        return row.hidden;
     default:
         return {};
     }
 }
 
 QHash<int, QByteArray> CategoryListModel::roleNames() const {
-    return {{KeyRole, "key"},
-            {LabelRole, "label"},
-            {CountRole, "count"},
-            {KindRole, "kind"},
-            {SelectedRole, "selected"}};
+    return {{KeyRole, "key"},   {LabelRole, "label"},       {CountRole, "count"},
+            {KindRole, "kind"}, {SelectedRole, "selected"}, {HiddenRole, "hidden"}};
 }
 
 // --- titles -----------------------------------------------------------------
@@ -139,6 +138,10 @@ QVariant TitleListModel::data(const QModelIndex& index, int role) const {
         const double share = m_progress && first.type() == typeMovie() ? m_progress(first) : 0.0;
         return role == ProgressRole ? QVariant(share) : QVariant(share > kWatchedFraction);
     }
+    case HiddenRole:
+        return row.hidden;
+    case NumberRole:
+        return m_grouped && row.entries ? m_grouped->numbers().numberOf(first) : 0;
     default:
         break;
     }
@@ -151,9 +154,9 @@ void TitleListModel::progressChanged() {
 }
 
 QHash<int, QByteArray> TitleListModel::roleNames() const {
-    return {{TitleRole, "title"},    {LogoRole, "logo"},           {OpenedRole, "opened"},
-            {TvgIdRole, "tvgId"},    {GuideNameRole, "guideName"}, {ProgressRole, "progress"},
-            {WatchedRole, "watched"}};
+    return {{TitleRole, "title"},     {LogoRole, "logo"},           {OpenedRole, "opened"},
+            {TvgIdRole, "tvgId"},     {GuideNameRole, "guideName"}, {ProgressRole, "progress"},
+            {WatchedRole, "watched"}, {HiddenRole, "hidden"},       {NumberRole, "number"}};
 }
 
 // --- continue watching -------------------------------------------------------

@@ -22,13 +22,14 @@ class CategoryListModel : public QAbstractListModel {
 public:
     enum Kind { Category, ContinueWatching, Recommendations };
     Q_ENUM(Kind)
-    enum Role { KeyRole = Qt::UserRole + 1, LabelRole, CountRole, KindRole, SelectedRole };
+    enum Role { KeyRole = Qt::UserRole + 1, LabelRole, CountRole, KindRole, SelectedRole, HiddenRole };
 
     struct Row {
         QString key;
         QString label;
         int count = 0;
         Kind kind = Category;
+        bool hidden = false; // hidden by the user, listed while hidden ones are shown
     };
 
     using QAbstractListModel::QAbstractListModel;
@@ -62,11 +63,14 @@ public:
         GuideNameRole, // the first entry's name for the guide (entryGuideName)
         ProgressRole,  // a film's stored share watched, 0 to 1 (0: not started or not a film)
         WatchedRole,   // that share is past kWatchedFraction
+        HiddenRole,    // a channel hidden by the user, listed while hidden ones are shown
+        NumberRole,    // a live channel's number (0: none)
     };
 
     struct Row {
         QString title;
         const QList<ChannelEntry>* entries = nullptr; // null: a title without entries
+        bool hidden = false;
     };
 
     using QAbstractListModel::QAbstractListModel;

@@ -1,5 +1,7 @@
 #include "browse/global_search_screen.h"
 
+#include "playback/watch_history.h"
+
 #include "platform/preference_keys.h"
 #include "platform/preferences.h"
 #include "session/profile_session.h"
@@ -46,6 +48,9 @@ GlobalSearchScreen::GlobalSearchScreen(AppContext* context, Catalogue channels)
     : Screen(context), m_catalogue(std::move(channels)),
       m_results(new SearchResultModel(m_catalogue.channels, this)),
       m_historyModel(new SearchHistoryModel(this)) {
+    // Hidden categories and channels are found too, marked as hidden.
+    m_results->setOrganisation(loadOrganisation(
+        context->preferences(), activeProfileHash(context->preferences(), context->scrambler())));
     m_searchDebounce.setSingleShot(true);
     m_searchDebounce.setInterval(kSearchDelayMs);
     connect(&m_searchDebounce, &QTimer::timeout, this, [this] {

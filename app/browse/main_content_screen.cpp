@@ -120,8 +120,10 @@ MainContentScreen::MainContentScreen(AppContext* context, Catalogue allChannels,
     // at once), so a run never repeats look-ups the cache already holds.
     if (m_mode == BrowseMode::Movie || m_mode == BrowseMode::Series)
         _loadTmdbCache();
-    // The favourites first, then the grouping that needs them.
+    // The favourites and the user's organisation first, then the grouping that needs them.
     _loadFavorites();
+    m_profileHash = activeProfileHash(context->preferences(), context->scrambler());
+    m_organisation = loadOrganisation(context->preferences(), m_profileHash);
     _groupAndFilterChannels();
     if (m_mode == BrowseMode::Movie || m_mode == BrowseMode::Series)
         _loadContinueWatching();
@@ -313,7 +315,15 @@ void MainContentScreen::_groupAndFilterChannels() {
 QCoro::Task<> MainContentScreen::groupAndFilter() {
     QPointer<MainContentScreen> self(this);
     const quint64 generation = ++m_groupGeneration;
-    GroupingMessage message{m_catalogue.channels, m_mode, m_favorites};
+    GroupingMessage message;
+    message.allChannels = m_catalogue.channels;
+    message.mode = m_mode;
+    message.favorites = m_favorites;
+    message.organisation = organisation();
+    message.showHidden = m_showHidden;
+    if (m_mode == BrowseMode::Live)
+        message.numbering = channelNumberingFromText(
+            context()->preferences().stringOr(QString::fromLatin1(keys::kChannelNumbers)));
     if (!m_grouping) {
         m_grouping = true;
         emit contentChanged();
@@ -371,7 +381,7 @@ void MainContentScreen::rebuildCategories() {
         rows.append({QString::fromLatin1(kForYouKey), context()->t(QStringLiteral("for_you")),
                      int(m_recommendations.size()), CategoryListModel::Recommendations});
     for (const GroupedCategory& c : groupedChannels().categories())
-        rows.append({c.name, c.name, int(c.titles.size()), CategoryListModel::Category});
+        rows.append({c.name, c.name, int(c.titles.size()), CategoryListModel::Category, c.hidden});
     m_categoryModel->setRows(std::move(rows), m_selectedCategory);
 }
 
@@ -394,7 +404,7 @@ void MainContentScreen::refreshTitles() {
     QList<TitleListModel::Row> rows;
     if (!m_searchQuery.isEmpty()) {
         for (const GroupedTitle* t : filteredUnion())
-            rows.append({t->title, &t->entries});
+            rows.append({t->title, &t->entries, t->hidden});
     } else if (m_selectedCategory == QLatin1String(kForYouKey)) {
         for (const QString& title : m_recommendations) {
             const GroupedCategory* home = nullptr;
@@ -411,7 +421,7 @@ void MainContentScreen::refreshTitles() {
         rows.reserve(c->titles.size());
         for (qsizetype i = 0; i < c->titles.size(); ++i) {
             const GroupedTitle& t = c->titles[sorted ? c->sortedTitles[i] : i];
-            rows.append({t.title, &t.entries});
+            rows.append({t.title, &t.entries, t.hidden});
         }
     }
     m_titleModel->setOpenedTitle(m_openedTitle);

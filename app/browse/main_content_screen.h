@@ -5,6 +5,7 @@
 #include "browse/poster_lookup.h"
 #include "browse/recommendations.h"
 #include "catalogue/channel_entry.h"
+#include "catalogue/channel_organisation.h"
 #include "catalogue/series_grouping.h"
 #include "playback/stream_session.h"
 #include "ui/now_next.h"
@@ -113,10 +114,15 @@ class MainContentScreen : public korvala::Screen {
     Q_PROPERTY(double categoryWidth READ categoryWidth NOTIFY layoutChanged)
     Q_PROPERTY(double middleWidth READ middleWidth NOTIFY layoutChanged)
     Q_PROPERTY(double infoWidth READ infoWidth NOTIFY layoutChanged)
+    // Hidden categories and channels are listed (marked) so they can be brought back.
+    Q_PROPERTY(bool showHidden READ showHidden NOTIFY organisationChanged)
 public:
     // What the middle panel shows, decided in this order.
     enum MiddleView { ContinueGrid, EpisodeView, LiveList, PosterGrid };
     Q_ENUM(MiddleView)
+    // What the menu of a category or a live channel offers.
+    enum OrganiseAction { Hide, Show, MoveUp, MoveDown, MoveToTop, ToggleShowHidden, AddToFavourites };
+    Q_ENUM(OrganiseAction)
 
     static constexpr auto kContinueKey = "__continue__";
     static constexpr auto kForYouKey = "__foryou__";
@@ -259,6 +265,20 @@ public:
     Q_INVOKABLE void askClearContinueWatching();
     // The rating buttons: "like" or "dislike" for the opened title.
     Q_INVOKABLE void toggleRating(const QString& value);
+    // The menu of a category row (the menu key, or a long Enter): its actions
+    // in order as {action, label} maps; empty for the continue and for-you
+    // rows and in the favourites.
+    Q_INVOKABLE QVariantList categoryMenu(const QString& key) const;
+    Q_INVOKABLE void applyCategoryAction(const QString& key,
+                                         korvala::MainContentScreen::OrganiseAction action);
+    // The same for a channel row of the live list, and in the favourites for
+    // a title (moves: the favourites keep the user's order).
+    Q_INVOKABLE QVariantList titleMenu(int row) const;
+    Q_INVOKABLE void applyTitleAction(int row, korvala::MainContentScreen::OrganiseAction action);
+    // The favourites: the title of row `from` dropped at row `to` (a mouse drag).
+    Q_INVOKABLE void moveFavouriteTitle(int from, int to);
+    bool showHidden() const { return m_showHidden; }
+    const ModeOrganisation& organisation() const { return m_organisation.mode(m_mode); }
     // Leaves the episode view first, then the screen.
     void goBack() override;
 
@@ -305,6 +325,7 @@ signals:
     void selectedGuideChanged();
     void layoutChanged();
     void previewChanged();
+    void organisationChanged();
     // The middle panel's list was replaced (the view scrolls it to the top).
     void titlesReset();
 
@@ -339,6 +360,9 @@ private:
     // A copy of the entry with the poster found for its title, if any.
     ChannelEntry withPoster(ChannelEntry entry) const;
     void setRecommendations(QStringList titles);
+    // Stores the changed organisation and regroups.
+    void organisationEdited();
+    QVariantMap menuItem(OrganiseAction action, const char* textKey) const;
 
     Catalogue m_catalogue;
     BrowseMode m_mode;
@@ -347,6 +371,9 @@ private:
     bool m_grouping = false;
     bool m_seenCurrent = false;
     QList<ChannelEntry> m_favorites;
+    QString m_profileHash;
+    ChannelOrganisation m_organisation; // of the open profile, all modes
+    bool m_showHidden = false;
 
     QString m_selectedCategory;
     QString m_searchText;

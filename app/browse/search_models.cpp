@@ -87,13 +87,21 @@ QVariant SearchResultModel::data(const QModelIndex& index, int role) const {
             return QStringLiteral("video_library");
         return QStringLiteral("live_tv");
     }
+    case HiddenRole: {
+        const std::optional<BrowseMode> mode = browseModeFromText(entry.type());
+        if (!mode)
+            return false;
+        const ModeOrganisation& o = m_organisation.mode(*mode);
+        return o.hiddenCategories.contains(entry.category()) || o.isHidden(entry);
+    }
     }
     return {};
 }
 
 QHash<int, QByteArray> SearchResultModel::roleNames() const {
     return {{NameRole, "name"},         {LogoRole, "logo"},           {TypeRole, "type"},
-            {CategoryRole, "category"}, {TypeColorRole, "typeColor"}, {TypeIconRole, "typeIcon"}};
+            {CategoryRole, "category"}, {TypeColorRole, "typeColor"}, {TypeIconRole, "typeIcon"},
+            {HiddenRole, "hidden"}};
 }
 
 SearchHistoryModel::SearchHistoryModel(QObject* parent) : QAbstractListModel(parent) {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/channel_entry.h"
+#include "catalogue/channel_organisation.h"
 
 #include <QAbstractListModel>
 #include <QColor>
@@ -21,7 +22,17 @@ class SearchResultModel : public QAbstractListModel {
     QML_ELEMENT
     QML_UNCREATABLE("Owned by the search screen")
 public:
-    enum Role { NameRole = Qt::UserRole + 1, LogoRole, TypeRole, CategoryRole, TypeColorRole, TypeIconRole };
+    // HiddenRole: the user hid the entry's category or channel; the search
+    // still finds it and says so.
+    enum Role {
+        NameRole = Qt::UserRole + 1,
+        LogoRole,
+        TypeRole,
+        CategoryRole,
+        TypeColorRole,
+        TypeIconRole,
+        HiddenRole
+    };
     Q_ENUM(Role)
 
     SearchResultModel(QList<ChannelEntry> catalogue, QObject* parent = nullptr);
@@ -33,6 +44,7 @@ public:
     ChannelEntry entryAt(int row) const;
     // The rows as entries, for the player (copies share their data).
     QList<ChannelEntry> entries() const;
+    void setOrganisation(ChannelOrganisation organisation) { m_organisation = std::move(organisation); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -41,6 +53,7 @@ public:
 private:
     QList<ChannelEntry> m_catalogue;
     QList<qint32> m_positions;
+    ChannelOrganisation m_organisation;
 };
 
 // The recent searches, newest first.

@@ -9,6 +9,7 @@ target_sources(app PRIVATE
   browse/main_content_continue.cpp
   browse/main_content_ratings.cpp
   browse/main_content_posters.cpp
+  browse/main_content_organise.cpp
   browse/browser_models.h browse/browser_models.cpp
   browse/global_search_screen.h browse/global_search_screen.cpp
   browse/search_models.h browse/search_models.cpp
@@ -25,6 +26,7 @@ qt_target_qml_sources(app QML_FILES
   browse/LoadChip.qml
   browse/MainContentView.qml
   browse/CategoryItem.qml
+  browse/OrganiseMenu.qml
   browse/LiveChannelItem.qml
   browse/PosterItem.qml
   browse/WatchMarks.qml

@@ -1,11 +1,13 @@
 #include "catalogue/m3u_parser.h"
 
+#include "catalogue/channel_numbers.h"
 #include "catalogue/ecma_pattern.h"
 #include "catalogue/header_options.h"
 #include "catalogue/text_clean.h"
 #include "catalogue/utf8_text.h"
 #include "platform/charset.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -178,16 +180,16 @@ bool mayHoldEpisode(QByteArrayView title) {
     return false;
 }
 
-// The four attributes read from an #EXTINF line.
-enum Attribute { GroupTitle, TvgName, TvgId, TvgLogo, TvgShift, kAttributeCount };
-constexpr QByteArrayView kAttributeKeys[kAttributeCount] = {"group-title", "tvg-name", "tvg-id", "tvg-logo",
-                                                            "tvg-shift"};
+// The attributes read from an #EXTINF line.
+enum Attribute { GroupTitle, TvgName, TvgId, TvgLogo, TvgShift, TvgChno, kAttributeCount };
+constexpr QByteArrayView kAttributeKeys[kAttributeCount] = {"group-title", "tvg-name",  "tvg-id",
+                                                            "tvg-logo",    "tvg-shift", "tvg-chno"};
 
-// attr(line, key, default) for all four keys in one pass: the text between the
+// attr(line, key, default) for all keys in one pass: the text between the
 // quotes after the first key=" of each key, trimmed; `found` is false for a key
 // that has no such text (no key=" or no closing quote). The first key=" of a key
 // is the first =" preceded by that key, so one walk over the =" positions finds
-// all four.
+// them all.
 void attributes(QByteArrayView line, QByteArrayView (&value)[kAttributeCount],
                 bool (&found)[kAttributeCount]) {
     bool seen[kAttributeCount] = {};
@@ -302,6 +304,17 @@ struct M3uParser::Impl {
             const auto at = std::lower_bound(others.begin(), others.end(), shift,
                                              [](const auto& a, const auto& b) { return a.first < b.first; });
             others.insert(at, shift);
+        }
+        // The list's channel number is kept as an extra field, in the
+        // name order the other extra fields keep; only lists that number
+        // their channels pay for it.
+        if (found[TvgChno] && !value[TvgChno].isEmpty()) {
+            const QString key = QString::fromLatin1(kTvgChnoField);
+            auto at = std::lower_bound(
+                others.begin(), others.end(), key,
+                [](const std::pair<QString, QString>& o, const QString& k) { return o.first < k; });
+            if (at == others.end() || at->first != key)
+                others.insert(at, {key, QString::fromUtf8(value[TvgChno])});
         }
         const bool longerGuideName =
             tvgName.size() > 0 && tvgName != title && utf8::utf16Length(title) < utf8::utf16Length(tvgName);

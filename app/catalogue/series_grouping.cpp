@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace korvala {
 
@@ -239,13 +240,15 @@ private:
     QString m_lastName;
 };
 
-void addEntry(GroupedCategory& category, const QString& title, ChannelEntry&& copy) {
+void addEntry(GroupedCategory& category, const QString& title, ChannelEntry&& copy, bool hidden = false) {
     auto it = category.titleIndex.constFind(title);
     if (it == category.titleIndex.cend()) {
         it = category.titleIndex.insert(title, qint32(category.titles.size()));
         category.titles.append(GroupedTitle{title, foldForSearch(title), {}});
     }
-    category.titles[*it].entries.append(std::move(copy));
+    GroupedTitle& grouped = category.titles[*it];
+    grouped.entries.append(std::move(copy));
+    grouped.hidden = grouped.hidden || hidden;
 }
 
 bool isFilmOrSeries(const ChannelEntry& entry) {
@@ -277,6 +280,33 @@ QList<qint32> sortedByFold(qsizetype count, const std::function<const QString&(q
     return order;
 }
 
+// Puts the categories in the user's order and leaves out (or marks) the
+// hidden ones.
+void organise(QList<GroupedCategory>& categories, QHash<QString, qint32>& index, qsizetype& entryCount,
+              const ModeOrganisation& organisation, bool showHidden) {
+    if (organisation.categoryOrder.isEmpty() && organisation.hiddenCategories.isEmpty())
+        return;
+    QStringList provider;
+    provider.reserve(categories.size());
+    for (const GroupedCategory& category : categories)
+        provider.append(category.name);
+    QList<GroupedCategory> ordered;
+    ordered.reserve(categories.size());
+    const QHash<QString, qint32> providerIndex = std::exchange(index, {});
+    for (const QString& name : orderedCategories(provider, organisation)) {
+        GroupedCategory& category = categories[providerIndex.value(name)];
+        category.hidden = organisation.hiddenCategories.contains(name);
+        if (category.hidden && !showHidden) {
+            for (const GroupedTitle& title : category.titles)
+                entryCount -= title.entries.size();
+            continue;
+        }
+        index.insert(name, qint32(ordered.size()));
+        ordered.append(std::move(category));
+    }
+    categories = std::move(ordered);
+}
+
 } // namespace
 
 GroupedChannels _groupChannels(const GroupingMessage& message) {
@@ -299,12 +329,17 @@ GroupedChannels _groupChannels(const GroupingMessage& message) {
         const QString modeType = browseModeText(message.mode);
         const QByteArray modeUtf8 = modeType.toUtf8();
         const bool seriesInfo = message.mode != BrowseMode::Live;
+        const ModeOrganisation& organisation = message.organisation;
+        const bool anyHiddenChannel = !organisation.hiddenChannels.isEmpty();
         CategoryFinder finder;
         for (const ChannelEntry& entry : message.allChannels) {
             if (!entry.utf8(Field::Type).equals(modeUtf8))
                 continue;
             const QString categoryName = entry.category();
             if (categoryName.trimmed().isEmpty())
+                continue;
+            const bool hidden = anyHiddenChannel && organisation.isHidden(entry);
+            if (hidden && !message.showHidden)
                 continue;
             ChannelEntry copy = entry;
             QString title;
@@ -315,10 +350,15 @@ GroupedChannels _groupChannels(const GroupingMessage& message) {
                 title = entry.name();
             }
             addEntry(finder.category(categoryName, result.m_categories, result.m_categoryIndex), title,
-                     std::move(copy));
+                     std::move(copy), hidden);
             ++result.m_entryCount;
         }
+        organise(result.m_categories, result.m_categoryIndex, result.m_entryCount, organisation,
+                 message.showHidden);
     }
+
+    if (message.numbering)
+        result.m_numbers = ChannelNumbers::assign(message.allChannels, *message.numbering);
 
     // What the browser would otherwise work out on every redraw: the union of
     // all titles for the filter, and the series view's order.

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "catalogue/channel_entry.h"
+#include "catalogue/channel_numbers.h"
+#include "catalogue/channel_organisation.h"
 #include "catalogue/content_type.h"
 
 #include <QHash>
@@ -9,15 +11,23 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace korvala {
 
 // What the content browser hands its grouping worker: the whole catalogue, the
-// browser's mode and the stored favourites (in their stored order).
+// browser's mode, the stored favourites (in their stored order) and the
+// user's organisation of the mode's categories and channels.
 struct GroupingMessage {
     QList<ChannelEntry> allChannels;
     BrowseMode mode = BrowseMode::Live;
     QList<ChannelEntry> favorites;
+    ModeOrganisation organisation = {};
+    // Hidden categories and channels are kept (marked) instead of left out,
+    // so the user can bring them back.
+    bool showHidden = false;
+    // The live view's rows show channel numbers: numbered here, on the worker.
+    std::optional<ChannelNumbering> numbering = std::nullopt;
 };
 
 // A film's or series' title, episode part and season, as read from its name.
@@ -32,7 +42,8 @@ inline constexpr QStringView kUntitledSeries = u"İsimsiz Dizi";
 // The one category of the favourites view.
 inline constexpr QStringView kAllFavourites = u"Tüm Favoriler";
 
-// The grouping result: categories in the order they were first met, in each the
+// The grouping result: categories in the user's order (orderedCategories:
+// those the user never ordered in the order they were first met), in each the
 // titles in the order they were first met, under each title its entries in
 // catalogue order. Entries are copies: changing them never changes the
 // catalogue. Built on a worker, then only read.
@@ -40,6 +51,7 @@ struct GroupedTitle {
     QString title;
     QString folded; // foldForSearch(title), for the browser's filter
     QList<ChannelEntry> entries;
+    bool hidden = false; // one of its entries is a hidden channel (shown only with showHidden)
 };
 
 struct GroupedCategory {
@@ -49,6 +61,7 @@ struct GroupedCategory {
     // In the series view: the titles' indexes ordered by their Turkish-folded
     // form (code units); empty in the other views.
     QList<qint32> sortedTitles;
+    bool hidden = false; // hidden by the user (present only with showHidden)
 
     const GroupedTitle* find(const QString& title) const;
 };
@@ -72,6 +85,8 @@ public:
     const QList<TitleRef>& allTitles() const { return m_allTitles; }
     const QList<TitleRef>& sortedAllTitles() const { return m_sortedAllTitles; }
     qsizetype entryCount() const { return m_entryCount; }
+    // The catalogue's channel numbers when the message asked for them.
+    const ChannelNumbers& numbers() const { return m_numbers; }
 
 private:
     friend GroupedChannels _groupChannels(const GroupingMessage& message);
@@ -80,6 +95,7 @@ private:
     QList<TitleRef> m_allTitles;
     QList<TitleRef> m_sortedAllTitles;
     qsizetype m_entryCount = 0;
+    ChannelNumbers m_numbers;
 };
 
 using GroupedChannelsPtr = std::shared_ptr<const GroupedChannels>;

@@ -11,6 +11,8 @@ target_sources(app_core PRIVATE
   catalogue/content_type.h catalogue/content_type.cpp
   catalogue/ecma_pattern.h catalogue/ecma_pattern.cpp
   catalogue/series_grouping.h catalogue/series_grouping.cpp
+  catalogue/channel_organisation.h catalogue/channel_organisation.cpp
+  catalogue/channel_numbers.h catalogue/channel_numbers.cpp
   catalogue/name_index.h catalogue/name_index.cpp
   catalogue/search_fold.h catalogue/search_fold.cpp
   catalogue/header_options.h catalogue/header_options.cpp

@@ -26,6 +26,10 @@ inline constexpr auto kPlayerMuted = "player_muted";            // boolean, miss
 inline constexpr auto kPictureModePrefix = "picture_mode_";     // + profile hash: "fit", "fill" or "stretch"
 inline constexpr auto kAudioTrackPrefix = "audio_lang_";        // + address hash: language (or title) heard
 
+// Where live channels get their numbers: "list" (the playlist's tvg-chno,
+// else after the highest, in order) or "order"; missing means "list".
+inline constexpr auto kChannelNumbers = "channel_numbers";
+
 // Hours between refreshes of the open profile's catalogue and guide: 0 (off),
 // 6, 12 or 24; missing means 12.
 inline constexpr auto kRefreshHours = "catalogue_refresh_hours";

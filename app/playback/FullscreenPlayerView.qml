@@ -316,6 +316,34 @@ FocusScope {
         Behavior on opacity { NumberAnimation { duration: 300 } }
     }
 
+    // The number being typed, then a notice for a number without a channel;
+    // top right, as a set-top box shows it.
+    Rectangle {
+        objectName: "numberEntry"
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.rightMargin: 32
+        // Below the overlay's top row of buttons.
+        anchors.topMargin: 88
+        visible: view.screen.numberEntry.active || view.screen.numberNotice.length > 0
+        width: Math.max(96, numberEntryText.implicitWidth + 32)
+        height: 64
+        radius: 12
+        color: Qt.rgba(0.06, 0.09, 0.16, 0.88)
+        border.color: Theme.amber
+        border.width: 2
+        Text {
+            id: numberEntryText
+            objectName: "numberEntryText"
+            anchors.centerIn: parent
+            textFormat: Text.PlainText
+            text: view.screen.numberEntry.active ? view.screen.numberEntry.digits + "_" : view.screen.numberNotice
+            color: "white"
+            font.pixelSize: view.screen.numberEntry.active ? 36 : 18
+            font.bold: true
+        }
+    }
+
     // The volume: a bar with its value, over the picture's lower middle.
     Rectangle {
         objectName: "volumeOverlay"

@@ -176,4 +176,29 @@ Rectangle {
             onDragged: (pixels) => view.screen.moveDivider(MultiViewScreen.Bottom, pixels, body.innerW)
         }
     }
+
+    // The number typed for the active slot, then a notice for an unknown one.
+    Rectangle {
+        objectName: "numberEntry"
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 24
+        z: 10
+        visible: view.screen.numberEntry.active || view.screen.numberNotice.length > 0
+        width: Math.max(96, multiNumberText.implicitWidth + 32)
+        height: 64
+        radius: 12
+        color: Qt.rgba(0.06, 0.09, 0.16, 0.88)
+        border.color: Theme.amber
+        border.width: 2
+        Text {
+            id: multiNumberText
+            anchors.centerIn: parent
+            textFormat: Text.PlainText
+            text: view.screen.numberEntry.active ? view.screen.numberEntry.digits + "_" : view.screen.numberNotice
+            color: "white"
+            font.pixelSize: view.screen.numberEntry.active ? 36 : 18
+            font.bold: true
+        }
+    }
 }

@@ -46,6 +46,24 @@ Item {
             fillMode: Image.PreserveAspectFit
             asynchronous: true
         }
+        Rectangle {
+            objectName: "playerChannelNumber"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: overlay.screen.channelNumber > 0
+            width: numberText.implicitWidth + 12
+            height: 24
+            radius: 6
+            color: Theme.amber
+            Text {
+                id: numberText
+                anchors.centerIn: parent
+                textFormat: Text.PlainText
+                text: overlay.screen.channelNumber
+                color: "black"
+                font.pixelSize: 14
+                font.bold: true
+            }
+        }
         Text {
             objectName: "playerTitle"
             anchors.verticalCenter: parent.verticalCenter

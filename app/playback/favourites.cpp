@@ -4,8 +4,12 @@
 #include "platform/preference_keys.h"
 #include "platform/preferences.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
+
+#include <algorithm>
 
 namespace korvala {
 
@@ -87,6 +91,40 @@ QList<ChannelEntry> toggleFavourite(Preferences& prefs, const ChannelEntry& entr
         favourites.removeIf([&url](const ChannelEntry& f) { return f.url() == url; });
     else
         favourites.append(entry.standalone());
+    writeFavourites(prefs, favourites);
+    return favourites;
+}
+
+QList<ChannelEntry> addFavourites(Preferences& prefs, const QList<ChannelEntry>& entries) {
+    QList<ChannelEntry> favourites = parse(prefs).favourites.entries;
+    QSet<QString> known;
+    for (const ChannelEntry& f : std::as_const(favourites))
+        known.insert(f.url());
+    for (const ChannelEntry& entry : entries) {
+        const QString url = entry.url();
+        if (known.contains(url))
+            continue;
+        known.insert(url);
+        favourites.append(entry.standalone());
+    }
+    writeFavourites(prefs, favourites);
+    return favourites;
+}
+
+QList<ChannelEntry> orderedFavourites(const QList<ChannelEntry>& favourites, const QStringList& urls) {
+    QHash<QString, qsizetype> rank;
+    for (qsizetype i = 0; i < urls.size(); ++i)
+        rank.insert(urls[i], i);
+    QList<ChannelEntry> result = favourites;
+    // Stable: favourites of one address, and those the order does not name, keep their order.
+    std::stable_sort(result.begin(), result.end(), [&rank](const ChannelEntry& a, const ChannelEntry& b) {
+        return rank.value(a.url(), rank.size()) < rank.value(b.url(), rank.size());
+    });
+    return result;
+}
+
+QList<ChannelEntry> storeFavouriteOrder(Preferences& prefs, const QStringList& urls) {
+    const QList<ChannelEntry> favourites = orderedFavourites(parse(prefs).favourites.entries, urls);
     writeFavourites(prefs, favourites);
     return favourites;
 }

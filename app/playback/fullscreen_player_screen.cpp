@@ -9,6 +9,7 @@
 #include "platform/preference_keys.h"
 #include "platform/preferences.h"
 #include "playback/watch_history.h"
+#include "session/profile_session.h"
 #include "ui/app_context.h"
 
 #include <QDateTime>
@@ -78,7 +79,17 @@ FullscreenPlayerScreen::FullscreenPlayerScreen(AppContext* context, QList<Channe
       m_saveTimer(context->clock()), m_resumeTimeout(context->clock()),
       m_session(new StreamSession(context, sessionConfig(context), this)),
       m_nextEpisodeTimer(context->clock()), m_categoryModel(new PlayerCategoryModel(&m_categories, this)),
-      m_channelModel(new PlayerEntryModel(this)), m_neighbourModel(new PlayerEntryModel(this)) {
+      m_channelModel(new PlayerEntryModel(this)), m_neighbourModel(new PlayerEntryModel(this)),
+      m_numberEntry(new ChannelNumberEntry(context->clock(), this)), m_numberNoticeTimer(context->clock()) {
+    connect(m_numberEntry, &ChannelNumberEntry::entered, this, &FullscreenPlayerScreen::playNumber);
+    m_numberNoticeTimer.setSingleShot(true);
+    m_numberNoticeTimer.setInterval(kNumberNoticeMs);
+    connect(&m_numberNoticeTimer, &ClockTimer::timeout, this, [this] { showNumberNotice({}); });
+    // A refreshed catalogue may number its channels otherwise.
+    connect(&context->session(), &ProfileSession::catalogueReplaced, this, [this] {
+        m_numbers.reset();
+        emit stateChanged();
+    });
     m_overlayTimer.setSingleShot(true);
     m_overlayTimer.setInterval(kOverlayHideMs);
     connect(&m_overlayTimer, &ClockTimer::timeout, this, [this] {
@@ -212,6 +223,7 @@ void FullscreenPlayerScreen::openCurrent(std::optional<double> startAt) {
     _startOverlayTimer();
 
     const ChannelEntry entry = currentEntry();
+    notePlayed(entry);
     double start = startAt.value_or(0);
     if (onDemandType(entry.type()) && !startAt) {
         if (!m_resumeDone) {

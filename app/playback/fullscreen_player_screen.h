@@ -1,7 +1,9 @@
 #pragma once
 
 #include "catalogue/channel_entry.h"
+#include "catalogue/channel_numbers.h"
 #include "platform/clock.h"
+#include "playback/channel_number_entry.h"
 #include "playback/player_models.h"
 #include "playback/stream_session.h"
 #include "ui/player.h"
@@ -86,6 +88,10 @@ class FullscreenPlayerScreen : public korvala::Screen {
     Q_PROPERTY(double guideNowProgress READ guideNowProgress NOTIFY guideChanged)
     Q_PROPERTY(QString guideNextTitle READ guideNextTitle NOTIFY guideChanged)
     Q_PROPERTY(QString guideNextStart READ guideNextStart NOTIFY guideChanged)
+    // Channel numbers: the number typed, the playing channel's, a notice.
+    Q_PROPERTY(korvala::ChannelNumberEntry* numberEntry READ numberEntry CONSTANT)
+    Q_PROPERTY(int channelNumber READ channelNumber NOTIFY stateChanged)
+    Q_PROPERTY(QString numberNotice READ numberNotice NOTIFY numberNoticeChanged)
 public:
     // Seconds a stream may stop before its duration and still count as ended.
     static constexpr double kEndTolerance = 30;
@@ -97,6 +103,7 @@ public:
     static constexpr int kArrowRepeatMs = 500;
 
     static constexpr int kNextEpisodeSeconds = 10;
+    static constexpr int kNumberNoticeMs = 2000;
 
     // The buttons whose menus open just below them.
     enum class MenuAnchor { Sleep, Subtitle, Speed, Audio };
@@ -128,6 +135,17 @@ public:
     bool loading() const;
     bool hasPicture() const;
     QString title() const { return currentEntry().name(); }
+
+    // player_numbers.cpp: the number keys and the previous channel (R).
+    ChannelNumberEntry* numberEntry() const { return m_numberEntry; }
+    // The playing live channel's number in the open profile's catalogue; 0: none.
+    int channelNumber() const;
+    QString numberNotice() const { return m_numberNotice; }
+    // Plays the live channel of that number; an unknown number says so.
+    void playNumber(int number);
+    // Plays the channel watched before the current one; again returns.
+    void playPrevious();
+    const std::optional<ChannelEntry>& previousEntry() const { return m_previousEntry; }
     QString logo() const;
     bool isOnDemand() const;
     bool isLive() const;
@@ -266,6 +284,7 @@ signals:
     void favoritesChanged();
     void resolutionChanged();
     void guideChanged();
+    void numberNoticeChanged();
     void nextEpisodeChanged();
     void pictureModeChanged();
     // Television: the overlays were shown; the sleep button (else the back button) takes the focus.
@@ -311,6 +330,13 @@ private:
     void remember(DialogState* state);
     void dismissOwnDialogs();
     void menuClosed();
+
+    // player_numbers.cpp
+    const ChannelNumbers& numbers() const;
+    void playEntry(const ChannelEntry& entry);
+    void showNumberNotice(const QString& text);
+    // Called at each opening: the channel played before becomes the previous one.
+    void notePlayed(const ChannelEntry& entry);
 
     // player_overlay.cpp
     void rebuildNeighbours();
@@ -376,6 +402,13 @@ private:
     PlayerCategoryModel* m_categoryModel;
     PlayerEntryModel* m_channelModel;
     PlayerEntryModel* m_neighbourModel;
+
+    ChannelNumberEntry* m_numberEntry;
+    mutable std::optional<ChannelNumbers> m_numbers; // made at the first use
+    std::optional<ChannelEntry> m_lastOpened;
+    std::optional<ChannelEntry> m_previousEntry;
+    QString m_numberNotice;
+    ClockTimer m_numberNoticeTimer;
 };
 
 } // namespace korvala

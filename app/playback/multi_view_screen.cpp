@@ -1,10 +1,14 @@
 #include "playback/multi_view_screen.h"
 
 #include "catalogue/catalogue_loader.h"
+#include "catalogue/channel_organisation.h"
 #include "catalogue/request_headers.h"
 #include "platform/address_rule.h"
 #include "platform/log.h"
+#include "platform/preference_keys.h"
+#include "platform/preferences.h"
 #include "playback/channel_picker.h"
+#include "playback/watch_history.h"
 #include "ui/app_context.h"
 #include "ui/dialog_host.h"
 
@@ -45,6 +49,28 @@ struct CategoryBuilder {
             map.append({category, {}});
         }
         map[*it].entries.append(entry);
+    }
+    // As the browser shows them: the user's order, hidden categories and
+    // channels left out.
+    CategoryMap organised(const ModeOrganisation& organisation) const {
+        if (organisation.isEmpty())
+            return map;
+        QStringList provider;
+        for (const CategoryEntries& c : map)
+            provider.append(c.name);
+        CategoryMap out;
+        for (const QString& name : orderedCategories(provider, organisation)) {
+            if (organisation.hiddenCategories.contains(name))
+                continue;
+            CategoryEntries kept{name, {}};
+            for (const ChannelEntry& entry : map[index.value(name)].entries) {
+                if (!organisation.isHidden(entry))
+                    kept.entries.append(entry);
+            }
+            if (!kept.entries.isEmpty())
+                out.append(std::move(kept));
+        }
+        return out;
     }
 };
 
@@ -130,7 +156,18 @@ StreamSession::Config MultiViewScreen::sessionConfig() const {
 }
 
 MultiViewScreen::MultiViewScreen(AppContext* context, Catalogue channels)
-    : Screen(context), m_catalogue(std::move(channels)), m_controlsTimer(context->clock()) {
+    : Screen(context), m_catalogue(std::move(channels)), m_controlsTimer(context->clock()),
+      m_numberEntry(new ChannelNumberEntry(context->clock(), this)), m_numberNoticeTimer(context->clock()) {
+    m_numbers =
+        ChannelNumbers::assign(m_catalogue.channels, channelNumberingFromText(context->preferences().stringOr(
+                                                         QString::fromLatin1(keys::kChannelNumbers))));
+    connect(m_numberEntry, &ChannelNumberEntry::entered, this, &MultiViewScreen::playNumber);
+    m_numberNoticeTimer.setSingleShot(true);
+    m_numberNoticeTimer.setInterval(2000);
+    connect(&m_numberNoticeTimer, &ClockTimer::timeout, this, [this] {
+        m_numberNotice.clear();
+        emit numberNoticeChanged();
+    });
     // Opening the screen: the category maps, the controls, the freeze check.
     CategoryBuilder live, movies, series;
     for (const ChannelEntry& entry : m_catalogue.channels) {
@@ -142,9 +179,11 @@ MultiViewScreen::MultiViewScreen(AppContext* context, Catalogue channels)
         else if (type == typeSeries())
             series.add(entry);
     }
-    m_liveCats = std::move(live.map);
-    m_movieCats = std::move(movies.map);
-    m_seriesCats = std::move(series.map);
+    const ChannelOrganisation organisation = loadOrganisation(
+        context->preferences(), activeProfileHash(context->preferences(), context->scrambler()));
+    m_liveCats = live.organised(organisation.mode(BrowseMode::Live));
+    m_movieCats = movies.organised(organisation.mode(BrowseMode::Movie));
+    m_seriesCats = series.organised(organisation.mode(BrowseMode::Series));
 
     for (int i = 0; i < kSlots; ++i) {
         auto* s = new MultiViewSlot(this, i);
@@ -366,9 +405,25 @@ void MultiViewScreen::wheel(int slot, double dy, double x, double y, double w, d
     emit s->zoomChanged();
 }
 
+void MultiViewScreen::playNumber(int number) {
+    if (m_closed)
+        return;
+    const std::optional<qsizetype> index = m_numbers.indexOf(number);
+    if (!index) {
+        m_numberNotice = context()->t(QStringLiteral("channel_number_unknown")).arg(number);
+        m_numberNoticeTimer.start();
+        emit numberNoticeChanged();
+        return;
+    }
+    setSlotEntry(m_activeSlot, m_catalogue.channels.at(*index));
+}
+
 bool MultiViewScreen::handleSlotKey(int slot, int key) {
     if (!validSlot(slot))
         return false;
+    // Number keys choose the active slot's channel by its number.
+    if (slot == m_activeSlot && m_numberEntry->handleKey(key))
+        return true;
     const bool zaps = slot == m_activeSlot && m_slots[slot]->m_entry.has_value();
     switch (key) {
     case Qt::Key_Select:

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "catalogue/channel_entry.h"
+#include "catalogue/channel_numbers.h"
 #include "platform/clock.h"
+#include "playback/channel_number_entry.h"
 #include "playback/stream_session.h"
 #include "ui/player.h"
 #include "ui/routes.h"
@@ -95,6 +97,9 @@ class MultiViewScreen : public korvala::Screen {
     QML_ELEMENT
     QML_UNCREATABLE("Opened through the navigator")
     Q_PROPERTY(int slotCount READ slotCount WRITE setSlotCount NOTIFY layoutChanged)
+    // The number typed on the active slot, and a notice for an unknown one.
+    Q_PROPERTY(korvala::ChannelNumberEntry* numberEntry READ numberEntry CONSTANT)
+    Q_PROPERTY(QString numberNotice READ numberNotice NOTIFY numberNoticeChanged)
     Q_PROPERTY(int activeSlot READ activeSlot NOTIFY activeSlotChanged)
     Q_PROPERTY(bool muted READ muted NOTIFY activeSlotChanged)
     Q_PROPERTY(double splitTwo READ splitTwo NOTIFY layoutChanged)
@@ -183,10 +188,16 @@ public:
     // The players' volume for a slot now: 100 for the active slot unless muted, else 0.
     int volumeFor(int slot) const;
 
+    ChannelNumberEntry* numberEntry() const { return m_numberEntry; }
+    QString numberNotice() const { return m_numberNotice; }
+    // The active slot plays the live channel of that number; an unknown one says so.
+    void playNumber(int number);
+
 signals:
     void layoutChanged();
     void activeSlotChanged();
     void controlsVisibleChanged();
+    void numberNoticeChanged();
 
 private:
     friend class MultiViewSlot;
@@ -210,6 +221,10 @@ private:
     bool m_closed = false;
     // The slot handed to the full-screen player; reopened when we are back on top.
     int m_fullscreenSlot = -1;
+    ChannelNumbers m_numbers;
+    ChannelNumberEntry* m_numberEntry;
+    QString m_numberNotice;
+    ClockTimer m_numberNoticeTimer;
 };
 
 } // namespace korvala

@@ -46,6 +46,10 @@ bool FullscreenPlayerScreen::handleKeyPress(int key, bool controlFocused, bool a
             goBack();
         return true;
     }
+    // Number keys on a live channel type its number; Enter ends a number
+    // being typed before anything else takes it.
+    if (!autoRepeat && isLive() && m_numberEntry->handleKey(key))
+        return true;
     const bool controlsShown = m_overlaysVisible || m_categoryPanelOpen;
     // A shown button or panel row takes Select and Enter itself. A hidden one
     // takes nothing: the key plays or pauses, never closes the player or drops
@@ -103,6 +107,10 @@ bool FullscreenPlayerScreen::_handleTvKey(int key) {
     }
     if (key == Qt::Key_A) {
         _showAudioMenu();
+        return true;
+    }
+    if (key == Qt::Key_R) {
+        playPrevious();
         return true;
     }
     switch (key) {

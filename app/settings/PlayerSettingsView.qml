@@ -122,5 +122,12 @@ Rectangle {
             switchedOn: view.screen.guidePreview
             onClicked: view.screen.guidePreview = !view.screen.guidePreview
         }
+        SwitchRow {
+            objectName: "listNumbersRow"
+            text: App.t("channel_numbers_list")
+            subtitle: App.t("channel_numbers_desc")
+            switchedOn: view.screen.listNumbers
+            onClicked: view.screen.listNumbers = !view.screen.listNumbers
+        }
     }
 }

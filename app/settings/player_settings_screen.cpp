@@ -1,5 +1,6 @@
 #include "settings/player_settings_screen.h"
 
+#include "catalogue/channel_numbers.h"
 #include "platform/player_switches.h"
 #include "platform/preference_keys.h"
 #include "platform/preferences.h"
@@ -16,6 +17,9 @@ void PlayerSettingsScreen::_loadSettings() {
     m_hardwareAccel = switches.hardwareAccel;
     m_autoPlay = switches.autoPlay;
     m_guidePreview = context()->preferences().boolOr(QLatin1String(keys::kGuideGridPreview), true);
+    m_listNumbers =
+        channelNumberingFromText(context()->preferences().stringOr(QLatin1String(keys::kChannelNumbers))) ==
+        ChannelNumbering::List;
     emit settingsChanged();
 }
 
@@ -41,6 +45,17 @@ void PlayerSettingsScreen::setGuidePreview(bool on) {
     m_guidePreview = on;
     emit settingsChanged();
     _saveSettings(QLatin1String(keys::kGuideGridPreview), on);
+}
+
+void PlayerSettingsScreen::setListNumbers(bool on) {
+    if (on == m_listNumbers)
+        return;
+    m_listNumbers = on;
+    emit settingsChanged();
+    context()->preferences().setString(
+        QLatin1String(keys::kChannelNumbers),
+        channelNumberingText(on ? ChannelNumbering::List : ChannelNumbering::Order));
+    context()->savePreferences();
 }
 
 bool PlayerSettingsScreen::_saveSettings(const QString& key, bool value) {

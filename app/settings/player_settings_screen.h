@@ -4,9 +4,9 @@
 
 namespace korvala {
 
-// The playback switches: hardware decoding, automatic playback and the guide
-// grid's preview. A
-// flip shows at once and is stored at once; streams opened afterwards follow it.
+// The playback switches: hardware decoding, automatic playback, where channel
+// numbers come from and the guide grid's preview. A flip shows at once and is
+// stored at once; streams and lists opened afterwards follow it.
 class PlayerSettingsScreen : public korvala::Screen {
     Q_OBJECT
     QML_ELEMENT
@@ -14,6 +14,8 @@ class PlayerSettingsScreen : public korvala::Screen {
     Q_PROPERTY(bool hardwareAccel READ hardwareAccel WRITE setHardwareAccel NOTIFY settingsChanged)
     Q_PROPERTY(bool autoPlay READ autoPlay WRITE setAutoPlay NOTIFY settingsChanged)
     Q_PROPERTY(bool guidePreview READ guidePreview WRITE setGuidePreview NOTIFY settingsChanged)
+    // Live channels numbered by the list's own numbers (on) or by its order.
+    Q_PROPERTY(bool listNumbers READ listNumbers WRITE setListNumbers NOTIFY settingsChanged)
 public:
     explicit PlayerSettingsScreen(AppContext* context);
 
@@ -26,6 +28,8 @@ public:
     // The live preview of the focused channel in the guide grid.
     bool guidePreview() const { return m_guidePreview; }
     void setGuidePreview(bool on);
+    bool listNumbers() const { return m_listNumbers; }
+    void setListNumbers(bool on);
 
     void _loadSettings();
     // Writes one switch; false when the preferences file could not be written
@@ -39,6 +43,7 @@ private:
     bool m_hardwareAccel = true;
     bool m_autoPlay = true;
     bool m_guidePreview = true;
+    bool m_listNumbers = true;
 };
 
 } // namespace korvala

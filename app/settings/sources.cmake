@@ -1,3 +1,6 @@
+# The backup is window-free: the tests and tools read and write it without the interface.
+target_sources(app_core PRIVATE
+  settings/backup.h settings/backup.cpp)
 target_sources(app PRIVATE
   settings/settings_screen.h settings/settings_screen.cpp
   settings/player_settings_screen.h settings/player_settings_screen.cpp

@@ -27,3 +27,7 @@ set_tests_properties(tst_browser_bad_input_view PROPERTIES FIXTURES_REQUIRED kor
 korvala_test(tst_guide_grid_screen SOURCES browse/tst_guide_grid_screen.cpp LABELS browse)
 korvala_test(tst_guide_grid_view SOURCES browse/tst_guide_grid_view.cpp LABELS browse lab DISPLAY TIMEOUT 600)
 set_tests_properties(tst_guide_grid_view PROPERTIES FIXTURES_REQUIRED korvala_lab)
+# Hiding and ordering categories and channels in a real window, across a refresh;
+# channel numbers and the previous channel in the player.
+korvala_test(tst_organisation_view SOURCES browse/tst_organisation_view.cpp LABELS browse lab DISPLAY TIMEOUT 600)
+set_tests_properties(tst_organisation_view PROPERTIES FIXTURES_REQUIRED korvala_lab)

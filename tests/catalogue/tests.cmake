@@ -17,6 +17,9 @@ add_dependencies(tst_load_tool korvala-tool)
 set_tests_properties(tst_playlist_loader tst_xtream_client tst_load_tool PROPERTIES FIXTURES_REQUIRED korvala_lab)
 korvala_test(tst_series_grouping SOURCES catalogue/tst_series_grouping.cpp LABELS catalogue)
 target_link_libraries(tst_series_grouping PRIVATE Qt6::Concurrent)
+# Hidden and ordered categories and channels across refreshes; the stored form.
+korvala_test(tst_channel_organisation SOURCES catalogue/tst_channel_organisation.cpp LABELS catalogue)
+korvala_test(tst_channel_numbers SOURCES catalogue/tst_channel_numbers.cpp LABELS catalogue)
 # The grouping as korvala-tool prints it, on the lab's small playlist.
 korvala_test(tst_group_tool SOURCES catalogue/tst_group_tool.cpp LABELS catalogue lab tool)
 add_dependencies(tst_group_tool korvala-tool)

@@ -19,6 +19,24 @@ using Run = korvala::test::ToolRun;
 using korvala::test::fixturePath;
 using korvala::test::runTool;
 
+// The category names of the output in its order (a parsed object sorts them).
+QStringList categoryOrder(const QByteArray& out) {
+    QStringList names;
+    for (const QByteArray& line : out.split('\n')) {
+        if (line.startsWith('"') && line.endsWith("\":{"))
+            names << QString::fromUtf8(line.mid(1, line.size() - 4));
+    }
+    return names;
+}
+
+QString writeFile(const QTemporaryDir& dir, const QByteArray& content) {
+    const QString path = dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + u".json"_qs);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(content);
+    return path;
+}
+
 // The first line where two texts differ, for a readable failure.
 QByteArray firstDifference(const QByteArray& got, const QByteArray& expected) {
     const QList<QByteArray> a = got.split('\n');
@@ -44,6 +62,10 @@ private slots:
     void countsWhatIsLeftOut();
     void damagedInput_data();
     void damagedInput();
+    void appliesOrganisation_data();
+    void appliesOrganisation();
+    void damagedOrganisation_data();
+    void damagedOrganisation();
 
 private:
     korvala::test::LabServer m_lab;
@@ -181,6 +203,87 @@ void TestGroupTool::damagedInput() {
     QVERIFY(r.out.isEmpty());
     const QString expected =
         u"korvala-tool group: "_qs + (message.contains(u"%1") ? message.arg(path) : message);
+    QVERIFY2(QString::fromUtf8(r.err).startsWith(expected), r.err.constData());
+}
+
+// The lab's live categories: ULUSAL, HABER, SPOR, DOĞA & KEŞİF, ÇOCUK, MÜZİK,
+// ULUSLARARASI (27 channels). Choices for films never touch the live view.
+void TestGroupTool::appliesOrganisation_data() {
+    QTest::addColumn<QByteArray>("organisation");
+    QTest::addColumn<bool>("showHidden");
+    QTest::addColumn<QStringList>("order");
+    QTest::addColumn<QByteArray>("counts");
+    QTest::addColumn<int>("marked");
+    QTest::addColumn<bool>("trtShown"); // TRT 1 HD and Minika GO, hidden by guide id
+    const QByteArray choices = R"({"version": 1,
+        "Live": {"order": ["MÜZİK", "GONE", "SPOR"], "hiddenCategories": ["HABER"],
+                 "hiddenChannels": ["id:trt1.tr", "id:minikago.tr"]},
+        "Movie": {"hiddenCategories": ["ULUSAL"]}})";
+    QTest::newRow("hidden and ordered")
+        << choices << false << QStringList{u"MÜZİK"_qs,        u"SPOR"_qs,  u"ULUSAL"_qs,
+                                           u"DOĞA & KEŞİF"_qs, u"ÇOCUK"_qs, u"ULUSLARARASI"_qs}
+        << QByteArray("grouped: 21 of 102 entries, 6 categories, 21 titles\n"
+                      "left out, other type: 75\n"
+                      "left out, blank category: 0\n"
+                      "left out, blank or untitled title: 0\n"
+                      "left out, hidden: 6\n")
+        << 0 << false;
+    QTest::newRow("show hidden: all, marked")
+        << choices << true << QStringList{u"MÜZİK"_qs,        u"SPOR"_qs,  u"ULUSAL"_qs,      u"HABER"_qs,
+                                          u"DOĞA & KEŞİF"_qs, u"ÇOCUK"_qs, u"ULUSLARARASI"_qs}
+        << QByteArray("grouped: 27 of 102 entries, 7 categories, 27 titles\n") << 6 << true;
+    QTest::newRow("another mode's choices only")
+        << QByteArray(R"({"version": 1, "Movie": {"order": ["X"]}})") << false
+        << QStringList{u"ULUSAL"_qs, u"HABER"_qs, u"SPOR"_qs,        u"DOĞA & KEŞİF"_qs,
+                       u"ÇOCUK"_qs,  u"MÜZİK"_qs, u"ULUSLARARASI"_qs}
+        << QByteArray("left out, hidden: 0\n") << 0 << true;
+}
+
+void TestGroupTool::appliesOrganisation() {
+    QFETCH(QByteArray, organisation);
+    QFETCH(bool, showHidden);
+    QFETCH(QStringList, order);
+    QFETCH(QByteArray, counts);
+    QFETCH(int, marked);
+    QFETCH(bool, trtShown);
+    QStringList args{u"group"_qs,          m_lab.localFile(u"small.m3u"_qs), u"--mode"_qs, u"Live"_qs,
+                     u"--organisation"_qs, writeFile(m_dir, organisation)};
+    if (showHidden)
+        args << u"--show-hidden"_qs;
+    const Run r = runTool(args);
+    QCOMPARE(r.status, 0);
+    QCOMPARE(categoryOrder(r.out), order);
+    QVERIFY2(r.err.contains(counts), r.err.constData());
+    QCOMPARE(int(r.out.count("\"hidden\":\"true\"")), marked);
+    // Hidden channels by guide id.
+    QCOMPARE(r.out.contains("\"TRT 1 HD\""), trtShown);
+    QCOMPARE(r.out.contains("\"Minika GO\""), trtShown);
+}
+
+void TestGroupTool::damagedOrganisation_data() {
+    QTest::addColumn<QByteArray>("organisation"); // empty: no such file
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing") << QByteArray() << u"cannot read the organisation %1"_qs;
+    QTest::newRow("not JSON") << QByteArray("{\"version\": 1")
+                              << u"the organisation %1 is damaged: not JSON"_qs;
+    QTest::newRow("favourites instead")
+        << QByteArray("[{\"name\": \"TRT 1\"}]") << u"the organisation %1 is damaged: not a JSON object"_qs;
+    QTest::newRow("newer version") << QByteArray("{\"version\": 2, \"Live\": {}}")
+                                   << u"the organisation %1 is damaged: not an organisation of version 1"_qs;
+    QTest::newRow("number as a name") << QByteArray("{\"version\": 1, \"Live\": {\"order\": [7]}}")
+                                      << u"the organisation %1 is damaged: Live: \"order\" holds"_qs;
+}
+
+void TestGroupTool::damagedOrganisation() {
+    QFETCH(QByteArray, organisation);
+    QFETCH(QString, message);
+    const QString path =
+        organisation.isEmpty() ? m_dir.filePath(u"none.json"_qs) : writeFile(m_dir, organisation);
+    const Run r = runTool({u"group"_qs, m_lab.localFile(u"small.m3u"_qs), u"--mode"_qs, u"Live"_qs,
+                           u"--organisation"_qs, path});
+    QCOMPARE(r.status, 1);
+    QVERIFY(r.out.isEmpty());
+    const QString expected = u"korvala-tool group: "_qs + message.arg(path);
     QVERIFY2(QString::fromUtf8(r.err).startsWith(expected), r.err.constData());
 }
 

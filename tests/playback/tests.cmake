@@ -4,6 +4,8 @@ korvala_test(tst_fullscreen_player_screen SOURCES playback/tst_fullscreen_player
 korvala_test(tst_player_view SOURCES playback/tst_player_view.cpp LABELS playback lab DISPLAY TIMEOUT 600)
 set_tests_properties(tst_player_view PROPERTIES FIXTURES_REQUIRED korvala_lab)
 korvala_test(tst_player_keys SOURCES playback/tst_player_keys.cpp LABELS playback)
+korvala_test(tst_player_numbers SOURCES playback/tst_player_numbers.cpp LABELS playback)
+korvala_test(tst_favourites_order SOURCES playback/tst_favourites_order.cpp LABELS playback)
 korvala_test(tst_player_keys_view SOURCES playback/tst_player_keys_view.cpp LABELS playback lab DISPLAY TIMEOUT 600)
 set_tests_properties(tst_player_keys_view PROPERTIES FIXTURES_REQUIRED korvala_lab)
 korvala_test(tst_channel_picker SOURCES playback/tst_channel_picker.cpp LABELS playback)

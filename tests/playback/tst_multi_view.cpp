@@ -102,6 +102,7 @@ private slots:
     void formatDuration();
     void controlsHideAfterFourSeconds();
     void pickerFillsTheSlot();
+    void numberKeysFillTheActiveSlot();
     void fullScreenAndBackReopensFromTheStart();
     void closingReleasesEveryPlayer();
 };
@@ -528,6 +529,30 @@ void TestMultiView::pickerFillsTheSlot() {
     QCOMPARE(rig.slot(2)->entry()->name(), "Film 0");
     QCOMPARE(rig.player(2)->url, "http://lab/film/0.mp4");
     QVERIFY(rig.slot(2)->isOnDemand());
+}
+
+// The live channels are numbered by order (the list has no numbers): Haber
+// 0 to 2 are 1 to 3, Spor 0 is 4. Digits on the active slot choose its channel
+// 1.5 s after the last one; another slot's keys leave them alone.
+void TestMultiView::numberKeysFillTheActiveSlot() {
+    Rig rig;
+    rig.screen->setSlotCount(4);
+    rig.playing(0, "Haber 0");
+    QVERIFY(!rig.screen->handleSlotKey(1, Qt::Key_4)); // not the active slot
+    QVERIFY(rig.screen->handleSlotKey(0, Qt::Key_4));
+    QCOMPARE(rig.screen->numberEntry()->digits(), "4");
+    rig.advance(ChannelNumberEntry::kWaitMs - 1);
+    QCOMPARE(rig.slot(0)->entry()->name(), "Haber 0");
+    rig.advance(1);
+    QCOMPARE(rig.slot(0)->entry()->name(), "Spor 0");
+    QCOMPARE(rig.player(0)->url, "http://lab/spor/0");
+    // Enter ends the number at once; an unknown number says so and changes nothing.
+    QVERIFY(rig.screen->handleSlotKey(0, Qt::Key_9));
+    QVERIFY(rig.screen->handleSlotKey(0, Qt::Key_Return));
+    QCOMPARE(rig.slot(0)->entry()->name(), "Spor 0");
+    QCOMPARE(rig.screen->numberNotice(), "9 numaralı kanal yok");
+    rig.advance(2000);
+    QCOMPARE(rig.screen->numberNotice(), QString());
 }
 
 void TestMultiView::fullScreenAndBackReopensFromTheStart() {

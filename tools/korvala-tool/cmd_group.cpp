@@ -9,6 +9,7 @@
 #include "json_out.h"
 #include "playlist_file.h"
 
+#include "catalogue/channel_organisation.h"
 #include "catalogue/series_grouping.h"
 
 #include <QElapsedTimer>
@@ -34,25 +35,33 @@ using Field = korvala::ChannelEntry::Field;
 
 namespace {
 
-const char kUsage[] =
-    "usage: korvala-tool group PLAYLIST --mode Live|Movie|Series|Favs [--favourites FILE] [--gaps]\n"
-    "\n"
-    "Parses PLAYLIST as `m3u` does, groups it on a worker thread as the content\n"
-    "browser does in the given mode, and prints {category: {title: [entries]}} as\n"
-    "JSON, categories, titles and entries in the browser's order, each entry with\n"
-    "every present field (films and episodes with showTitle, episodeInfo, season).\n"
-    "Standard error tells how many entries were left out and why.\n"
-    "\n"
-    "--favourites FILE  the favourites for --mode Favs, in their stored form: a JSON\n"
-    "                   array of objects with string values. A favourite without\n"
-    "                   url is kept; one without name has no title and is left out,\n"
-    "                   as the browser leaves it out.\n"
-    "--gaps             also print to standard error the parse time, the grouping\n"
-    "                   time on the worker and the longest time the main thread was\n"
-    "                   busy meanwhile (a timer ticks every 10 ms), for benchmarks.\n"
-    "\n"
-    "A playlist or favourites file that cannot be read or is damaged gives a\n"
-    "message on standard error and exit status 1.\n";
+const char kUsage[] = "usage: korvala-tool group PLAYLIST --mode Live|Movie|Series|Favs [--favourites FILE]\n"
+                      "                          [--organisation FILE [--show-hidden]] [--gaps]\n"
+                      "\n"
+                      "Parses PLAYLIST as `m3u` does, groups it on a worker thread as the content\n"
+                      "browser does in the given mode, and prints {category: {title: [entries]}} as\n"
+                      "JSON, categories, titles and entries in the browser's order, each entry with\n"
+                      "every present field (films and episodes with showTitle, episodeInfo, season).\n"
+                      "Standard error tells how many entries were left out and why.\n"
+                      "\n"
+                      "--favourites FILE  the favourites for --mode Favs, in their stored form: a JSON\n"
+                      "                   array of objects with string values. A favourite without\n"
+                      "                   url is kept; one without name has no title and is left out,\n"
+                      "                   as the browser leaves it out.\n"
+                      "--organisation FILE  a profile's hidden and ordered categories and channels\n"
+                      "                   in their stored form (the JSON object the program keeps\n"
+                      "                   under channel_organisation_HASH); the mode's part is applied\n"
+                      "                   as the browser applies it.\n"
+                      "--show-hidden      keeps hidden categories and channels, marked as the\n"
+                      "                   browser's \"show hidden\" marks them: \"hidden\": true on\n"
+                      "                   their entries.\n"
+                      "--gaps             also print to standard error the parse time, the grouping\n"
+                      "                   time on the worker and the longest time the main thread was\n"
+                      "                   busy meanwhile (a timer ticks every 10 ms), for benchmarks.\n"
+                      "\n"
+                      "A playlist, favourites or organisation file that cannot be read or is\n"
+                      "damaged (or of another version) gives a\n"
+                      "message on standard error and exit status 1.\n";
 
 int fail(const QString& text, int status) {
     std::fprintf(stderr, "korvala-tool group: %s\n", qPrintable(text));
@@ -125,6 +134,27 @@ bool readFavourites(const QString& path, QList<ChannelEntry>* favourites, QStrin
     return true;
 }
 
+// The organisation's file is as large as the user's choices: 100,000 hidden
+// channels take a few MB; anything beyond 64 MiB is not one.
+std::optional<korvala::ChannelOrganisation> readOrganisation(const QString& path, QString* error) {
+    constexpr qint64 kLimit = 64 << 20;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read the organisation %1: %2").arg(path, file.errorString());
+        return std::nullopt;
+    }
+    if (file.size() > kLimit) {
+        *error = QStringLiteral("the organisation %1 is larger than 64 MiB").arg(path);
+        return std::nullopt;
+    }
+    QString reason;
+    std::optional<korvala::ChannelOrganisation> organisation =
+        korvala::ChannelOrganisation::fromStored(file.readAll(), &reason);
+    if (!organisation)
+        *error = QStringLiteral("the organisation %1 is damaged: %2").arg(path, reason);
+    return organisation;
+}
+
 struct Timed {
     GroupedChannels grouped;
     qint64 nanoseconds = 0;
@@ -148,7 +178,8 @@ QCoro::Task<Timed> groupOnWorker(GroupingMessage message) {
     co_return result;
 }
 
-void printGrouped(const GroupedChannels& grouped, bool withOtherFields) {
+// Marks go on the entries, so the output keeps its {category: {title: [entries]}} shape.
+void printGrouped(const GroupedChannels& grouped, bool withOtherFields, bool marks) {
     korvala::tool::JsonWriter out(stdout);
     EntryJson entries;
     out.beginObject();
@@ -162,7 +193,13 @@ void printGrouped(const GroupedChannels& grouped, bool withOtherFields) {
             out.beginArray();
             for (const ChannelEntry& entry : title.entries) {
                 out.newline();
-                entries.write(out, entry, withOtherFields);
+                if (marks && (category.hidden || title.hidden)) {
+                    ChannelEntry marked = entry;
+                    marked.setValue(QStringLiteral("hidden"), QStringLiteral("true"));
+                    entries.write(out, marked, true);
+                } else {
+                    entries.write(out, entry, withOtherFields);
+                }
             }
             out.endArray();
         }
@@ -181,14 +218,17 @@ double milliseconds(qint64 nanoseconds) {
 } // namespace
 
 int runGroupCommand(const QStringList& args) {
-    const CommandLine line = readCommandLine(args, {QStringLiteral("--mode"), QStringLiteral("--favourites")},
-                                             {QStringLiteral("--gaps")});
+    const CommandLine line = readCommandLine(
+        args, {QStringLiteral("--mode"), QStringLiteral("--favourites"), QStringLiteral("--organisation")},
+        {QStringLiteral("--gaps"), QStringLiteral("--show-hidden")});
     const auto usage = [](const QString& text) { return usageError("group", text, kUsage); };
     if (const std::optional<int> status = endBeforeStart(line, "group", kUsage))
         return *status;
     const QString path = line.path;
     const QString modeText = line.value(QStringLiteral("--mode"));
     const QString favouritesPath = line.value(QStringLiteral("--favourites"));
+    const QString organisationPath = line.value(QStringLiteral("--organisation"));
+    const bool showHidden = line.has(QStringLiteral("--show-hidden"));
     const bool gaps = line.has(QStringLiteral("--gaps"));
     if (modeText.isEmpty())
         return usage(QStringLiteral("no --mode given"));
@@ -201,6 +241,17 @@ int runGroupCommand(const QStringList& args) {
     QString error;
     if (!favouritesPath.isEmpty() && !readFavourites(favouritesPath, &message.favorites, &error))
         return fail(error, 1);
+    if (showHidden && organisationPath.isEmpty())
+        return usage(QStringLiteral("--show-hidden needs --organisation"));
+    if (!organisationPath.isEmpty()) {
+        const std::optional<korvala::ChannelOrganisation> organisation =
+            readOrganisation(organisationPath, &error);
+        if (!organisation)
+            return fail(error, 1);
+        message.organisation = organisation->mode(*mode);
+        message.showHidden = showHidden;
+    }
+    const korvala::ModeOrganisation organisation = message.organisation;
 
     QElapsedTimer parseClock;
     parseClock.start();
@@ -218,7 +269,7 @@ int runGroupCommand(const QStringList& args) {
     gauge.stop();
     const GroupedChannels& grouped = result.grouped;
 
-    printGrouped(grouped, *mode == BrowseMode::Favourites);
+    printGrouped(grouped, *mode == BrowseMode::Favourites, showHidden);
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
         return fail(QStringLiteral("cannot write the output"), 1);
 
@@ -226,7 +277,7 @@ int runGroupCommand(const QStringList& args) {
     // grouping takes one type, needs a category, and leaves out films and
     // episodes whose title is blank or "İsimsiz Dizi" (and favourites whose
     // title is blank).
-    qint64 offered = 0, otherType = 0, blankCategory = 0;
+    qint64 offered = 0, otherType = 0, blankCategory = 0, hidden = 0;
     if (*mode == BrowseMode::Favourites) {
         offered = favouriteCount;
     } else {
@@ -237,9 +288,12 @@ int runGroupCommand(const QStringList& args) {
                 ++otherType;
             else if (entry.category().trimmed().isEmpty())
                 ++blankCategory;
+            else if (!showHidden && (organisation.hiddenCategories.contains(entry.category()) ||
+                                     organisation.isHidden(entry)))
+                ++hidden;
         }
     }
-    const qint64 untitled = offered - otherType - blankCategory - grouped.entryCount();
+    const qint64 untitled = offered - otherType - blankCategory - hidden - grouped.entryCount();
     qint64 titles = 0;
     for (const GroupedCategory& category : grouped.categories())
         titles += category.titles.size();
@@ -249,6 +303,8 @@ int runGroupCommand(const QStringList& args) {
     std::fprintf(stderr, "left out, other type: %lld\n", static_cast<long long>(otherType));
     std::fprintf(stderr, "left out, blank category: %lld\n", static_cast<long long>(blankCategory));
     std::fprintf(stderr, "left out, blank or untitled title: %lld\n", static_cast<long long>(untitled));
+    if (!organisationPath.isEmpty())
+        std::fprintf(stderr, "left out, hidden: %lld\n", static_cast<long long>(hidden));
     if (gaps)
         std::fprintf(
             stderr,
