@@ -258,27 +258,31 @@ Rectangle {
             const s = view.screen
             let done = false
             switch (event.key) {
+            // At the guide's ends and the last channel the key does nothing;
+            // only Up from the first channel leaves, to the filters above.
             case Qt.Key_Left:
-                done = (event.modifiers & Qt.ControlModifier) ? s.previousDay() : s.moveLeft()
+                (event.modifiers & Qt.ControlModifier) ? s.previousDay() : s.moveLeft()
+                done = true
                 break
             case Qt.Key_Right:
-                done = (event.modifiers & Qt.ControlModifier) ? s.nextDay() : s.moveRight()
+                (event.modifiers & Qt.ControlModifier) ? s.nextDay() : s.moveRight()
+                done = true
                 break
             case Qt.Key_Up: done = s.moveUp(); break
-            case Qt.Key_Down: done = s.moveDown(); break
-            case Qt.Key_PageUp: done = s.pageUp(); break
-            case Qt.Key_PageDown: done = s.pageDown(); break
+            case Qt.Key_Down: s.moveDown(); done = true; break
+            case Qt.Key_PageUp: s.pageUp(); done = true; break
+            case Qt.Key_PageDown: s.pageDown(); done = true; break
             case Qt.Key_Home:
             case Qt.Key_N:
                 s.goToNow(); done = true; break
             case Qt.Key_BracketLeft:
             case Qt.Key_MediaPrevious:
             case Qt.Key_AudioRewind:
-                done = s.previousDay(); break
+                s.previousDay(); done = true; break
             case Qt.Key_BracketRight:
             case Qt.Key_MediaNext:
             case Qt.Key_AudioForward:
-                done = s.nextDay(); break
+                s.nextDay(); done = true; break
             case Qt.Key_Return:
             case Qt.Key_Enter:
             case Qt.Key_Select:
@@ -355,6 +359,7 @@ Rectangle {
                 required property int index
                 required property string name
                 required property string logo
+                required property int number
                 readonly property bool focusedRow: view.screen.focusRow === index
                 objectName: "guideRow" + index
                 width: rows.width
@@ -370,6 +375,18 @@ Rectangle {
                         anchors.fill: parent
                         anchors.leftMargin: 10
                         spacing: 10
+                        Label {
+                            objectName: "guideRowNumber" + rowItem.index
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: rowItem.number > 0
+                            width: view.tv ? 44 : 36
+                            horizontalAlignment: Text.AlignRight
+                            text: String(rowItem.number)
+                            textFormat: Text.PlainText
+                            color: Theme.textMuted
+                            font.pixelSize: view.tv ? 16 : 13
+                            font.bold: true
+                        }
                         Image {
                             anchors.verticalCenter: parent.verticalCenter
                             width: view.rowHeight - 20
@@ -382,7 +399,7 @@ Rectangle {
                         Label {
                             objectName: "guideRowName" + rowItem.index
                             anchors.verticalCenter: parent.verticalCenter
-                            width: channelCell.width - view.rowHeight - 10
+                            width: channelCell.width - view.rowHeight - 10 - (rowItem.number > 0 ? (view.tv ? 54 : 46) : 0)
                             text: rowItem.name
                             textFormat: Text.PlainText
                             elide: Text.ElideRight

@@ -1,5 +1,7 @@
 #include "browse/guide_grid_screen.h"
 
+#include "catalogue/channel_numbers.h"
+#include "catalogue/channel_organisation.h"
 #include "catalogue/content_type.h"
 #include "guide/epg_service.h"
 #include "guide/guide_names.h"
@@ -7,6 +9,7 @@
 #include "platform/preference_keys.h"
 #include "platform/preferences.h"
 #include "playback/stream_session.h"
+#include "playback/watch_history.h"
 #include "ui/app_context.h"
 
 #include <QLocale>
@@ -24,6 +27,11 @@ constexpr double kPxPerMinuteTv = 6; // 180 px on a television
 
 qint64 msOf(const QDateTime& t) {
     return t.toMSecsSinceEpoch();
+}
+
+// A blank category reads as "Genel", as in the browser.
+QString categoryOf(const ChannelEntry& e) {
+    return e.category().trimmed().isEmpty() ? QStringLiteral("Genel") : e.category();
 }
 
 QString clockText(qint64 ms) {
@@ -176,13 +184,15 @@ QVariant GuideGridChannels::data(const QModelIndex& index, int role) const {
         return pictureAddress(r.entry.logo());
     case HasGuideRole:
         return r.hasGuide;
+    case NumberRole:
+        return r.number;
     default:
         return {};
     }
 }
 
 QHash<int, QByteArray> GuideGridChannels::roleNames() const {
-    return {{NameRole, "name"}, {LogoRole, "logo"}, {HasGuideRole, "hasGuide"}};
+    return {{NameRole, "name"}, {LogoRole, "logo"}, {HasGuideRole, "hasGuide"}, {NumberRole, "number"}};
 }
 
 // --- the screen -------------------------------------------------------------------
@@ -191,17 +201,39 @@ GuideGridScreen::GuideGridScreen(AppContext* context, const Catalogue& catalogue
     : Screen(context), m_channels(new GuideGridChannels(this)),
       m_pxPerMinute(context->isTvMode() ? kPxPerMinuteTv : kPxPerMinute), m_tick(context->clock()),
       m_previewDelay(context->clock()) {
+    // The user's organisation of the live lists: hidden categories and
+    // channels stay out, categories come in the user's order.
+    Preferences& prefs = context->preferences();
+    const ChannelOrganisation organisation =
+        loadOrganisation(prefs, activeProfileHash(prefs, context->scrambler()));
+    const ModeOrganisation& live = organisation.mode(BrowseMode::Live);
+    const ChannelNumbers numbers = ChannelNumbers::assign(
+        catalogue.channels, channelNumberingFromText(prefs.stringOr(QLatin1String(keys::kChannelNumbers))));
+    QStringList provider;
     QSet<QString> seen;
-    m_categories << QString();
     for (const ChannelEntry& e : catalogue.channels) {
         if (e.type() != typeLive())
             continue;
+        const QString category = categoryOf(e);
+        if (live.hiddenCategories.contains(category) || live.isHidden(e))
+            continue;
         m_live.append(e);
-        const QString category = e.category().trimmed().isEmpty() ? QStringLiteral("Genel") : e.category();
+        if (const int n = numbers.numberOf(e))
+            m_numbers.insert(e.url(), n);
         if (!seen.contains(category)) {
             seen.insert(category);
-            m_categories << category;
+            provider << category;
         }
+    }
+    m_categories << QString();
+    m_categories << orderedCategories(provider, live);
+    if (!live.categoryOrder.isEmpty()) {
+        QHash<QString, int> rank;
+        for (int i = 1; i < m_categories.size(); ++i)
+            rank.insert(m_categories[i], i);
+        std::stable_sort(m_live.begin(), m_live.end(), [&](const ChannelEntry& a, const ChannelEntry& b) {
+            return rank.value(categoryOf(a)) < rank.value(categoryOf(b));
+        });
     }
     m_previewOn = context->preferences().boolOr(QLatin1String(keys::kGuideGridPreview), true);
     if (m_previewOn) {
@@ -319,16 +351,13 @@ void GuideGridScreen::rebuildRows() {
     const ChannelEntry keep = focused ? *focused : ChannelEntry();
     QList<GuideGridChannels::Row> rows;
     for (const ChannelEntry& e : std::as_const(m_live)) {
-        if (!category.isEmpty()) {
-            const QString own = e.category().trimmed().isEmpty() ? QStringLiteral("Genel") : e.category();
-            if (own != category)
-                continue;
-        }
+        if (!category.isEmpty() && categoryOf(e) != category)
+            continue;
         const QString id = epg.channelFor(e);
         const bool has = !id.isEmpty() && epg.hasData(id);
         if (m_onlyWithGuide && !has)
             continue;
-        rows.append({e, id, has});
+        rows.append({e, id, has, m_numbers.value(e.url())});
     }
     dropBlocks();
     m_channels->setRows(std::move(rows));

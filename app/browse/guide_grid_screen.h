@@ -95,12 +95,13 @@ class GuideGridChannels : public QAbstractListModel {
     QML_ELEMENT
     QML_UNCREATABLE("Made by the guide grid")
 public:
-    enum Role { NameRole = Qt::UserRole + 1, LogoRole, HasGuideRole };
+    enum Role { NameRole = Qt::UserRole + 1, LogoRole, HasGuideRole, NumberRole };
 
     struct Row {
         ChannelEntry entry;
         QString channelId; // the guide's channel of the entry
         bool hasGuide = false;
+        int number = 0; // the channel's number; 0: none
     };
 
     explicit GuideGridChannels(QObject* parent) : QAbstractListModel(parent) {}
@@ -260,8 +261,11 @@ private:
     void measureReach();
 
     GuideGridChannels* m_channels;
-    QList<ChannelEntry> m_live; // the catalogue's live channels, in list order
-    QStringList m_categories;   // "" first: every category
+    // The catalogue's live channels as the browser shows them: hidden ones
+    // left out, the user's category order first, else the list's order.
+    QList<ChannelEntry> m_live;
+    QHash<QString, int> m_numbers; // address → channel number
+    QStringList m_categories;      // "" first: every category
     int m_categoryIndex = 0;
     bool m_onlyWithGuide = false;
     double m_pxPerMinute = 5;

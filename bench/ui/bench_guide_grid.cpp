@@ -59,9 +59,10 @@ int guideGridBench(const QStringList& args) {
     if (!lab.start())
         return fail(lab.errorString());
     const QString profile =
-        lab.http(QStringLiteral("/m3u/generated?live=%1&movies=0&series=0&guide=0").arg(channels)).toString();
+        lab.http(QStringLiteral("/m3u/generated.m3u?live=%1&movies=0&series=0&guide=0").arg(channels))
+            .toString();
     const QString guide =
-        lab.http(QStringLiteral("/epg/generated.xml?channels=%1&before=24&after=168").arg(channels))
+        lab.http(QStringLiteral("/epg/generated.xml.gz?channels=%1&before=6&after=168").arg(channels))
             .toString();
     Window w(profile, [&](korvala::Preferences& prefs) {
         prefs.setString(QString::fromLatin1(korvala::keys::kEpgUrlOverride), guide);

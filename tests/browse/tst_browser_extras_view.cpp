@@ -166,9 +166,10 @@ private slots:
         w.screenshot("browser_continue_grid.png");
     }
 
-    // A film watched to 40 % by keys: back on the dashboard its row leads the
-    // recently watched at once, with its poster and 40 % of its bar; resuming
-    // from there plays it from where it was, under its own name and poster.
+    // A film watched on (to 80 % of the lab's 40 s film: a resume point needs
+    // 30 s): back on the dashboard its row leads the recently watched at once,
+    // with its poster and 80 % of its bar; resuming from there plays it from
+    // where it was, under its own name and poster.
     void aFilmWatchedShowsOnTheDashboard() {
         const QString profile = m_lab.http("/m3u/small.m3u").toString();
         test::AppWindow w({ProfileRecord{"Lab", profile, "58163", "FFC107", "", {}}}, profile,
@@ -189,8 +190,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             player->player() && player->player()->hasFrame() && player->player()->duration() > 10, 15000);
         const double duration = player->player()->duration();
-        player->player()->seekTo(duration * 0.4);
-        QTRY_VERIFY_WITH_TIMEOUT(player->player()->position() >= duration * 0.4, 10000);
+        player->player()->seekTo(duration * 0.8);
+        QTRY_VERIFY_WITH_TIMEOUT(player->player()->position() >= duration * 0.8, 10000);
         w.leavePlayer();
         QTRY_COMPARE(w.currentAs<MainContentScreen>(), films);
         w.key(Qt::Key_Escape);
@@ -199,27 +200,29 @@ private slots:
         // At once: no reload, no wait for the next start.
         QTRY_VERIFY(w.item("historyItem0") && w.item("historyItem0")->isVisible());
         QQuickItem* item = w.item("historyItem0");
-        QCOMPARE(test::findItem(item, "historyName")->property("text").toString(), name);
+        // Its title as the poster shows it (the entry's name without the year).
+        const QString shownName = test::findItem(item, "historyName")->property("text").toString();
+        QVERIFY2(!shownName.isEmpty() && name.startsWith(shownName), qPrintable(shownName + " / " + name));
         QQuickItem* mark = test::findItem(item, "progressMark");
         QVERIFY(mark && mark->isVisible());
         const auto bars = mark->childItems();
         QVERIFY(!bars.isEmpty() && mark->width() > 0);
         const double shown = bars.first()->width() / mark->width();
-        QVERIFY2(shown > 0.37 && shown < 0.5, qPrintable(QString::number(shown)));
+        QVERIFY2(shown > 0.77 && shown < 0.9, qPrintable(QString::number(shown)));
         if (!poster.isEmpty())
             QCOMPARE(test::findItem(item, "historyLogo")->property("source").toString(), poster);
         w.screenshot("dashboard_watched_film.png");
 
-        // Resumed from the dashboard: the same name and poster, from 40 %.
+        // Resumed from the dashboard: the same name and poster, from 80 %.
         item->forceActiveFocus();
         w.key(Qt::Key_Return);
         QTRY_VERIFY(w.currentAs<FullscreenPlayerScreen>());
         player = w.currentAs<FullscreenPlayerScreen>();
-        QCOMPARE(player->playList().first().name(), name);
+        QCOMPARE(player->currentEntry().name(), name);
         if (!poster.isEmpty())
-            QCOMPARE(player->playList().first().logo(), poster);
+            QCOMPARE(player->currentEntry().logo(), poster);
         QTRY_VERIFY_WITH_TIMEOUT(player->player() && player->player()->hasFrame(), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(player->player()->position() >= duration * 0.4 - 1, 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->player()->position() >= duration * 0.8 - 1, 8000);
         QTRY_VERIFY(w.item("playerTitle"));
         QCOMPARE(w.text("playerTitle"), name);
     }

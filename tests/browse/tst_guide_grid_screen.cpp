@@ -3,11 +3,13 @@
 // days, filters, Enter on a running and on a later programme, the preview
 // following the focus, and the looks moving on with the clock.
 #include "browse/guide_grid_screen.h"
+#include "catalogue/channel_organisation.h"
 #include "guide/epg_service.h"
 #include "platform/clock.h"
 #include "platform/preference_keys.h"
 #include "platform/preferences.h"
 #include "playback/fullscreen_player_screen.h"
+#include "playback/watch_history.h"
 #include "support/app_fixture.h"
 #include "support/entries.h"
 #include "support/localhttpserver.h"
@@ -100,6 +102,7 @@ private slots:
     void daysAsFarAsTheGuideReaches();
     void enterPlaysOrShowsDetails();
     void filters();
+    void organisationAndNumbers();
     void previewFollowsTheFocus();
     void looksMoveOnWithTheClock();
 };
@@ -275,6 +278,26 @@ void TestGuideGridScreen::filters() {
     s->setOnlyWithGuide(false);
     QCOMPARE(s->channels()->rowCount(), 3);
     QVERIFY(!s->isEmpty());
+}
+
+void TestGuideGridScreen::organisationAndNumbers() {
+    Grid g(false);
+    // The user put "Belgesel" first and hid Kanal C: the grid follows, as the browser does.
+    ChannelOrganisation organisation;
+    ModeOrganisation& live = organisation.mode(BrowseMode::Live);
+    live.categoryOrder = {"Belgesel", "Ulusal"};
+    QVERIFY(setChannelHidden(live, g.catalogue.channels.at(2), true));
+    saveOrganisation(g.prefs(), activeProfileHash(g.prefs(), g.context->scrambler()), organisation);
+    GuideGridScreen* s = g.open();
+    QCOMPARE(s->categories(), (QStringList{"", "Belgesel", "Ulusal"}));
+    QCOMPARE(s->channels()->rowCount(), 2);
+    QCOMPARE(s->channels()->rows().at(0).entry.name(), "Kanal B");
+    QCOMPARE(s->channels()->rows().at(1).entry.name(), "Kanal A");
+    // Numbers by the list's order (no tvg-chno): hidden channels keep theirs.
+    QCOMPARE(s->channels()->rows().at(0).number, 2);
+    QCOMPARE(s->channels()->rows().at(1).number, 1);
+    // The focus opens on the first row: now on Kanal B.
+    QCOMPARE(s->detailChannel(), "Kanal B");
 }
 
 void TestGuideGridScreen::previewFollowsTheFocus() {

@@ -69,6 +69,9 @@ void TestGuideGridView::byKeys() {
     auto* grid = w.currentAs<GuideGridScreen>();
     QTRY_COMPARE(w.focusedName(), "guideGrid");
     QVERIFY(grid->channels()->rowCount() > 3);
+    // Channels carry their numbers (the lab's list has none of its own: by order).
+    QCOMPARE(w.text("guideRowNumber0"), QString::number(grid->channels()->rows().first().number));
+    QVERIFY(grid->channels()->rows().first().number > 0);
     QCOMPARE(w.text("guideGridBackTitle"), w.context->t("guide_grid_title"));
 
     // It opens at now, on a running programme that is in sight, with the line of now.

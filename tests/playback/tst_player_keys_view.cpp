@@ -13,6 +13,7 @@
 #include "support/labserver.h"
 #include "ui/app_context.h"
 #include "ui/dialog_host.h"
+#include "ui/download_list.h"
 #include "ui/routes.h"
 
 #include <QDir>
@@ -145,7 +146,11 @@ private slots:
         click(w, "barMute");
         QTRY_VERIFY(mpv->muted());
         click(w, "downloadButton");
-        QTRY_COMPARE(w.text("downloadName"), "Lab Film MKV");
+        // It runs in the background: a row of the downloads list.
+        QTRY_COMPARE(w.context->downloads()->count(), 1);
+        QCOMPARE(
+            w.context->downloads()->data(w.context->downloads()->index(0), DownloadList::NameRole).toString(),
+            "Lab Film MKV");
         QTRY_VERIFY_WITH_TIMEOUT(w.context->dialogs()->currentNote(), 30000);
         QVERIFY(!w.context->dialogs()->currentNote()->error());
         QCOMPARE(QDir(downloads.path() + "/Korvala IPTV").entryList(QDir::Files),
