@@ -110,8 +110,11 @@ void TestLoadTool::cacheDir() {
     // Named by a digest: the address is nowhere in the folder.
     const QStringList files = QDir(cache.path()).entryList(QDir::Files);
     QCOMPARE(files.size(), 1);
-    QVERIFY(files.first().endsWith(QLatin1String(".catalogue")) &&
-            !files.first().contains(QLatin1String("127")));
+    QVERIFY2(files.first().endsWith(QLatin1String(".catalogue")) &&
+                 !files.first().contains(QLatin1String("127.0.0.1")) &&
+                 !files.first().contains(QString::number(lab.httpPort())) &&
+                 !files.first().contains(QLatin1String("small")),
+             qPrintable(files.first()));
     lab.stop();
 
     const Run kept = runTool(args, m_data.path());

@@ -26,7 +26,9 @@ namespace {
 
 ChannelEntry entry(const QString& name, const QString& type, const QString& url,
                    const QString& category = "Kat") {
-    return test::entry(name, type, category, url);
+    ChannelEntry e = test::entry(name, type, category, url);
+    e.setValue(ChannelEntry::Field::Url, url); // an entry without an address stays so
+    return e;
 }
 
 QList<ChannelEntry> channels(int n, const QString& type = "Live", const QString& category = "Haber") {

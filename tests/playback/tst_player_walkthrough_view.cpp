@@ -18,6 +18,7 @@
 #include "support/labserver.h"
 #include "ui/app_context.h"
 #include "ui/dialog_host.h"
+#include "ui/download_list.h"
 #include "ui/routes.h"
 
 #include <QQuickItem>
@@ -113,6 +114,7 @@ struct Expect {
     std::optional<bool> focusMoved;
     std::optional<bool> favourite; // the entry in the stored favourites
     QString shows;                 // an item that must be shown afterwards
+    std::optional<int> downloads;  // at least this many rows in the downloads list afterwards
     bool closes = false;           // the player screen is gone
     std::optional<bool> overlays;
     std::optional<bool> categoryPanel;
@@ -374,7 +376,8 @@ QList<Case> cases() {
     add("Subtitle button", Stage::Film, Shown, click("subtitleButton"), e);
     e.shows = "speedMenuItem4";
     add("Speed button", Stage::Film, Shown, click("speedButton"), e);
-    e.shows = "downloadName";
+    e = Expect{};
+    e.downloads = 1; // in the background: nothing modal, a row of the list
     add("Download button", Stage::Film, Shown, click("downloadButton"), e);
     e = Expect{};
     e.playing = 0;
@@ -754,6 +757,8 @@ private:
         else
             QTRY_COMPARE(w.context->dialogs()->openCount(),
                          (c.setup & SpeedMenu) && c.input.key == Qt::Key_L ? 1 : 0);
+        if (e.downloads)
+            QTRY_VERIFY(w.context->downloads()->count() >= *e.downloads);
         if (e.paused)
             QTRY_COMPARE(mpv->paused(), *e.paused);
         if (e.speed)
