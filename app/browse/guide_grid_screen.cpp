@@ -237,12 +237,7 @@ GuideGridScreen::GuideGridScreen(AppContext* context, const Catalogue& catalogue
     }
     m_previewOn = context->preferences().boolOr(QLatin1String(keys::kGuideGridPreview), true);
     if (m_previewOn) {
-        StreamSession::Config preview;
-        preview.player = context->playerOptions();
-        const int limitMs = (context->options().playerTimeoutSeconds + 4) * 1000;
-        preview.stallLimitMs = limitMs;
-        preview.startLimitMs = 2 * limitMs;
-        m_preview = new StreamSession(context, preview, this);
+        m_preview = new StreamSession(context, StreamSession::previewConfig(*context), this);
         connect(m_preview, &StreamSession::stateChanged, this, &GuideGridScreen::previewChanged);
         connect(m_preview, &StreamSession::playerChanged, this, &GuideGridScreen::previewChanged);
     }

@@ -90,12 +90,7 @@ MainContentScreen::MainContentScreen(AppContext* context, Catalogue allChannels,
       m_titleModel(new TitleListModel(this)), m_episodeModel(new EpisodeListModel(this)),
       m_seasonModel(new SeasonListModel(this)), m_continueModel(new ContinueWatchingModel(this)),
       m_selectedGuide(new NowNext(&context->epg(), context->clock(), this)) {
-    StreamSession::Config preview;
-    preview.player = context->playerOptions();
-    const int limitMs = (context->options().playerTimeoutSeconds + 4) * 1000;
-    preview.stallLimitMs = limitMs;
-    preview.startLimitMs = 2 * limitMs;
-    m_preview = new StreamSession(context, preview, this);
+    m_preview = new StreamSession(context, StreamSession::previewConfig(*context), this);
     connect(m_preview, &StreamSession::stateChanged, this, &MainContentScreen::onPreviewState);
     connect(m_preview, &StreamSession::playerChanged, this, &MainContentScreen::previewChanged);
     const auto progressOf = [this](const ChannelEntry& e) {

@@ -130,6 +130,15 @@ void StreamSession::ensurePlayer() {
     emit playerChanged();
 }
 
+StreamSession::Config StreamSession::previewConfig(const AppContext& context) {
+    Config preview;
+    preview.player = context.playerOptions();
+    const int limitMs = (context.options().playerTimeoutSeconds + 4) * 1000;
+    preview.stallLimitMs = limitMs;
+    preview.startLimitMs = 2 * limitMs;
+    return preview;
+}
+
 void StreamSession::open(const ChannelEntry& entry, double startSeconds) {
     m_entry = entry;
     m_hasEntry = true;

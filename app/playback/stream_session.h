@@ -102,6 +102,10 @@ public:
         // A failure releases the player (else it is stopped and kept).
         bool releaseOnFailure = false;
     };
+    // What a small preview uses (the browser's, the guide grid's): the
+    // context's player, time limits four seconds past the player's own and
+    // twice that to start, no reconnection.
+    static Config previewConfig(const AppContext& context);
 
     StreamSession(AppContext* context, Config config, QObject* parent = nullptr);
     ~StreamSession() override;
