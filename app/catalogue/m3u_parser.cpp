@@ -1,5 +1,6 @@
 #include "catalogue/m3u_parser.h"
 
+#include "catalogue/catchup.h"
 #include "catalogue/channel_numbers.h"
 #include "catalogue/ecma_pattern.h"
 #include "catalogue/header_options.h"
@@ -181,9 +182,34 @@ bool mayHoldEpisode(QByteArrayView title) {
 }
 
 // The attributes read from an #EXTINF line.
-enum Attribute { GroupTitle, TvgName, TvgId, TvgLogo, TvgShift, TvgChno, kAttributeCount };
-constexpr QByteArrayView kAttributeKeys[kAttributeCount] = {"group-title", "tvg-name",  "tvg-id",
-                                                            "tvg-logo",    "tvg-shift", "tvg-chno"};
+enum Attribute {
+    GroupTitle,
+    TvgName,
+    TvgId,
+    TvgLogo,
+    TvgShift,
+    TvgChno,
+    Catchup,
+    CatchupType,
+    CatchupSource,
+    CatchupDays,
+    CatchupCorrection,
+    Timeshift,
+    TvgRec,
+    kAttributeCount
+};
+constexpr QByteArrayView kAttributeKeys[kAttributeCount] = {
+    "group-title",        "tvg-name",  "tvg-id",       "tvg-logo",       "tvg-shift",
+    "tvg-chno",           "catchup",   "catchup-type", "catchup-source", "catchup-days",
+    "catchup-correction", "timeshift", "tvg-rec"};
+
+// The archive attributes among those read; an attribute found empty is one not given.
+CatchupAttributes catchupAttributes(const QByteArrayView (&value)[kAttributeCount],
+                                    const bool (&found)[kAttributeCount]) {
+    auto given = [&](Attribute a) { return found[a] ? value[a] : QByteArrayView(); };
+    return {given(Catchup),           given(CatchupType), given(CatchupSource), given(CatchupDays),
+            given(CatchupCorrection), given(Timeshift),   given(TvgRec)};
+}
 
 // attr(line, key, default) for all keys in one pass: the text between the
 // quotes after the first key=" of each key, trimmed; `found` is false for a key
@@ -235,6 +261,14 @@ struct M3uParser::Impl {
     PlaylistBytes seen;                       // of the lines finished with
     std::optional<Utf8Transcoder> transcoder; // bytes that are not UTF-8
     QByteArray transcoded;
+    // The header's archive attributes, defaults for every item: the texts and
+    // views of them.
+    QByteArray headerCatchupText[7];
+    CatchupAttributes headerCatchup;
+    // The fields of the item before and what they were made of: a list that
+    // gives every item the same archive makes them once.
+    QByteArray lastCatchupKey;
+    QList<std::pair<QString, QString>> lastCatchupFields;
 
     static Line lineAt(QByteArrayView text, qsizetype pos, bool atEnd) {
         const char* begin = text.data() + pos;
@@ -316,12 +350,49 @@ struct M3uParser::Impl {
             if (at == others.end() || at->first != key)
                 others.insert(at, {key, QString::fromUtf8(value[TvgChno])});
         }
+        const CatchupAttributes catchup = catchupAttributes(value, found);
+        if (catchup.any() || headerCatchup.any())
+            addCatchupFields(catchup, others);
         const bool longerGuideName =
             tvgName.size() > 0 && tvgName != title && utf8::utf16Length(title) < utf8::utf16Length(tvgName);
         const QByteArrayView typeTitle = longerGuideName ? tvgName : title;
         result.channels.append(ChannelEntry::fromUtf8({title, tvgName, tvgId, address, logo, cat.text,
                                                        typeOf(cat, address, typeTitle), std::move(others)},
                                                       &arena));
+    }
+
+    void addCatchupFields(const CatchupAttributes& own, QList<std::pair<QString, QString>>& others) {
+        QByteArray key;
+        for (QByteArrayView part : {own.catchup, own.catchupType, own.source, own.days, own.correction,
+                                    own.timeshift, own.tvgRec}) {
+            key.append(part);
+            key.append('\x1f');
+        }
+        if (key != lastCatchupKey) {
+            lastCatchupFields = catchupFields(own, headerCatchup);
+            lastCatchupKey = key;
+        }
+        for (const auto& field : lastCatchupFields) {
+            const auto at = std::lower_bound(others.begin(), others.end(), field,
+                                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            others.insert(at, field);
+        }
+    }
+
+    void keepHeaderCatchup(QByteArrayView line) {
+        QByteArrayView value[kAttributeCount];
+        bool found[kAttributeCount] = {};
+        attributes(line, value, found);
+        const CatchupAttributes given = catchupAttributes(value, found);
+        QByteArrayView* views[] = {
+            &headerCatchup.catchup,    &headerCatchup.catchupType, &headerCatchup.source, &headerCatchup.days,
+            &headerCatchup.correction, &headerCatchup.timeshift,   &headerCatchup.tvgRec};
+        const QByteArrayView texts[] = {given.catchup,    given.catchupType, given.source, given.days,
+                                        given.correction, given.timeshift,   given.tvgRec};
+        for (int i = 0; i < 7; ++i) {
+            headerCatchupText[i] = texts[i].toByteArray();
+            *views[i] = headerCatchupText[i];
+        }
     }
 
     // Header: the first #EXTM3U line among the first ten decides the guide address.
@@ -346,6 +417,7 @@ struct M3uParser::Impl {
                 const QRegularExpressionMatch s = shift.match(header);
                 if (s.hasMatch())
                     result.epgShift = s.captured(1).trimmed();
+                keepHeaderCatchup(clean);
                 return true;
             }
             pos = line.next;

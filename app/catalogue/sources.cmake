@@ -17,4 +17,5 @@ target_sources(app_core PRIVATE
   catalogue/search_fold.h catalogue/search_fold.cpp
   catalogue/header_options.h catalogue/header_options.cpp
   catalogue/request_headers.h catalogue/request_headers.cpp
-  catalogue/catalogue_snapshot.h catalogue/catalogue_snapshot.cpp)
+  catalogue/catalogue_snapshot.h catalogue/catalogue_snapshot.cpp
+  catalogue/catchup.h catalogue/catchup.cpp)

@@ -1,5 +1,6 @@
 #include "catalogue/xtream_client.h"
 
+#include "catalogue/catchup.h"
 #include "catalogue/profile_source.h"
 #include "catalogue/utf8_text.h"
 #include "i18n/localisation.h"
@@ -10,6 +11,7 @@
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QStringDecoder>
+#include <QTimeZone>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -111,7 +113,7 @@ std::optional<XtreamAccount> XtreamAccount::fromAddress(const QString& address) 
     const std::optional<ProfileSource> source = ProfileSource::parse(address);
     if (!source || !source->isXtream())
         return std::nullopt;
-    return XtreamAccount{source->server(), source->user(), source->password()};
+    return XtreamAccount{source->server(), source->user(), source->password(), {}};
 }
 
 QUrl XtreamAccount::apiUrl(const QString& action) const {
@@ -189,6 +191,23 @@ QString padTwo(const QString& text) {
     return text.size() >= 2 ? text : text.rightJustified(2, QLatin1Char('0'));
 }
 
+namespace {
+
+// A channel the panel keeps an archive of: its addresses are the panel's own
+// form, its days as the panel says (not a whole number of at least one: the
+// usual week).
+void addArchive(ChannelEntry& entry, const QString& duration, const QString& zone) {
+    bool ok = false;
+    const int days = duration.toInt(&ok);
+    entry.setValue(QString::fromLatin1(kCatchupField), catchupModeName(CatchupMode::Xc));
+    entry.setValue(QString::fromLatin1(kCatchupDaysField),
+                   QString::number(ok && days >= 1 ? days : kDefaultCatchupDays));
+    if (!zone.isEmpty())
+        entry.setValue(QString::fromLatin1(kCatchupZoneField), zone);
+}
+
+} // namespace
+
 QList<ChannelEntry> liveItems(const QJsonArray& streams, const XtreamAccount& account,
                               const CategoryNames& categories) {
     QList<ChannelEntry> items;
@@ -200,7 +219,7 @@ QList<ChannelEntry> liveItems(const QJsonArray& streams, const XtreamAccount& ac
         const QJsonObject stream = value.toObject();
         const QString name = jsonText(stream.value(QLatin1String("name")));
         const QString id = jsonText(stream.value(QLatin1String("stream_id")));
-        items.append(ChannelEntry{
+        ChannelEntry entry{
             {Field::Name, name},
             {Field::TvgName, name},
             {Field::TvgId, jsonText(stream.value(QLatin1String("epg_channel_id")))},
@@ -209,7 +228,10 @@ QList<ChannelEntry> liveItems(const QJsonArray& streams, const XtreamAccount& ac
             {Field::Category,
              categories.value(jsonText(stream.value(QLatin1String("category_id"))), fallback)},
             {Field::Type, fallback},
-        });
+        };
+        if (jsonText(stream.value(QLatin1String("tv_archive"))) == QLatin1String("1"))
+            addArchive(entry, jsonText(stream.value(QLatin1String("tv_archive_duration"))), account.zone);
+        items.append(std::move(entry));
     }
     return items;
 }
@@ -343,6 +365,16 @@ XtreamLogin readXtreamLogin(const QJsonDocument& answer) {
     return XtreamLogin::Accepted;
 }
 
+QString xtreamServerZone(const QJsonDocument& answer) {
+    const QString zone =
+        jsonText(
+            answer.object().value(QLatin1String("server_info")).toObject().value(QLatin1String("timezone")))
+            .trimmed();
+    if (zone.isEmpty() || !QTimeZone(zone.toUtf8()).isValid())
+        return {};
+    return zone;
+}
+
 QCoro::Task<CategoryNames> _fetchCategories(QNetworkAccessManager* nam, XtreamAccount account, QString action,
                                             int timeoutMs, QObject* owner) {
     const QPointer<QObject> alive(owner);
@@ -379,7 +411,7 @@ QCoro::Task<> CatalogueLoader::_fetchXtream(QString url, quint64 generation) {
         fail(authError);
         co_return;
     }
-    const XtreamAccount account = *parsed;
+    XtreamAccount account = *parsed;
     auto general = [this](const LoadError& error) {
         logLine(QStringLiteral("[Xtream] Genel bağlantı hatası: ") + sanitizeUrlForLog(error.text));
         fail(_buildErrorMsg(error, *m_services.texts));
@@ -417,6 +449,7 @@ QCoro::Task<> CatalogueLoader::_fetchXtream(QString url, quint64 generation) {
         fail(authError);
         co_return;
     }
+    account.zone = xtreamServerZone(answer.document);
 
     QCoro::Task<CategoryNames> liveTask = _fetchCategories(
         m_nam, account, QStringLiteral("get_live_categories"), m_limits.xtreamCategoriesMs, this);
@@ -505,7 +538,7 @@ QCoro::Task<> CatalogueLoader::fetchEpisodes(QString server, QString user, QStri
                                              QJsonObject series, QHash<QString, QString> categories,
                                              quint64 generation) {
     QPointer<CatalogueLoader> self(this);
-    const XtreamAccount account{std::move(server), std::move(user), std::move(password)};
+    const XtreamAccount account{std::move(server), std::move(user), std::move(password), {}};
     QString id = jsonText(series.value(QLatin1String("series_id")));
     if (id.isEmpty())
         id = jsonText(series.value(QLatin1String("id")));

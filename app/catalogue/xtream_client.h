@@ -31,6 +31,9 @@ struct XtreamAccount {
     QString server; // scheme, host, optional port, no trailing "/"
     QString user;
     QString password;
+    // The server's time zone (IANA id) from the login answer, for archive
+    // addresses; empty: UTC.
+    QString zone;
 
     // Splits "xtream://server:::user:::password" at every ":::"; parts after
     // the third are ignored, so a password holding ":::" is cut there.
@@ -111,6 +114,9 @@ EpisodeList readXtreamEpisodes(const QList<QByteArray>& body, const QByteArray& 
 // credentials ("auth" 0).
 enum class XtreamLogin { Accepted, NoUserInfo, Refused };
 XtreamLogin readXtreamLogin(const QJsonDocument& answer);
+// The login answer's "server_info"."timezone" when this machine knows the
+// zone, else empty (UTC).
+QString xtreamServerZone(const QJsonDocument& answer);
 
 // One category request. Yields an empty map on any failure (logged) and on a
 // status other than 200 (silently). The request ends with owner (see

@@ -70,7 +70,8 @@ ParsedGuide mergeSources(const QList<XmlTvGuide>& sources) {
         list.reserve(it->size());
         for (const XmlTvProgramme& p : *it) {
             list.append(EpgProgram{QString::fromUtf8(p.title), QDateTime::fromMSecsSinceEpoch(p.startMs),
-                                   QDateTime::fromMSecsSinceEpoch(p.endMs), QString::fromUtf8(p.desc)});
+                                   QDateTime::fromMSecsSinceEpoch(p.endMs), QString::fromUtf8(p.desc),
+                                   QString::fromUtf8(p.catchupId)});
         }
         programs.insert(it.key(), std::move(list));
     }

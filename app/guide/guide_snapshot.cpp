@@ -21,6 +21,7 @@ bool writeGuideSnapshot(const QString& path, const QString& profileUrl, const Gu
             out.number(p.end.toMSecsSinceEpoch());
             out.text(p.title);
             out.text(p.desc);
+            out.text(p.catchupId);
         }
         programmes += quint64(it->size());
     }
@@ -63,6 +64,7 @@ std::optional<GuideSnapshot> readGuideSnapshot(const QString& path, const QStrin
             p.end = QDateTime::fromMSecsSinceEpoch(in.number<qint64>());
             p.title = in.text();
             p.desc = in.text();
+            p.catchupId = in.text();
             list.append(std::move(p));
         }
         programmes += count;

@@ -109,6 +109,7 @@ struct OpenProgramme {
     Capture capture = Capture::None;
     std::string title;
     std::string desc;
+    std::string catchupId;
 };
 
 class Collector {
@@ -377,6 +378,7 @@ private:
         const char* channel = nullptr;
         const char* start = nullptr;
         const char* stop = nullptr;
+        const char* catchupId = nullptr;
         for (const char** a = atts; a[0]; a += 2) {
             if (std::strcmp(a[0], "channel") == 0)
                 channel = a[1];
@@ -384,6 +386,8 @@ private:
                 start = a[1];
             else if (std::strcmp(a[0], "stop") == 0)
                 stop = a[1];
+            else if (std::strcmp(a[0], "catchup-id") == 0)
+                catchupId = a[1];
         }
         OpenProgramme p;
         p.depth = m_depth;
@@ -402,6 +406,8 @@ private:
                     p.startMs = startMs;
                     p.endMs = endMs;
                     p.channel = index;
+                    if (catchupId)
+                        p.catchupId = trimmedText(catchupId);
                     c.hasOpenEnds = c.hasOpenEnds || open;
                 } else {
                     ++m_outside;
@@ -419,6 +425,8 @@ private:
             XmlTvProgramme out;
             out.title = m_text->add(title);
             out.desc = m_text->add(trimmedText(p.desc));
+            if (!p.catchupId.empty())
+                out.catchupId = m_text->add(p.catchupId);
             out.startMs = p.startMs;
             out.endMs = p.endMs;
             m_channels[size_t(p.channel)].programmes.append(std::move(out));

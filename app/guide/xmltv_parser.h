@@ -24,8 +24,9 @@ namespace korvala {
 struct XmlTvProgramme {
     qint64 startMs = 0; // milliseconds since 1970-01-01 00:00 UTC
     qint64 endMs = 0;
-    QByteArrayView title; // never empty
-    QByteArrayView desc;  // empty when the guide has none
+    QByteArrayView title;     // never empty
+    QByteArrayView desc;      // empty when the guide has none
+    QByteArrayView catchupId; // the "catchup-id" attribute, empty when absent
 };
 
 // Append-only storage of the guide's texts in large blocks.

@@ -17,7 +17,7 @@ namespace korvala {
 namespace {
 
 // Bumped whenever the body of any kind changes shape (a new entry field, say).
-constexpr quint32 kFormatVersion = 2;
+constexpr quint32 kFormatVersion = 3;
 constexpr char kMagic[8] = {'K', 'O', 'R', 'V', 'S', 'N', 'A', 'P'};
 
 struct Header {

@@ -3,6 +3,8 @@ korvala_test(tst_m3u_parser SOURCES catalogue/tst_m3u_parser.cpp LABELS catalogu
 target_link_libraries(tst_m3u_parser PRIVATE Qt6::Concurrent)
 korvala_test(tst_playlist_charset SOURCES catalogue/tst_playlist_charset.cpp LABELS catalogue)
 korvala_test(tst_request_headers SOURCES catalogue/tst_request_headers.cpp LABELS catalogue)
+# Archive attributes of a playlist and the addresses of past programmes.
+korvala_test(tst_catchup SOURCES catalogue/tst_catchup.cpp LABELS catalogue)
 
 # Runs the built korvala-tool on a fixture, so the tool must exist first.
 korvala_test(tst_m3u_tool SOURCES catalogue/tst_m3u_tool.cpp LABELS catalogue tool)

@@ -26,17 +26,20 @@ constexpr qsizetype kHeaderSize = 104;
 // A parse (shared blocks, address starts, categories, request headers) and
 // entries built by hand (other fields, an empty entry, text past 64 KiB).
 Catalogue sample() {
-    Catalogue parsed = _parseM3U(
-        QByteArray("#EXTM3U url-tvg=\"http://guide.example/epg.xml\"\n"
-                   "#EXTINF:-1 tvg-id=\"trt1.tr\" tvg-logo=\"http://logo.example.com/tr/trt1.png\" "
-                   "group-title=\"Ulusal Kanallar\",TRT 1 HD \xc4\x9f\xc3\xbc\xc5\x9f\n"
-                   "#EXTVLCOPT:http-user-agent=KorvalaTest/1.0\n"
-                   "#EXTVLCOPT:http-referrer=http://portal.example/\n"
-                   "http://iptv.example.net:8080/live/user/pass/1.ts\n"
-                   "#EXTINF:-1 tvg-name=\"\" group-title=\"\",\xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x93\xba\n"
-                   "http://iptv.example.net:8080/live/user/pass/2.ts\n"
-                   "#EXTINF:-1 group-title=\"Filmler\",Film\n"
-                   "http://iptv.example.net:8080/movie/user/pass/3.mp4\n"));
+    Catalogue parsed = _parseM3U(QByteArray(
+        "#EXTM3U url-tvg=\"http://guide.example/epg.xml\"\n"
+        "#EXTINF:-1 tvg-id=\"trt1.tr\" tvg-logo=\"http://logo.example.com/tr/trt1.png\" "
+        "group-title=\"Ulusal Kanallar\",TRT 1 HD \xc4\x9f\xc3\xbc\xc5\x9f\n"
+        "#EXTVLCOPT:http-user-agent=KorvalaTest/1.0\n"
+        "#EXTVLCOPT:http-referrer=http://portal.example/\n"
+        "http://iptv.example.net:8080/live/user/pass/1.ts\n"
+        "#EXTINF:-1 tvg-name=\"\" group-title=\"\",\xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x93\xba\n"
+        "http://iptv.example.net:8080/live/user/pass/2.ts\n"
+        "#EXTINF:-1 tvg-id=\"arsiv.tr\" catchup=\"default\" catchup-days=\"3\" "
+        "catchup-correction=\"-1.5\" catchup-source=\"http://a.example/{utc}/{catchup-id}\",Arşiv\n"
+        "http://iptv.example.net:8080/live/user/pass/4.ts\n"
+        "#EXTINF:-1 group-title=\"Filmler\",Film\n"
+        "http://iptv.example.net:8080/movie/user/pass/3.mp4\n"));
     Catalogue catalogue;
     catalogue.epgUrl = parsed.epgUrl;
     catalogue.channels = parsed.channels;
@@ -226,9 +229,9 @@ private slots:
         const QDateTime start = QDateTime::fromMSecsSinceEpoch(1700000000000);
         want.programs.insert(
             QStringLiteral("trt1.tr"),
-            {EpgProgram{QStringLiteral("Haberler \u00e7\u011f"), start, start.addSecs(1800), {}},
-             EpgProgram{QStringLiteral("Dizi"), start.addSecs(1800), start.addSecs(3600),
-                        QString(5000, u'x')}});
+            {EpgProgram{QStringLiteral("Haberler \u00e7\u011f"), start, start.addSecs(1800), {}, {}},
+             EpgProgram{QStringLiteral("Dizi"), start.addSecs(1800), start.addSecs(3600), QString(5000, u'x'),
+                        QStringLiteral("ev-42")}});
         want.programs.insert(QStringLiteral("empty.tr"), {});
         want.displayNames.insert(QStringLiteral("trt1.tr"),
                                  {QStringLiteral("TRT 1"), QStringLiteral("TRT1 HD")});

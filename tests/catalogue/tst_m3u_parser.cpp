@@ -220,11 +220,13 @@ QByteArray randomPlaylist(QRandomGenerator& rng) {
     return out;
 }
 
-// The entries without the request headers their option lines name (the
-// reference reading knows none; tst_request_headers covers them).
+// The entries without the request headers their option lines name and the
+// archive their attributes name (the reference reading knows neither;
+// tst_request_headers and tst_catchup cover them).
 QList<ChannelEntry> withoutHeaders(QList<ChannelEntry> entries) {
     for (ChannelEntry& e : entries) {
-        for (const char* key : {"userAgent", "referrer", "httpHeaders"})
+        for (const char* key : {"userAgent", "referrer", "httpHeaders", "catchup", "catchupDays",
+                                "catchupSource", "catchupCorrection"})
             e.remove(QString::fromLatin1(key));
     }
     return entries;

@@ -439,6 +439,20 @@ private slots:
         QCOMPARE(flatten(_parseXmlTv(inPieces(gzip(data)), kNow)), expected);
     }
 
+    void keepsTheCatchupId() {
+        const QByteArray data =
+            tv("<programme start=\"20240105170000\" stop=\"20240105180000\" channel=\"c1\" catchup-id=\" ev "
+               "1 \">"
+               "<title>A</title></programme>\n"
+               "<programme start=\"20240105180000\" stop=\"20240105190000\" channel=\"c1\"><title>B</title>"
+               "</programme>\n");
+        const XmlTvGuide guide = _parseXmlTv(data, kNow);
+        const QList<XmlTvProgramme> list = guide.channels().value(QStringLiteral("c1"));
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(list[0].catchupId, QByteArrayView("ev 1"));
+        QVERIFY(list[1].catchupId.isEmpty());
+    }
+
     void saysWhyNothingWasKept_data() {
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<int>("reason");
