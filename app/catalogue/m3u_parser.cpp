@@ -231,8 +231,10 @@ void attributes(QByteArrayView line, QByteArrayView (&value)[kAttributeCount],
         if (*p != '"')
             continue;
         const QByteArrayView before(begin, eq - begin);
+        // The last letter of the name rules out most keys without a comparison.
+        const char last = before.isEmpty() ? '\0' : before.back();
         for (int k = 0; k < kAttributeCount; ++k) {
-            if (seen[k] || !before.endsWith(kAttributeKeys[k]))
+            if (seen[k] || kAttributeKeys[k].back() != last || !before.endsWith(kAttributeKeys[k]))
                 continue;
             seen[k] = true;
             --left;
@@ -265,10 +267,14 @@ struct M3uParser::Impl {
     // views of them.
     QByteArray headerCatchupText[7];
     CatchupAttributes headerCatchup;
-    // The fields of the item before and what they were made of: a list that
-    // gives every item the same archive makes them once.
-    QByteArray lastCatchupKey;
+    // The archive fields of the item before and the attributes they were made
+    // of: a list that gives every item the same archive makes them once.
+    QByteArray lastCatchupText[7];
+    bool lastCatchupValid = false;
     QList<std::pair<QString, QString>> lastCatchupFields;
+    // The other fields of the item before, before and after the archive's
+    // were added.
+    QList<std::pair<QString, QString>> lastMergedInput, lastMerged;
 
     static Line lineAt(QByteArrayView text, qsizetype pos, bool atEnd) {
         const char* begin = text.data() + pos;
@@ -362,21 +368,37 @@ struct M3uParser::Impl {
     }
 
     void addCatchupFields(const CatchupAttributes& own, QList<std::pair<QString, QString>>& others) {
-        QByteArray key;
-        for (QByteArrayView part : {own.catchup, own.catchupType, own.source, own.days, own.correction,
-                                    own.timeshift, own.tvgRec}) {
-            key.append(part);
-            key.append('\x1f');
-        }
-        if (key != lastCatchupKey) {
+        const QByteArrayView parts[] = {own.catchup,    own.catchupType, own.source, own.days,
+                                        own.correction, own.timeshift,   own.tvgRec};
+        bool same = lastCatchupValid;
+        for (int i = 0; i < 7 && same; ++i)
+            same = parts[i] == QByteArrayView(lastCatchupText[i]);
+        if (!same) {
+            for (int i = 0; i < 7; ++i)
+                lastCatchupText[i] = parts[i].toByteArray();
             lastCatchupFields = catchupFields(own, headerCatchup);
-            lastCatchupKey = key;
+            lastCatchupValid = true;
+            lastMergedInput = {};
         }
+        if (lastCatchupFields.isEmpty())
+            return;
+        // The usual entry has no other fields, or the same as the item before:
+        // it takes a shared list then instead of a copy of its own.
+        if (others.isEmpty()) {
+            others = lastCatchupFields;
+            return;
+        }
+        if (same && others.constData() == lastMergedInput.constData()) {
+            others = lastMerged;
+            return;
+        }
+        lastMergedInput = others;
         for (const auto& field : lastCatchupFields) {
             const auto at = std::lower_bound(others.begin(), others.end(), field,
                                              [](const auto& a, const auto& b) { return a.first < b.first; });
             others.insert(at, field);
         }
+        lastMerged = others;
     }
 
     void keepHeaderCatchup(QByteArrayView line) {

@@ -113,7 +113,7 @@ std::optional<XtreamAccount> XtreamAccount::fromAddress(const QString& address) 
     const std::optional<ProfileSource> source = ProfileSource::parse(address);
     if (!source || !source->isXtream())
         return std::nullopt;
-    return XtreamAccount{source->server(), source->user(), source->password(), {}};
+    return XtreamAccount{source->server(), source->user(), source->password()};
 }
 
 QUrl XtreamAccount::apiUrl(const QString& action) const {
@@ -538,7 +538,7 @@ QCoro::Task<> CatalogueLoader::fetchEpisodes(QString server, QString user, QStri
                                              QJsonObject series, QHash<QString, QString> categories,
                                              quint64 generation) {
     QPointer<CatalogueLoader> self(this);
-    const XtreamAccount account{std::move(server), std::move(user), std::move(password), {}};
+    const XtreamAccount account{std::move(server), std::move(user), std::move(password)};
     QString id = jsonText(series.value(QLatin1String("series_id")));
     if (id.isEmpty())
         id = jsonText(series.value(QLatin1String("id")));

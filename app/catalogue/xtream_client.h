@@ -33,7 +33,7 @@ struct XtreamAccount {
     QString password;
     // The server's time zone (IANA id) from the login answer, for archive
     // addresses; empty: UTC.
-    QString zone;
+    QString zone = {};
 
     // Splits "xtream://server:::user:::password" at every ":::"; parts after
     // the third are ignored, so a password holding ":::" is cut there.

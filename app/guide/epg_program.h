@@ -9,9 +9,9 @@ namespace korvala {
 struct EpgProgram {
     QString title; // never empty
     QDateTime start;
-    QDateTime end;     // the XMLTV "stop"
-    QString desc;      // empty when the guide has none
-    QString catchupId; // the XMLTV "catchup-id": names the programme in an archive's address
+    QDateTime end;          // the XMLTV "stop"
+    QString desc;           // empty when the guide has none
+    QString catchupId = {}; // the XMLTV "catchup-id": names the programme in an archive's address
 
     // How far the programme has run at now, 0 to 1; 0 before its start and
     // after its end (an ended programme shows no bar rather than a full one).

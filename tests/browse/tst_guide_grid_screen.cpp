@@ -33,7 +33,7 @@ qint64 at(int hour, int minute = 0, int dayOffset = 0) {
 }
 
 EpgProgram programme(const QString& title, qint64 start, qint64 end) {
-    return EpgProgram{title, QDateTime::fromMSecsSinceEpoch(start), QDateTime::fromMSecsSinceEpoch(end), {}, {}};
+    return EpgProgram{title, QDateTime::fromMSecsSinceEpoch(start), QDateTime::fromMSecsSinceEpoch(end), {}};
 }
 
 // "HH:mm-HH:mm title" per block, "-" for a stretch without a programme.

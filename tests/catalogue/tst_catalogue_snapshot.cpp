@@ -229,7 +229,7 @@ private slots:
         const QDateTime start = QDateTime::fromMSecsSinceEpoch(1700000000000);
         want.programs.insert(
             QStringLiteral("trt1.tr"),
-            {EpgProgram{QStringLiteral("Haberler \u00e7\u011f"), start, start.addSecs(1800), {}, {}},
+            {EpgProgram{QStringLiteral("Haberler \u00e7\u011f"), start, start.addSecs(1800), {}},
              EpgProgram{QStringLiteral("Dizi"), start.addSecs(1800), start.addSecs(3600), QString(5000, u'x'),
                         QStringLiteral("ev-42")}});
         want.programs.insert(QStringLiteral("empty.tr"), {});
