@@ -29,3 +29,7 @@ set_tests_properties(tst_group_tool PROPERTIES FIXTURES_REQUIRED korvala_lab)
 # Snapshots of a catalogue and a guide: round trips and every damaged file.
 korvala_test(tst_catalogue_snapshot SOURCES catalogue/tst_catalogue_snapshot.cpp LABELS catalogue)
 target_link_libraries(tst_catalogue_snapshot PRIVATE Qt6::Concurrent ZLIB::ZLIB)
+# korvala-tool catchup on the lab's archive lists and Xtream Codes account.
+korvala_test(tst_catchup_tool SOURCES catalogue/tst_catchup_tool.cpp LABELS catalogue lab tool)
+add_dependencies(tst_catchup_tool korvala-tool)
+set_tests_properties(tst_catchup_tool PROPERTIES FIXTURES_REQUIRED korvala_lab)

@@ -151,6 +151,10 @@ int runXmltvCommand(const QStringList& args) {
                 json.string(p.title);
                 json.key("desc");
                 json.string(p.desc);
+                if (!p.catchupId.isEmpty()) {
+                    json.key("catchupId");
+                    json.string(p.catchupId);
+                }
                 json.key("start");
                 json.number(p.startMs);
                 json.key("end");

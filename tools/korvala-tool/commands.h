@@ -9,3 +9,4 @@ int runXmltvCommand(const QStringList& args);
 int runLoadCommand(const QStringList& args);
 int runGroupCommand(const QStringList& args);
 int runRecommendCommand(const QStringList& args);
+int runCatchupCommand(const QStringList& args);

@@ -31,6 +31,10 @@ const Command kCommands[] = {
      "recommend PLAYLIST --ratings FILE [--mode Movie|Series] [--gaps]\n"
      "                                             the titles the browser recommends for the marks",
      runRecommendCommand},
+    {"catchup",
+     "catchup PLAYLIST --channel KEY --start ISO --end ISO [--now ISO] [--catchup-id ID]\n"
+     "                                             the archive address of a past programme",
+     runCatchupCommand},
 };
 
 int usage(int status) {

@@ -186,12 +186,14 @@ def guide_window(now, hours_before=6, hours_after=50):
     return anchor - hours_before * 3600, anchor + hours_after * 3600
 
 
-def xmltv(channels, now, hours_before=6, hours_after=50):
-    """channels: list of (guide id, display name, programme titles)."""
-    return chunked(_xmltv_parts(channels, now, hours_before, hours_after))
+def xmltv(channels, now, hours_before=6, hours_after=50, catchup_ids=()):
+    """channels: list of (guide id, display name, programme titles). The
+    programmes of the guide ids in catchup_ids carry a catchup-id that names
+    the channel and the start ("trt1.tr-1768075200")."""
+    return chunked(_xmltv_parts(channels, now, hours_before, hours_after, catchup_ids))
 
 
-def _xmltv_parts(channels, now, hours_before, hours_after):
+def _xmltv_parts(channels, now, hours_before, hours_after, catchup_ids=()):
     start, end = guide_window(now, hours_before, hours_after)
     yield ('<?xml version="1.0" encoding="UTF-8"?>\n<!DOCTYPE tv SYSTEM "xmltv.dtd">\n'
            '<tv generator-info-name="Korvala Lab">\n')
@@ -205,10 +207,11 @@ def _xmltv_parts(channels, now, hours_before, hours_after):
         while t < end:
             dur = _DURATIONS[n % len(_DURATIONS)] * 60
             title = titles[n % len(titles)]
-            yield ('  <programme start="%s" stop="%s" channel=%s>\n'
+            archive = (' catchup-id="%s-%d"' % (escape(gid), t)) if gid in catchup_ids else ""
+            yield ('  <programme start="%s" stop="%s" channel=%s%s>\n'
                    '    <title lang="tr">%s</title>\n'
                    % (_xmltv_time(t, offset), _xmltv_time(t + dur, offset), quoteattr(gid),
-                      escape(title)))
+                      archive, escape(title)))
             # Every third programme has no description, as in real feeds.
             if n % 3:
                 yield ('    <desc lang="tr">%s &amp; özet: %s kanalında bölüm %d.</desc>\n'

@@ -31,6 +31,7 @@ import urllib.parse  # noqa: E402
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
+import catchup  # noqa: E402
 import content  # noqa: E402
 from big import BigRoutes  # noqa: E402
 from failures import FailureRoutes  # noqa: E402
@@ -255,6 +256,14 @@ class Handler(MediaRoutes, FailureRoutes, BigRoutes, GuardedRoutes,
         prefix = params.get("path", "")
         self.send_json([e for e in entries if e["path"].startswith(prefix)])
 
+    def lab_catchup_requests(self, params):
+        self.send_json(catchup.requests(params.get("clear") in ("1", "true", "yes")))
+
+    def catchup_address(self, params, path):
+        allowed = lambda user, password: xtream.account_kind(user, password) is not None  # noqa: E731
+        if not catchup.answer(self, path, params, allowed):
+            self.send_text(404, "not found: %s\n" % path)
+
     def lab_cert(self, params):
         self.send_file(self.lab.media["certFile"], "application/x-pem-file")
 
@@ -300,6 +309,11 @@ class Handler(MediaRoutes, FailureRoutes, BigRoutes, GuardedRoutes,
                                   _crlf_bom(content.small_m3u(base)).encode("utf-8"))
         if name == "html":
             return self.send_body(200, "text/html; charset=utf-8", xtream.HTML_PAGE)
+        if name == "catchup":
+            text = catchup.m3u(base, params.get("mode", ""))
+            if text is None:
+                return self.send_text(404, "modes: %s\n" % ", ".join(catchup.MODES))
+            return self.send_body(200, M3U_TYPE, text.encode("utf-8"))
         if name == "headers":
             return self.send_body(200, M3U_TYPE, guarded.headers_m3u(base).encode("utf-8"))
         if name == "names":
@@ -310,8 +324,10 @@ class Handler(MediaRoutes, FailureRoutes, BigRoutes, GuardedRoutes,
 
     def epg(self, params, name, gz):
         now = time.time()
+        # The archive channels' programmes carry the id the vod list asks by.
+        archive = {row[3] for row in catchup.archive_channels()}
         if name == "guide":
-            chunks = content.xmltv(content.small_guide_channels(), now)
+            chunks = content.xmltv(content.small_guide_channels(), now, catchup_ids=archive)
         elif name == "generated":
             channels = _int_param(params, "channels", 1000, 200_000)
             before = _int_param(params, "before", 6, 24 * 30)
@@ -319,7 +335,8 @@ class Handler(MediaRoutes, FailureRoutes, BigRoutes, GuardedRoutes,
             chunks = content.xmltv(content.generated_guide_channels(channels), now,
                                    before, after)
         elif name == "guide-iso-8859-9":
-            chunks = _legacy_guide(content.xmltv(content.small_guide_channels(), now), "iso-8859-9")
+            chunks = _legacy_guide(content.xmltv(content.small_guide_channels(), now,
+                                                 catchup_ids=archive), "iso-8859-9")
             return self.send_guide(chunks, gz, "application/xml")
         elif name == "old":
             chunks = content.xmltv(content.small_guide_channels(), now - 10 * 86400, 6, 24)
@@ -424,6 +441,8 @@ ROUTES = [(re.compile(p), m) for p, m in [
     (r"/lab/info", Handler.lab_info),
     (r"/lab/requests", Handler.lab_requests),
     (r"/lab/cert\.pem", Handler.lab_cert),
+    (r"/lab/catchup-requests", Handler.lab_catchup_requests),
+    (r"(/catchup/.+|/timeshift/.+)", Handler.catchup_address),
     (r"/m3u/([\w-]+)\.m3u8?", Handler.m3u),
     (r"/epg/([\w-]+)\.xml(\.gz)?", Handler.epg),
     (r"/player_api\.php", Handler.player_api),

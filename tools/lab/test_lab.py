@@ -406,6 +406,28 @@ class LabTest(unittest.TestCase):
                 self.assertEqual(e1, s2, channel)  # no gaps, no overlaps
             self.assertTrue(all(t for _, _, t in progs))
 
+    def test_archive(self):
+        # The guide names the archive channels' programmes by channel and start;
+        # the vod list asks by that id, inside the archive only.
+        _, _, guide = self.get("/epg/guide.xml")
+        ids = re.findall(rb'channel="([^"]+)" catchup-id="([^"]+)"', guide)
+        self.assertTrue(ids)
+        self.assertEqual({c for c, _ in ids}, {b"trt1.tr", b"kanald.tr", b"showtv.tr", b"cnnturk.tr",
+                                               b"haberturk.tr"})
+        now = int(time.time())
+        past = [i for _, i in ids if now - 3 * 86400 <= int(i.rsplit(b"-", 1)[1]) < now]
+        status, _, _ = self.get("/catchup/vod/%s.ts" % past[0].decode())
+        self.assertEqual(status, 200)
+        status, _, _ = self.get("/catchup/vod/trt1.tr-%d.ts" % (now - 4 * 86400))
+        self.assertEqual(status, 404)
+        status, _, _ = self.get("/catchup/vod/ntv.tr-%d.ts" % (now - 3600))
+        self.assertEqual(status, 404)
+        _, _, seen = self.get("/lab/catchup-requests?clear=1")
+        self.assertEqual([r["status"] for r in json.loads(seen)][-2:], [200, 404])
+        _, _, live = self.get("/player_api.php?username=demo&password=demo&action=get_live_streams")
+        archive = {s["stream_id"]: s["tv_archive_duration"] for s in json.loads(live) if s["tv_archive"]}
+        self.assertEqual(archive, {1001: 3, 1002: 3, 1003: 3, 1011: 3, 1012: 3})
+
     def test_iso_8859_9_guide(self):
         for _ in range(2):  # the guide moves on at every half hour
             _, _, plain = self.get("/epg/guide.xml")

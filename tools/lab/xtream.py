@@ -4,6 +4,7 @@ answers, and which stream addresses they may open."""
 import codecs
 
 import catalogue as cat
+import catchup
 import content
 
 HTML_PAGE = (b"<!DOCTYPE html>\n<html><head><title>Bak\xc4\xb1m</title></head>"
@@ -92,8 +93,12 @@ def _logo(base, kind, sid):
 
 def _small_live(base, numeric_ids=False):
     for n, (sid, name, cid, tvg) in enumerate(cat.LIVE, 1):
-        yield content.live_item(n, sid, name, int(cid) if numeric_ids else cid, tvg,
-                                _logo(base, "live", sid))
+        item = content.live_item(n, sid, name, int(cid) if numeric_ids else cid, tvg,
+                                 _logo(base, "live", sid))
+        if catchup.has_archive(sid):
+            item["tv_archive"] = 1
+            item["tv_archive_duration"] = catchup.ARCHIVE_DAYS
+        yield item
 
 
 def _small_vod(base):
