@@ -2,8 +2,12 @@
 // archive, and the address built for a programme from it.
 #include "catalogue/catchup.h"
 #include "catalogue/m3u_parser.h"
+#include "catalogue/xtream_client.h"
 #include "i18n/localisation.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 #include <QTimeZone>
 
@@ -63,6 +67,8 @@ private slots:
     void address();
     void serverZone_data();
     void serverZone();
+    void xtreamArchive_data();
+    void xtreamArchive();
     void largeSource();
     void refusalTexts();
 };
@@ -285,6 +291,56 @@ void TestCatchup::serverZone() {
     defaultMode.setValue(u"catchupSource"_qs, u"http://a/{utc}/{H}"_qs);
     QCOMPARE(korvala::catchupAddress(defaultMode, s, s.addSecs(3600), s.addSecs(7200)).url,
              u"http://a/%1/%2"_qs.arg(s.toSecsSinceEpoch()).arg(expected.right(5).left(2)));
+}
+
+void TestCatchup::xtreamArchive_data() {
+    QTest::addColumn<QByteArray>("stream"); // the members of one get_live_streams item
+    QTest::addColumn<QByteArray>("serverInfo");
+    QTest::addColumn<QString>("expected"); // mode|days|zone; empty: no archive
+    const QByteArray istanbul = R"({"timezone": "Europe/Istanbul"})";
+    QTest::newRow("archive") << QByteArray(R"("tv_archive": 1, "tv_archive_duration": 3)") << istanbul
+                             << u"xc|3|Europe/Istanbul"_qs;
+    QTest::newRow("as text") << QByteArray(R"("tv_archive": "1", "tv_archive_duration": "5")") << istanbul
+                             << u"xc|5|Europe/Istanbul"_qs;
+    QTest::newRow("no archive") << QByteArray(R"("tv_archive": 0, "tv_archive_duration": 3)") << istanbul
+                                << QString();
+    QTest::newRow("no member") << QByteArray(R"("name": "x")") << istanbul << QString();
+    QTest::newRow("duration zero: a week") << QByteArray(R"("tv_archive": 1, "tv_archive_duration": 0)")
+                                           << istanbul << u"xc|7|Europe/Istanbul"_qs;
+    QTest::newRow("duration text: a week") << QByteArray(R"("tv_archive": 1, "tv_archive_duration": "x")")
+                                           << istanbul << u"xc|7|Europe/Istanbul"_qs;
+    QTest::newRow("unknown zone: UTC") << QByteArray(R"("tv_archive": 1, "tv_archive_duration": 2)")
+                                       << QByteArray(R"({"timezone": "Mars/Olympus"})") << u"xc|2|"_qs;
+    QTest::newRow("no server_info: UTC")
+        << QByteArray(R"("tv_archive": 1, "tv_archive_duration": 2)") << QByteArray("null") << u"xc|2|"_qs;
+}
+
+void TestCatchup::xtreamArchive() {
+    QFETCH(QByteArray, stream);
+    QFETCH(QByteArray, serverInfo);
+    QFETCH(QString, expected);
+    const QJsonDocument login =
+        QJsonDocument::fromJson(R"({"user_info": {"auth": 1}, "server_info": )" + serverInfo + "}");
+    QVERIFY(login.isObject());
+    korvala::XtreamAccount account{u"http://x.example:8080"_qs, u"u"_qs, u"p"_qs};
+    account.zone = korvala::xtreamServerZone(login);
+    const QJsonArray streams =
+        QJsonDocument::fromJson(R"([{"stream_id": 7, "name": "A", )" + stream + "}]").array();
+    QCOMPARE(streams.size(), 1);
+    const QList<ChannelEntry> items = korvala::liveItems(streams, account, {});
+    QCOMPARE(items.size(), 1);
+    const korvala::CatchupInfo info = korvala::catchupOf(items[0]);
+    const QString got = info.isValid() ? korvala::catchupModeName(info.mode) + u'|' +
+                                             QString::number(info.days) + u'|' + info.zone
+                                       : QString();
+    QCOMPARE(got, expected);
+    if (!info.isValid())
+        return;
+    // The panel's own form, in its zone: 2026-01-10 20:05 UTC is 23:05 in Istanbul.
+    const QDateTime s = utc(QString::fromLatin1(kStart));
+    const QString day = info.zone.isEmpty() ? u"2026-01-10:20-05"_qs : u"2026-01-10:23-05"_qs;
+    QCOMPARE(korvala::catchupAddress(items[0], s, s.addSecs(1800), s.addSecs(3600)).url,
+             u"http://x.example:8080/timeshift/u/p/30/"_qs + day + u"/7.ts"_qs);
 }
 
 void TestCatchup::largeSource() {

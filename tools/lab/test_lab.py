@@ -644,6 +644,15 @@ class LabTest(unittest.TestCase):
             self.assertTrue(player.wait_for(advanced, limit=60))
             self.assertGreaterEqual(len(self.recorded("/live/demo/demo/1001.m3u8")), 2)
 
+            # An archive address: a whole file, played from its start and seekable.
+            start = int(time.time()) // 60 * 60 - 3600
+            self.assertTrue(player.load(self.http + "/catchup/shift/1001.ts?utc=%d&lutc=%d"
+                                        % (start, start + 3600)))
+            self.assertAlmostEqual(float(player.prop("duration")), 20, delta=1)
+            self.assertLess(float(player.prop("time-pos") or 0), 1)
+            player.command("seek", "12", "absolute")
+            self.assertTrue(player.wait_for(lambda: float(player.prop("time-pos") or 0) >= 12))
+
             # A radio channel: sound, and no picture.
             self.assertTrue(player.load(self.http + "/stream/radio/3.ts"))
             kinds = [player.prop("track-list/%d/type" % i)
