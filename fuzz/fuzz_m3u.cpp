@@ -1,11 +1,16 @@
 // The playlist parser: the whole text in one go, fed in pieces, and consumed
 // from a caller's buffer in pieces must give the same catalogue, the same
-// counts of skipped items and the same view of the bytes. The first input
+// counts of skipped items and the same view of the bytes; an archive address
+// built for any entry passes the address rule or is refused. The first input
 // byte chooses the pieces; its top bit also reads the text as Windows-1254.
 #include "fuzz_support.h"
 
+#include "catalogue/catchup.h"
 #include "catalogue/m3u_parser.h"
 #include "catalogue/playlist_charset.h"
+#include "platform/address_rule.h"
+
+#include <QDateTime>
 
 using namespace korvala;
 
@@ -32,6 +37,13 @@ void checkEntries(const Catalogue& catalogue) {
             const QByteArray stored = entry.utf8(field).toByteArray();
             FUZZ_CHECK(entry.value(field).toUtf8() == stored);
         }
+        // Whatever the archive attributes say, an address built from them is
+        // one the address rule lets through, or there is none.
+        static const QDateTime now = QDateTime::fromSecsSinceEpoch(1768080000);
+        const CatchupAddress archive =
+            catchupAddress(entry, now.addSecs(-5400), now.addSecs(-1800), now, QStringLiteral("id"));
+        FUZZ_CHECK(archive.url.isEmpty() == (archive.refusal != CatchupRefusal::None));
+        FUZZ_CHECK(archive.url.isEmpty() || !streamAddressProblem(archive.url, AddressOrigin::Remote));
     }
 }
 
