@@ -63,6 +63,10 @@ double plainHours(QStringView text) {
     return ok && std::isfinite(value) ? value : 0;
 }
 
+// Servers refuse request lines past a few kilobytes; a source far longer is
+// no address anyone meant, and is not sent anywhere.
+constexpr qsizetype kMaxSource = 16 * 1024;
+
 qint64 floorDiv(qint64 a, qint64 b) {
     const qint64 q = a / b;
     return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
@@ -364,6 +368,10 @@ CatchupAddress catchupAddress(const ChannelEntry& entry, const QDateTime& start,
     m.catchupId = catchupId;
 
     const QString live = entry.url();
+    const bool usesSource = info.mode == CatchupMode::Append || info.mode == CatchupMode::Vod ||
+                            (info.mode == CatchupMode::Default && !info.source.isEmpty());
+    if (usesSource && info.source.size() > kMaxSource)
+        return {{}, CatchupRefusal::NoAddressForm};
     CatchupAddress built;
     switch (info.mode) {
     case CatchupMode::None:

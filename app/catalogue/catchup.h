@@ -43,7 +43,7 @@ enum class CatchupRefusal : quint8 {
     NoArchive,
     NotYetAired,
     TooOld,
-    NoAddressForm,
+    NoAddressForm, // a live address of another form, no source, or a source of over 16 KiB
     NoProgrammeId,
     AddressRefused, // the address built names what the address rule refuses
 };

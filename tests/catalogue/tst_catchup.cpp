@@ -344,21 +344,36 @@ void TestCatchup::xtreamArchive() {
 }
 
 void TestCatchup::largeSource() {
-    // A megabyte of braces, placeholders and text: one pass, nothing lost,
-    // and an address that names no web host is refused, not handed on.
+    // Braces, placeholders and text up to the longest source taken: one
+    // pass, nothing lost; an address that names no web host is refused.
+    const QString piece = u"{utc}{{{{}${x{{duration:60}"_qs;
     QString source = u"http://a.example/"_qs;
-    while (source.size() < 1024 * 1024)
-        source += u"{utc}{{{{}${x{{duration:60}"_qs;
+    while (source.size() + piece.size() <= 16 * 1024)
+        source += piece;
     const QDateTime s = utc(QString::fromLatin1(kStart));
     ChannelEntry entry{{ChannelEntry::Field::Name, u"A"_qs}, {ChannelEntry::Field::Url, u"http://h/1.ts"_qs}};
     entry.setValue(u"catchup"_qs, u"default"_qs);
     entry.setValue(u"catchupSource"_qs, source);
-    const korvala::CatchupAddress got = korvala::catchupAddress(entry, s, s.addSecs(5400), s.addSecs(60));
+    korvala::CatchupAddress got = korvala::catchupAddress(entry, s, s.addSecs(5400), s.addSecs(60));
     QCOMPARE(got.refusal, CatchupRefusal::None);
     QVERIFY(got.url.startsWith(u"http://a.example/1768075507{{{{}${x{90"_qs));
-    entry.setValue(u"catchupSource"_qs, u"javascript:"_qs + source);
+    QCOMPARE(got.url.count(u"1768075507{{{{}${x{90"_qs), (source.size() - 17) / piece.size());
+    entry.setValue(u"catchupSource"_qs, u"javascript:"_qs + source.sliced(11));
     QCOMPARE(korvala::catchupAddress(entry, s, s.addSecs(5400), s.addSecs(60)).refusal,
              CatchupRefusal::AddressRefused);
+    // A megabyte is no address: nothing is built, nothing is asked for.
+    source = u"http://a.example/"_qs + QString(1024 * 1024, u'x');
+    for (const char* mode : {"default", "append", "vod"}) {
+        entry.setValue(u"catchup"_qs, QString::fromLatin1(mode));
+        entry.setValue(u"catchupSource"_qs, source);
+        got = korvala::catchupAddress(entry, s, s.addSecs(5400), s.addSecs(60), u"id"_qs);
+        QCOMPARE(got.refusal, CatchupRefusal::NoAddressForm);
+        QVERIFY(got.url.isEmpty());
+    }
+    // Forms that ignore the source are not hindered by it.
+    entry.setValue(u"catchup"_qs, u"shift"_qs);
+    QCOMPARE(korvala::catchupAddress(entry, s, s.addSecs(5400), s.addSecs(60)).url,
+             u"http://h/1.ts?utc=1768075507&lutc=1768075567"_qs);
 }
 
 void TestCatchup::refusalTexts() {

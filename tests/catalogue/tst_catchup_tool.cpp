@@ -217,10 +217,15 @@ void TestCatchupTool::refusals_data() {
         << QStringList{u"--channel"_qs, u"a"_qs, u"--start"_qs, start, u"--end"_qs, end}
         << u"The guide gives no archive id for this programme"_qs;
     QTest::newRow("absurd days and a source naming another scheme")
-        << line.arg(uR"(catchup="default" catchup-days="1e9" catchup-source="file:///etc/passwd#%1")"_qs.arg(
-               QString(1024 * 1024, u'x')))
+        << line.arg(uR"(catchup="default" catchup-days="1e9" catchup-source="file:///etc/passwd#{utc}")"_qs)
         << QStringList{u"--channel"_qs, u"A"_qs, u"--start"_qs, start, u"--end"_qs, end}
         << u"The channel's archive address cannot be opened: only http and https addresses are accepted"_qs;
+    QTest::newRow("a source of a megabyte")
+        << line.arg(
+               uR"(catchup="default" catchup-days="text" catchup-source="http://made.up.example/%1")"_qs.arg(
+                   QString(1024 * 1024, u'x')))
+        << QStringList{u"--channel"_qs, u"A"_qs, u"--start"_qs, start, u"--end"_qs, end}
+        << u"The channel's archive address cannot be made"_qs;
     QTest::newRow("negative days: a week, not the past")
         << line.arg(uR"(catchup="shift" catchup-days="-3")"_qs)
         << QStringList{u"--channel"_qs,        u"a"_qs,     u"--start"_qs,
