@@ -1,11 +1,12 @@
 """The lab's archive: live channels whose past programmes can be asked for,
 playlists naming them in each catch-up form, and the addresses clients asked.
 
-Every archive address answers with the lab's live clip as a whole file (so a
-player can seek in it) when its start lies within the archive, and 404 when
+Every archive address answers with the lab's 720p clip as a whole file (so a
+player can seek in it, and its marker tells it from the live channel) when its start lies within the archive, and 404 when
 it does not; each request is recorded for /lab/catchup-requests."""
 
 import datetime
+import os
 import re
 import threading
 import time
@@ -150,5 +151,7 @@ def answer(handler, path, params, allowed):
         handler.send_text(404, "no archive for this start\n")
         return True
     _record(mode, sid, start, full, 200)
-    handler.send_file(handler.lab.media_dir + "/live.ts", "video/mp2t")
+    # The 720p clip, whose marker differs from the live channel's: a picture
+    # tells the archive from live.
+    handler.send_file(os.path.join(handler.lab.media_dir, handler.lab.media["hd"]["live"]), "video/mp2t")
     return True

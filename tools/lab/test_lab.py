@@ -649,6 +649,7 @@ class LabTest(unittest.TestCase):
             self.assertTrue(player.load(self.http + "/catchup/shift/1001.ts?utc=%d&lutc=%d"
                                         % (start, start + 3600)))
             self.assertAlmostEqual(float(player.prop("duration")), 20, delta=1)
+            self.assertEqual(player.prop("width"), "1280")  # the 720p clip, not the live one
             self.assertLess(float(player.prop("time-pos") or 0), 1)
             player.command("seek", "12", "absolute")
             self.assertTrue(player.wait_for(lambda: float(player.prop("time-pos") or 0) >= 12))
