@@ -11,17 +11,18 @@ namespace korvala {
 
 namespace {
 
-const QString& fieldKey(const char* name) {
-    // The five keys, made once: catchupOf runs for every row a guide shows.
-    static const QString keys[] = {
-        QString::fromLatin1(kCatchupField), QString::fromLatin1(kCatchupSourceField),
-        QString::fromLatin1(kCatchupDaysField), QString::fromLatin1(kCatchupCorrectionField),
-        QString::fromLatin1(kCatchupZoneField)};
-    for (const QString& key : keys) {
-        if (key == QLatin1String(name))
-            return key;
-    }
-    Q_UNREACHABLE();
+// The field names, made once: catchupOf runs for every row a guide shows.
+struct FieldKeys {
+    QString mode = QString::fromLatin1(kCatchupField);
+    QString source = QString::fromLatin1(kCatchupSourceField);
+    QString days = QString::fromLatin1(kCatchupDaysField);
+    QString correction = QString::fromLatin1(kCatchupCorrectionField);
+    QString zone = QString::fromLatin1(kCatchupZoneField);
+};
+
+const FieldKeys& fieldKeys() {
+    static const FieldKeys keys;
+    return keys;
 }
 
 bool isDigit(QChar c) {
@@ -328,18 +329,19 @@ QString catchupModeName(CatchupMode mode) {
 CatchupInfo catchupOf(const ChannelEntry& entry) {
     if (!entry.hasOtherFields())
         return {};
-    const QString name = entry.value(fieldKey(kCatchupField));
+    const FieldKeys& keys = fieldKeys();
+    const QString name = entry.value(keys.mode);
     if (name.isEmpty())
         return {};
     CatchupInfo info;
     info.mode = catchupModeFromName(name);
     if (info.mode == CatchupMode::None)
         return {};
-    info.source = entry.value(fieldKey(kCatchupSourceField));
-    const qint64 days = wholeAtLeastOne(entry.value(fieldKey(kCatchupDaysField)));
+    info.source = entry.value(keys.source);
+    const qint64 days = wholeAtLeastOne(entry.value(keys.days));
     info.days = days > 0 ? int(days) : kDefaultCatchupDays;
-    info.correctionHours = plainHours(entry.value(fieldKey(kCatchupCorrectionField)));
-    info.zone = entry.value(fieldKey(kCatchupZoneField));
+    info.correctionHours = plainHours(entry.value(keys.correction));
+    info.zone = entry.value(keys.zone);
     return info;
 }
 

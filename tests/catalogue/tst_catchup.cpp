@@ -63,6 +63,7 @@ class TestCatchup : public QObject {
 private slots:
     void readsAttributes_data();
     void readsAttributes();
+    void keepsTheOtherFields();
     void address_data();
     void address();
     void serverZone_data();
@@ -135,6 +136,34 @@ void TestCatchup::readsAttributes() {
                         (info.correctionHours == 0 ? QString() : QString::number(info.correctionHours)) +
                         u'|' + info.source;
     QCOMPARE(got, expected);
+}
+
+void TestCatchup::keepsTheOtherFields() {
+    // Request headers, guide shift and channel number beside the archive, on
+    // items that repeat the item before's and items that do not.
+    const korvala::Catalogue c = korvala::_parseM3U(
+        QByteArray("#EXTM3U catchup=\"shift\" catchup-days=\"2\"\n"
+                   "#EXTINF:-1 tvg-id=\"a\",A\n#EXTVLCOPT:http-user-agent=Lab/1\nhttp://h/a.ts\n"
+                   "#EXTINF:-1 tvg-id=\"b\",B\n#EXTVLCOPT:http-user-agent=Lab/1\nhttp://h/b.ts\n"
+                   "#EXTINF:-1 tvg-id=\"c\" catchup-days=\"4\" tvg-shift=\"1\" tvg-chno=\"9\",C\n"
+                   "#EXTVLCOPT:http-user-agent=Lab/1\nhttp://h/c.ts\n"
+                   "#EXTINF:-1 tvg-id=\"d\",D\nhttp://h/d.ts\n"));
+    QCOMPARE(c.channels.size(), 4);
+    const QStringList base{u"name"_qs, u"tvgName"_qs,  u"tvgId"_qs, u"url"_qs,
+                           u"logo"_qs, u"category"_qs, u"type"_qs};
+    const QStringList withAgent = base + QStringList{u"catchup"_qs, u"catchupDays"_qs, u"userAgent"_qs};
+    const QStringList withAll =
+        base + QStringList{u"catchup"_qs, u"catchupDays"_qs, u"tvgChno"_qs, u"tvgShift"_qs, u"userAgent"_qs};
+    const QStringList alone = base + QStringList{u"catchup"_qs, u"catchupDays"_qs};
+    QCOMPARE(c.channels[0].keys(), withAgent);
+    QCOMPARE(c.channels[1].keys(), withAgent);
+    QCOMPARE(c.channels[2].keys(), withAll);
+    QCOMPARE(c.channels[3].keys(), alone);
+    QCOMPARE(c.channels[1].value(u"userAgent"), u"Lab/1"_qs);
+    QCOMPARE(c.channels[1].value(u"catchupDays"), u"2"_qs);
+    QCOMPARE(c.channels[2].value(u"catchupDays"), u"4"_qs);
+    QCOMPARE(c.channels[2].value(u"tvgShift"), u"1"_qs);
+    QCOMPARE(c.channels[3].value(u"catchupDays"), u"2"_qs);
 }
 
 void TestCatchup::address_data() {
