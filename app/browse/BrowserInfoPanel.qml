@@ -147,6 +147,11 @@ Rectangle {
                             color: "white"
                         }
                     }
+                    CatchupMark {
+                        objectName: "infoCatchupMark"
+                        visible: panel.screen.selectedHasCatchup
+                        size: 14
+                    }
                     Text {
                         objectName: "infoNow"
                         Layout.fillWidth: true
@@ -229,6 +234,15 @@ Rectangle {
                     text: App.t("full_screen")
                     iconCode: Theme.icons["fullscreen"]
                     onClicked: panel.screen.openSelectedFullscreen()
+                }
+                // The running programme from its start, from the channel's archive.
+                CircleIconButton {
+                    objectName: "fromStartButton"
+                    visible: panel.screen.selectedHasCatchup && panel.screen.selectedGuide.hasNow
+                    activeFocusOnTab: true
+                    iconCode: Theme.icons["history"]
+                    tooltip: App.t("catchup_from_start")
+                    onClicked: panel.screen.watchSelectedFromStart()
                 }
                 CircleIconButton {
                     objectName: "guideButton"

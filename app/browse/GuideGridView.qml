@@ -229,6 +229,17 @@ Rectangle {
                 font.pixelSize: view.tv ? 16 : 13
             }
             Label {
+                objectName: "guideGridDetailAction"
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: view.screen.detailAction
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: Theme.amber
+                font.pixelSize: view.tv ? 16 : 13
+                font.bold: true
+            }
+            Label {
                 objectName: "guideGridDetailText"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
@@ -360,6 +371,7 @@ Rectangle {
                 required property string name
                 required property string logo
                 required property int number
+                required property bool catchup
                 readonly property bool focusedRow: view.screen.focusRow === index
                 objectName: "guideRow" + index
                 width: rows.width
@@ -400,6 +412,7 @@ Rectangle {
                             objectName: "guideRowName" + rowItem.index
                             anchors.verticalCenter: parent.verticalCenter
                             width: channelCell.width - view.rowHeight - 10 - (rowItem.number > 0 ? (view.tv ? 54 : 46) : 0)
+                                   - (rowItem.catchup ? rowMark.width + 10 : 0)
                             text: rowItem.name
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
@@ -408,6 +421,13 @@ Rectangle {
                             color: Theme.text
                             font.pixelSize: view.tv ? 17 : 14
                             font.bold: rowItem.focusedRow
+                        }
+                        CatchupMark {
+                            id: rowMark
+                            objectName: "guideRowCatchup" + rowItem.index
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: rowItem.catchup
+                            size: view.tv ? 18 : 15
                         }
                     }
                 }

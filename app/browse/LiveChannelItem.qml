@@ -15,6 +15,7 @@ AbstractButton {
     required property string guideName
     required property bool hidden
     required property int number
+    required property bool catchup
     readonly property bool hasNow: guide.hasNow
     readonly property string nowTitle: guide.title
     readonly property string nowRange: guide.timeRange
@@ -112,14 +113,25 @@ AbstractButton {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             spacing: 3
-            Text {
+            Row {
                 width: parent.width
-                text: item.title
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                font.pixelSize: 13
-                font.bold: true
-                color: item.opened ? Theme.amber : Theme.text
+                spacing: 6
+                Text {
+                    width: Math.min(implicitWidth, parent.width - (item.catchup ? mark.width + 6 : 0))
+                    text: item.title
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font.pixelSize: 13
+                    font.bold: true
+                    color: item.opened ? Theme.amber : Theme.text
+                }
+                // Past programmes can be watched from the channel's archive.
+                CatchupMark {
+                    id: mark
+                    objectName: "channelCatchup"
+                    visible: item.catchup
+                    size: 13
+                }
             }
             Row {
                 visible: item.hasNow

@@ -1,5 +1,5 @@
 #include "browse/browser_models.h"
-
+#include "catalogue/catchup.h"
 #include "guide/guide_names.h"
 #include "platform/address_rule.h"
 
@@ -142,6 +142,8 @@ QVariant TitleListModel::data(const QModelIndex& index, int role) const {
         return row.hidden;
     case NumberRole:
         return m_grouped && row.entries ? m_grouped->numbers().numberOf(first) : 0;
+    case CatchupRole:
+        return row.entries && first.type() == typeLive() && catchupOf(first).isValid();
     default:
         break;
     }
@@ -156,7 +158,8 @@ void TitleListModel::progressChanged() {
 QHash<int, QByteArray> TitleListModel::roleNames() const {
     return {{TitleRole, "title"},     {LogoRole, "logo"},           {OpenedRole, "opened"},
             {TvgIdRole, "tvgId"},     {GuideNameRole, "guideName"}, {ProgressRole, "progress"},
-            {WatchedRole, "watched"}, {HiddenRole, "hidden"},       {NumberRole, "number"}};
+            {WatchedRole, "watched"}, {HiddenRole, "hidden"},       {NumberRole, "number"},
+            {CatchupRole, "catchup"}};
 }
 
 // --- continue watching -------------------------------------------------------

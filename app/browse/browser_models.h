@@ -65,6 +65,7 @@ public:
         WatchedRole,   // that share is past kWatchedFraction
         HiddenRole,    // a channel hidden by the user, listed while hidden ones are shown
         NumberRole,    // a live channel's number (0: none)
+        CatchupRole,   // a live channel that keeps an archive of past programmes
     };
 
     struct Row {

@@ -1,5 +1,7 @@
 #include "browse/guide_grid_screen.h"
 
+#include "catalogue/catchup.h"
+
 #include "catalogue/channel_numbers.h"
 #include "catalogue/channel_organisation.h"
 #include "catalogue/content_type.h"
@@ -186,13 +188,19 @@ QVariant GuideGridChannels::data(const QModelIndex& index, int role) const {
         return r.hasGuide;
     case NumberRole:
         return r.number;
+    case CatchupRole:
+        return r.catchup;
     default:
         return {};
     }
 }
 
 QHash<int, QByteArray> GuideGridChannels::roleNames() const {
-    return {{NameRole, "name"}, {LogoRole, "logo"}, {HasGuideRole, "hasGuide"}, {NumberRole, "number"}};
+    return {{NameRole, "name"},
+            {LogoRole, "logo"},
+            {HasGuideRole, "hasGuide"},
+            {NumberRole, "number"},
+            {CatchupRole, "catchup"}};
 }
 
 // --- the screen -------------------------------------------------------------------
@@ -352,7 +360,7 @@ void GuideGridScreen::rebuildRows() {
         const bool has = !id.isEmpty() && epg.hasData(id);
         if (m_onlyWithGuide && !has)
             continue;
-        rows.append({e, id, has, m_numbers.value(e.url())});
+        rows.append({e, id, has, m_numbers.value(e.url()), catchupOf(e).isValid()});
     }
     dropBlocks();
     m_channels->setRows(std::move(rows));
@@ -482,6 +490,21 @@ QString GuideGridScreen::detailChannel() const {
     return m_focusRow < m_channels->rows().size() ? m_channels->rows()[m_focusRow].entry.name() : QString();
 }
 
+QString GuideGridScreen::detailAction() const {
+    const EpgProgram* p = focusedProgramme();
+    if (!p)
+        return {};
+    const QDateTime now = context()->clock().now();
+    if (p->start <= now && now < p->end)
+        return context()->t(QStringLiteral("catchup_watch_live"));
+    if (p->start > now || !m_channels->rows()[m_focusRow].catchup)
+        return {};
+    const CatchupAddress address =
+        catchupAddress(m_channels->rows()[m_focusRow].entry, p->start, p->end, now, p->catchupId);
+    return context()->t(address.refusal == CatchupRefusal::None ? QStringLiteral("catchup_watch")
+                                                                : catchupRefusalKey(address.refusal));
+}
+
 // --- keys -------------------------------------------------------------------------
 
 bool GuideGridScreen::moveLeft() {
@@ -591,19 +614,35 @@ void GuideGridScreen::activate() {
     const bool running = block && block->startMs <= now && now < block->endMs;
     // A stretch without a programme at the current time still is the channel now.
     if (!running) {
+        const EpgProgram* p = focusedProgramme();
+        const GuideGridChannels::Row& row = m_channels->rows()[m_focusRow];
+        if (p && row.catchup && p->end <= QDateTime::fromMSecsSinceEpoch(now) &&
+            catchupAddress(row.entry, p->start, p->end, context()->clock().now(), p->catchupId).refusal ==
+                CatchupRefusal::None) {
+            if (m_preview)
+                m_preview->stop();
+            context()->routes().openCatchup(playList(), m_focusRow, *p);
+            return;
+        }
+        // Anything else shows its details; a past programme the archive no
+        // longer holds says why in them.
         if (!m_detailsOpen && block && block->programme >= 0) {
             m_detailsOpen = true;
             emit detailsOpenChanged();
         }
         return;
     }
-    QList<ChannelEntry> playList;
-    playList.reserve(m_channels->rows().size());
-    for (const GuideGridChannels::Row& r : m_channels->rows())
-        playList.append(r.entry);
     if (m_preview)
         m_preview->stop();
-    context()->routes().openPlayer(playList, m_focusRow, 0, {});
+    context()->routes().openPlayer(playList(), m_focusRow, 0, {});
+}
+
+QList<ChannelEntry> GuideGridScreen::playList() const {
+    QList<ChannelEntry> list;
+    list.reserve(m_channels->rows().size());
+    for (const GuideGridChannels::Row& r : m_channels->rows())
+        list.append(r.entry);
+    return list;
 }
 
 void GuideGridScreen::closeDetails() {

@@ -95,13 +95,14 @@ class GuideGridChannels : public QAbstractListModel {
     QML_ELEMENT
     QML_UNCREATABLE("Made by the guide grid")
 public:
-    enum Role { NameRole = Qt::UserRole + 1, LogoRole, HasGuideRole, NumberRole };
+    enum Role { NameRole = Qt::UserRole + 1, LogoRole, HasGuideRole, NumberRole, CatchupRole };
 
     struct Row {
         ChannelEntry entry;
         QString channelId; // the guide's channel of the entry
         bool hasGuide = false;
-        int number = 0; // the channel's number; 0: none
+        int number = 0;       // the channel's number; 0: none
+        bool catchup = false; // the channel keeps an archive of past programmes
     };
 
     explicit GuideGridChannels(QObject* parent) : QAbstractListModel(parent) {}
@@ -123,8 +124,9 @@ private:
 // stretch without one); Left and Right move along time, Up and Down across
 // channels keeping the time the focus stands at, Page Up and Page Down by a
 // screen of channels; "now", the previous and the next day as far as the
-// guide reaches. Enter on a running programme plays the channel; on another
-// it opens the programme's details. Rows and blocks are made as the view asks
+// guide reaches. Enter on a running programme plays the channel; on a past
+// one of a channel with an archive it plays the programme from the archive;
+// on another it opens the programme's details. Rows and blocks are made as the view asks
 // for them: a row's blocks once it comes into sight.
 class GuideGridScreen : public korvala::Screen {
     Q_OBJECT
@@ -148,6 +150,9 @@ class GuideGridScreen : public korvala::Screen {
     Q_PROPERTY(QString detailTime READ detailTime NOTIFY focusChanged)
     Q_PROPERTY(QString detailText READ detailText NOTIFY focusChanged)
     Q_PROPERTY(QString detailChannel READ detailChannel NOTIFY focusChanged)
+    // What Enter does on the focused programme ("watch", "watch from the
+    // archive"), or why a past one cannot be played; empty: its details.
+    Q_PROPERTY(QString detailAction READ detailAction NOTIFY focusChanged)
     Q_PROPERTY(bool detailsOpen READ detailsOpen NOTIFY detailsOpenChanged)
     Q_PROPERTY(QStringList categories READ categories CONSTANT)
     Q_PROPERTY(int categoryIndex READ categoryIndex NOTIFY filterChanged)
@@ -191,6 +196,7 @@ public:
     QString detailTime() const;
     QString detailText() const;
     QString detailChannel() const;
+    QString detailAction() const;
     bool detailsOpen() const { return m_detailsOpen; }
     // The focused programme; null on a stretch without one.
     const EpgProgram* focusedProgramme() const;
@@ -227,7 +233,8 @@ public:
     Q_INVOKABLE bool nextDay();
     // A block pressed or clicked: the focus goes there.
     Q_INVOKABLE void focusCell(int row, int block);
-    // Enter: plays a running programme's channel, else opens the details.
+    // Enter: plays a running programme's channel, a past one from the
+    // channel's archive, else opens the details.
     Q_INVOKABLE void activate();
     Q_INVOKABLE void closeDetails();
     Q_INVOKABLE void setCategoryIndex(int index);
@@ -253,6 +260,7 @@ private:
     const QList<GridBlock>& blocksOf(int row);
     const QList<EpgProgram>* programmesOf(int row) const;
     void setFocus(int row, int block, std::optional<qint64> anchor = std::nullopt);
+    QList<ChannelEntry> playList() const;
     void focusAtAnchor(int row);
     void tick();
     void schedulePreview();

@@ -1,5 +1,7 @@
 #include "browse/main_content_screen.h"
 
+#include "catalogue/catchup.h"
+
 #include "catalogue/request_headers.h"
 #include "catalogue/search_fold.h"
 #include "guide/epg_service.h"
@@ -753,7 +755,7 @@ void MainContentScreen::onPreviewState() {
     emit previewChanged();
 }
 
-void MainContentScreen::_openFullscreen(const ChannelEntry& entry) {
+void MainContentScreen::_openFullscreen(const ChannelEntry& entry, const EpgProgram* programme) {
     QList<ChannelEntry> playList;
     if (m_openedEntries && !m_openedEntries->isEmpty() && m_openedEntries->first().type() == typeSeries()) {
         playList = *m_openedEntries;
@@ -792,7 +794,10 @@ void MainContentScreen::_openFullscreen(const ChannelEntry& entry) {
         previewPlayer()->pause();
         m_resumePreviewOnReturn = true;
     }
-    context()->routes().openPlayer(playList, int(index), 0, categories);
+    if (programme)
+        context()->routes().openCatchup(playList, int(index), *programme);
+    else
+        context()->routes().openPlayer(playList, int(index), 0, categories);
 }
 
 // --- info panel ---------------------------------------------------------------------
@@ -818,6 +823,28 @@ bool MainContentScreen::canOpenGuide() const {
 void MainContentScreen::openSelectedGuide() {
     if (canOpenGuide())
         context()->routes().openEntryGuide(*m_selectedEntry);
+}
+
+bool MainContentScreen::selectedHasCatchup() const {
+    return isLive() && m_selectedEntry && catchupOf(*m_selectedEntry).isValid();
+}
+
+void MainContentScreen::watchSelectedFromStart() {
+    if (!selectedHasCatchup())
+        return;
+    const EpgService& guide = context()->epg();
+    const std::optional<EpgProgram> now = guide.getCurrentProgram(guide.channelFor(*m_selectedEntry));
+    if (!now) {
+        context()->dialogs()->showSnackBar(context()->t(QStringLiteral("no_epg_data")), false);
+        return;
+    }
+    const CatchupAddress address =
+        catchupAddress(*m_selectedEntry, now->start, now->end, context()->clock().now(), now->catchupId);
+    if (address.refusal != CatchupRefusal::None) {
+        context()->dialogs()->showSnackBar(context()->t(catchupRefusalKey(address.refusal)), false);
+        return;
+    }
+    _openFullscreen(*m_selectedEntry, &*now);
 }
 
 bool MainContentScreen::canDownload() const {

@@ -7,6 +7,7 @@
 #include "catalogue/channel_entry.h"
 #include "catalogue/channel_organisation.h"
 #include "catalogue/series_grouping.h"
+#include "guide/epg_program.h"
 #include "playback/stream_session.h"
 #include "ui/now_next.h"
 #include "ui/player.h"
@@ -101,6 +102,9 @@ class MainContentScreen : public korvala::Screen {
     // Now and next of the selected live channel, for the info panel.
     Q_PROPERTY(korvala::NowNext* selectedGuide READ selectedGuide CONSTANT)
     Q_PROPERTY(bool canOpenGuide READ canOpenGuide NOTIFY selectedGuideChanged)
+    // The selected live channel keeps an archive: its running programme can
+    // be watched from the start.
+    Q_PROPERTY(bool selectedHasCatchup READ selectedHasCatchup NOTIFY selectedEntryChanged)
     Q_PROPERTY(bool canDownload READ canDownload NOTIFY selectedEntryChanged)
 
     Q_PROPERTY(korvala::Player* previewPlayer READ previewPlayer NOTIFY previewChanged)
@@ -252,6 +256,10 @@ public:
     Q_INVOKABLE void toggleSelectedFavourite();
     // The chosen channel's programmes of today.
     Q_INVOKABLE void openSelectedGuide();
+    bool selectedHasCatchup() const;
+    // The running programme of the selected channel from its start (the
+    // channel's archive); without one it says why.
+    Q_INVOKABLE void watchSelectedFromStart();
     // Films and episodes: saves the chosen entry to the downloads folder.
     bool canDownload() const;
     Q_INVOKABLE void downloadSelected();
@@ -290,7 +298,8 @@ public:
     // screen, or overtaken by a newer run, is dropped).
     void _groupAndFilterChannels();
     void _playPreview(const ChannelEntry& entry);
-    void _openFullscreen(const ChannelEntry& entry);
+    // With a programme: that programme of the live channel from its archive.
+    void _openFullscreen(const ChannelEntry& entry, const EpgProgram* programme = nullptr);
     void selectTitle(const QString& title);
 
     // Continue watching.

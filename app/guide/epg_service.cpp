@@ -1,5 +1,5 @@
 #include "guide/epg_service.h"
-
+#include "catalogue/catchup.h"
 #include "guide/guide_snapshot.h"
 #include "guide/xmltv_parser.h"
 #include "i18n/localisation.h"
@@ -146,14 +146,21 @@ XmlTvShift guideShiftFor(const QList<ChannelEntry>& entries, const QString& head
     XmlTvShift shift;
     shift.defaultMs = parseTvgShiftMs(headerShift).value_or(0) + offsetMs;
     const QString field = QStringLiteral("tvgShift");
+    int archiveDays = 0;
     for (const ChannelEntry& entry : entries) {
-        if (!entry.hasOtherFields() || !entry.contains(field))
+        if (!entry.hasOtherFields())
+            continue;
+        if (const CatchupInfo archive = catchupOf(entry); archive.isValid())
+            archiveDays = std::max(archiveDays, archive.days);
+        if (!entry.contains(field))
             continue;
         const std::optional<qint64> own = parseTvgShiftMs(entry.value(field));
         const QByteArray id = entry.tvgId().toUtf8();
         if (own && !id.isEmpty() && !shift.byChannelMs.contains(id))
             shift.byChannelMs.insert(id, *own + offsetMs);
     }
+    shift.keepBeforeMs =
+        std::max(kGuideKeepBeforeMs, qint64(std::min(archiveDays, kGuideArchiveMaxDays)) * 24 * 3600 * 1000);
     return shift;
 }
 

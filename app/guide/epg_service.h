@@ -41,6 +41,8 @@ std::optional<qint64> parseTvgShiftMs(const QString& text);
 // (headerShift, tvg-shift of #EXTM3U), a channel named by an entry's tvg-id
 // that entry's own tvg-shift (the field "tvgShift") instead, and the user's
 // offsetMs on top of either. The first entry of an id decides its shift.
+// Past programmes are kept as far back as the longest archive of the
+// channels reaches (at most kGuideArchiveMaxDays).
 XmlTvShift guideShiftFor(const QList<ChannelEntry>& entries, const QString& headerShift, qint64 offsetMs);
 
 // The programme guide of the current catalogue, one per process. Loads one

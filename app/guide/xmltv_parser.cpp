@@ -546,7 +546,7 @@ public:
     enum class Reading { Utf8, Chosen };
 
     XmlTvStream(const QDateTime& now, Reading reading, const XmlTvShift& shift)
-        : m_collector(now.toMSecsSinceEpoch() - kGuideKeepBeforeMs,
+        : m_collector(now.toMSecsSinceEpoch() - std::max(shift.keepBeforeMs, kGuideKeepBeforeMs),
                       now.toMSecsSinceEpoch() + kGuideKeepAfterMs, shift) {
         if (reading == Reading::Utf8)
             m_collector.begin(false);

@@ -50,11 +50,22 @@ enum class XmlTvEmptyReason {
     OutsideWindow, // every programme ends before or starts after the kept window
 };
 
+// Programmes are kept when they end no earlier than now - 3 h (further back for channels
+// with an archive, at most kGuideArchiveMaxDays) and start no
+// later than now + 48 h.
+inline constexpr qint64 kGuideKeepBeforeMs = 3LL * 3600 * 1000;
+inline constexpr qint64 kGuideKeepAfterMs = 48LL * 3600 * 1000;
+// The most days of past programmes kept for channels with an archive.
+inline constexpr int kGuideArchiveMaxDays = 7;
+
 // Corrections added to the times a guide writes, by channel id; channels not
 // named take defaultMs. Applied as the times are read, before the window.
 struct XmlTvShift {
     qint64 defaultMs = 0;
     QHash<QByteArray, qint64> byChannelMs;
+    // How far before now programmes are kept: further than usual when the
+    // playlist's channels keep an archive, so past programmes can be played.
+    qint64 keepBeforeMs = kGuideKeepBeforeMs;
 };
 
 // Channel id -> programmes, each list sorted by start (equal starts keep
@@ -90,11 +101,6 @@ private:
     QHash<QString, QStringList> m_displayNames;
     XmlTvEmptyReason m_emptyReason = XmlTvEmptyReason::NotXmlTv;
 };
-
-// Programmes are kept when they end no earlier than now - 3 h and start no
-// later than now + 48 h.
-inline constexpr qint64 kGuideKeepBeforeMs = 3LL * 3600 * 1000;
-inline constexpr qint64 kGuideKeepAfterMs = 48LL * 3600 * 1000;
 
 // Parses an XMLTV document, plain or gzip-compressed (told apart by the gzip
 // magic bytes, not by any name). A document that is valid UTF-8 is read as

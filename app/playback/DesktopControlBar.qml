@@ -13,6 +13,10 @@ Rectangle {
 
     required property FullscreenPlayerScreen screen
     readonly property Player player: screen.player
+    // A programme of the archive is as long as the guide says, whatever the
+    // stream reports.
+    readonly property real length: screen.catchupLength > 0 ? screen.catchupLength
+                                                            : (player ? player.duration : 0)
 
     implicitHeight: 80
     gradient: Gradient {
@@ -31,7 +35,7 @@ Rectangle {
         visible: bar.screen.isOnDemand
         focusPolicy: Qt.NoFocus
         from: 0
-        to: bar.player ? Math.max(bar.player.duration, 0.001) : 1
+        to: Math.max(bar.length, 0.001)
         value: bar.player && !pressed ? (visible ? PlayTime.onBar(bar.player.position, to, availableWidth) : 0) : value
         onMoved: if (bar.player) bar.player.seekTo(value)
     }
@@ -86,7 +90,7 @@ Rectangle {
         Text {
             objectName: "barTime"
             textFormat: Text.PlainText
-            text: bar.player ? (bar.screen.isOnDemand ? PlayTime.clock(bar.player.position) + " / " + PlayTime.clock(bar.player.duration)
+            text: bar.player ? (bar.screen.isOnDemand ? PlayTime.clock(bar.player.position) + " / " + PlayTime.clock(bar.length)
                                                       : PlayTime.clock(bar.player.position)) : ""
             color: "white"
             font.pixelSize: 13

@@ -91,6 +91,22 @@ Item {
         }
     }
 
+    // A programme of the archive: the channel and the programme's times.
+    Text {
+        objectName: "catchupLine"
+        x: 72
+        y: 52
+        visible: overlay.screen.isCatchup
+        width: overlay.width - 72 - 320
+        textFormat: Text.PlainText
+        text: overlay.screen.catchupLine
+        color: Theme.amber
+        font.pixelSize: 14
+        elide: Text.ElideRight
+        style: Text.Raised
+        styleColor: Qt.rgba(0, 0, 0, 0.8)
+    }
+
     Row {
         objectName: "topRightButtons"
         anchors.right: parent.right
@@ -135,6 +151,16 @@ Item {
             }
             background: Rectangle { radius: 6; color: Qt.rgba(0, 0, 0, 0.6) }
             padding: 5
+        }
+        // Back to the channel, live (Home).
+        PlayerOverlayButton {
+            objectName: "liveButton"
+            upTarget: backButton
+            visible: overlay.screen.isCatchup
+            iconName: "live_tv"
+            iconColor: Theme.error
+            tooltip: App.t("catchup_live")
+            onClicked: overlay.screen.goLive()
         }
         PlayerOverlayButton {
             id: sleepButton
@@ -199,7 +225,7 @@ Item {
         PlayerOverlayButton {
             objectName: "downloadButton"
             upTarget: backButton
-            visible: !overlay.screen.isLive
+            visible: !overlay.screen.isLive && !overlay.screen.isCatchup
             iconName: "file_download"
             iconColor: Theme.amber
             onClicked: overlay.screen._downloadVodToDisk()

@@ -71,13 +71,14 @@ StreamSession::Config sessionConfig(const AppContext* context) {
 } // namespace
 
 FullscreenPlayerScreen::FullscreenPlayerScreen(AppContext* context, QList<ChannelEntry> playList,
-                                               int startIndex, double startPosition, CategoryMap categories)
+                                               int startIndex, double startPosition, CategoryMap categories,
+                                               std::optional<EpgProgram> programme)
     : Screen(context), m_channelList(std::move(playList)), m_startIndex(startIndex),
       m_startPosition(startPosition), m_categories(std::move(categories)), m_currentIndex(startIndex),
-      m_overlayTimer(context->clock()), m_volumeOverlayTimer(context->clock()),
-      m_indicatorTimer(context->clock()), m_rewindTimer(context->clock()), m_sleepTimer(context->clock()),
-      m_saveTimer(context->clock()), m_resumeTimeout(context->clock()),
-      m_session(new StreamSession(context, sessionConfig(context), this)),
+      m_programme(std::move(programme)), m_overlayTimer(context->clock()),
+      m_volumeOverlayTimer(context->clock()), m_indicatorTimer(context->clock()),
+      m_rewindTimer(context->clock()), m_sleepTimer(context->clock()), m_saveTimer(context->clock()),
+      m_resumeTimeout(context->clock()), m_session(new StreamSession(context, sessionConfig(context), this)),
       m_nextEpisodeTimer(context->clock()), m_categoryModel(new PlayerCategoryModel(&m_categories, this)),
       m_channelModel(new PlayerEntryModel(this)), m_neighbourModel(new PlayerEntryModel(this)),
       m_numberEntry(new ChannelNumberEntry(context->clock(), this)), m_numberNoticeTimer(context->clock()) {
@@ -167,11 +168,15 @@ ChannelEntry FullscreenPlayerScreen::currentEntry() const {
 }
 
 bool FullscreenPlayerScreen::isOnDemand() const {
-    return onDemandType(currentEntry().type());
+    return m_programme || onDemandType(currentEntry().type());
 }
 
 bool FullscreenPlayerScreen::isLive() const {
-    return currentEntry().type() == typeLive();
+    return !m_programme && currentEntry().type() == typeLive();
+}
+
+QString FullscreenPlayerScreen::title() const {
+    return m_programme ? m_programme->title : currentEntry().name();
 }
 
 bool FullscreenPlayerScreen::showControls() const {
@@ -222,10 +227,25 @@ void FullscreenPlayerScreen::openCurrent(std::optional<double> startAt) {
     emit favoritesChanged();
     _startOverlayTimer();
 
-    const ChannelEntry entry = currentEntry();
+    // A zap leaves the programme for the live channels.
+    if (m_programme && m_currentIndex != m_startIndex) {
+        m_programme.reset();
+        m_catchupUrl.clear();
+        emit stateChanged();
+    }
+    ChannelEntry entry = currentEntry();
     notePlayed(entry);
+    if (m_programme) {
+        std::optional<ChannelEntry> archived = catchupEntry(entry);
+        if (!archived) {
+            m_session->release();
+            emit stateChanged();
+            return;
+        }
+        entry = *archived;
+    }
     double start = startAt.value_or(0);
-    if (onDemandType(entry.type()) && !startAt) {
+    if (onDemandType(entry.type()) && !startAt && !m_programme) {
         if (!m_resumeDone) {
             m_resumeDone = true;
             m_resumePoint = 0;
@@ -246,7 +266,7 @@ void FullscreenPlayerScreen::openCurrent(std::optional<double> startAt) {
         p->setMuted(m_muted);
         applyPictureMode();
     }
-    if (onDemandType(entry.type())) {
+    if (onDemandType(entry.type()) && !m_programme) {
         if (m_resumePoint > 0 && !startAt && m_retryGeneration != g)
             armResume(g);
         m_saveTimer.start();
@@ -319,7 +339,9 @@ QCoro::Task<> FullscreenPlayerScreen::retryTask(QString reason, quint64 generati
 
 void FullscreenPlayerScreen::_savePosition() {
     Player* p = player();
-    if (!p || !isOnDemand())
+    // A programme of the archive is no film to resume: its address is made
+    // for one moment, and its channel is what the history keeps.
+    if (!p || !isOnDemand() || m_programme)
         return;
     // Read before anything that waits: when closing, the player goes right after.
     double position = p->position();

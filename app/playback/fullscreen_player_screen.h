@@ -2,6 +2,7 @@
 
 #include "catalogue/channel_entry.h"
 #include "catalogue/channel_numbers.h"
+#include "guide/epg_program.h"
 #include "platform/clock.h"
 #include "playback/channel_number_entry.h"
 #include "playback/player_models.h"
@@ -53,6 +54,12 @@ class FullscreenPlayerScreen : public korvala::Screen {
     Q_PROPERTY(bool isOnDemand READ isOnDemand NOTIFY stateChanged)
     Q_PROPERTY(bool isLive READ isLive NOTIFY stateChanged)
     Q_PROPERTY(bool showControls READ showControls CONSTANT)
+    // A past programme from the channel's archive: the title is the
+    // programme's, the line under it the channel and the programme's times.
+    Q_PROPERTY(bool isCatchup READ isCatchup NOTIFY stateChanged)
+    Q_PROPERTY(QString catchupLine READ catchupLine NOTIFY stateChanged)
+    // The seek bar's length: the programme's in catch-up, else the stream's.
+    Q_PROPERTY(double catchupLength READ catchupLength NOTIFY stateChanged)
     // Overlays, volume, seek indicators, zoom (keys and pointer).
     Q_PROPERTY(bool overlaysVisible READ overlaysVisible NOTIFY overlayChanged)
     Q_PROPERTY(double volume READ volume NOTIFY volumeChanged)
@@ -112,8 +119,11 @@ public:
     enum class Picture { Fit, Fill, Stretch };
     Q_ENUM(Picture)
 
+    // With a programme: that programme of the live channel at startIndex,
+    // from the channel's archive.
     FullscreenPlayerScreen(AppContext* context, QList<ChannelEntry> playList, int startIndex,
-                           double startPosition = 0, CategoryMap categories = {});
+                           double startPosition = 0, CategoryMap categories = {},
+                           std::optional<EpgProgram> programme = std::nullopt);
     ~FullscreenPlayerScreen() override;
 
     QUrl view() const override { return moduleUrl("playback/FullscreenPlayerView.qml"); }
@@ -134,7 +144,17 @@ public:
     QString errorText() const { return m_errorText; }
     bool loading() const;
     bool hasPicture() const;
-    QString title() const { return currentEntry().name(); }
+    QString title() const;
+
+    // Catch-up (player_catchup.cpp).
+    bool isCatchup() const { return m_programme.has_value(); }
+    const std::optional<EpgProgram>& programme() const { return m_programme; }
+    QString catchupLine() const;
+    double catchupLength() const;
+    // The address the archive was asked for (empty: none).
+    QString catchupUrl() const { return m_catchupUrl; }
+    // Leaves the programme for the channel, live.
+    Q_INVOKABLE void goLive();
 
     // player_numbers.cpp: the number keys and the previous channel (R).
     ChannelNumberEntry* numberEntry() const { return m_numberEntry; }
@@ -294,6 +314,10 @@ signals:
 
 private:
     void openCurrent(std::optional<double> startAt);
+    // The entry the player opens for the current one: in catch-up the channel
+    // at its archive's address; nothing (with the error shown) when the
+    // archive has no address for the programme.
+    std::optional<ChannelEntry> catchupEntry(const ChannelEntry& channel);
     QCoro::Task<> retryTask(QString reason, quint64 generation, double point);
     void armResume(quint64 generation);
     void onSessionState();
@@ -348,6 +372,8 @@ private:
     CategoryMap m_categories;
     int m_currentIndex = 0;
     bool m_firstOpening = true;
+    std::optional<EpgProgram> m_programme; // catch-up of the entry at m_startIndex
+    QString m_catchupUrl;
 
     bool m_hasError = false;
     QString m_errorText;

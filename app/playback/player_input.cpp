@@ -113,6 +113,11 @@ bool FullscreenPlayerScreen::_handleTvKey(int key) {
         playPrevious();
         return true;
     }
+    // Home leaves a programme of the archive for the channel, live.
+    if (key == Qt::Key_Home && isCatchup()) {
+        goLive();
+        return true;
+    }
     switch (key) {
     case Qt::Key_L:
     case Qt::Key_AudioForward:

@@ -44,6 +44,11 @@ void FullscreenPlayerScreen::playPrevious() {
 // In the play list when it is there (zapping goes on from it), else in the
 // category that holds it, else alone.
 void FullscreenPlayerScreen::playEntry(const ChannelEntry& entry) {
+    // A channel chosen by number or as the one before plays live.
+    if (m_programme) {
+        m_programme.reset();
+        m_catchupUrl.clear();
+    }
     const QString url = entry.url();
     const auto indexIn = [&url](const QList<ChannelEntry>& list) -> int {
         for (int i = 0; i < list.size(); ++i) {

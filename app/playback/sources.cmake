@@ -9,7 +9,7 @@ target_sources(app PRIVATE
   playback/channel_picker.h playback/channel_picker.cpp
   playback/fullscreen_player_screen.h playback/fullscreen_player_screen.cpp
   playback/player_input.cpp playback/player_playback.cpp playback/player_overlay.cpp
-  playback/player_numbers.cpp
+  playback/player_numbers.cpp playback/player_catchup.cpp
   playback/player_models.h playback/player_models.cpp
   playback/player_menus.h playback/player_menus.cpp
   playback/channel_number_entry.h playback/channel_number_entry.cpp)

@@ -141,10 +141,36 @@ Rectangle {
         anchors.top: bar.bottom
         anchors.topMargin: 8
         x: rows.x
-        text: App.t("today_schedule")
+        text: view.screen.dayText
         color: Theme.text
         font.pixelSize: 17
         font.bold: true
+    }
+    // The days before, as far back as the channel's archive reaches ([ and ]).
+    Row {
+        objectName: "guideDays"
+        visible: heading.visible && (view.screen.canGoBackADay || view.screen.canGoOnADay)
+        anchors.verticalCenter: heading.verticalCenter
+        x: rows.x + rows.width - width
+        spacing: 8
+        CircleIconButton {
+            objectName: "guideDayBefore"
+            activeFocusOnTab: true
+            enabled: view.screen.canGoBackADay
+            opacity: enabled ? 1 : 0.35
+            iconCode: 0xe408 // navigate_before
+            tooltip: App.t("guide_previous_day")
+            onClicked: view.screen.previousDay()
+        }
+        CircleIconButton {
+            objectName: "guideDayAfter"
+            activeFocusOnTab: true
+            enabled: view.screen.canGoOnADay
+            opacity: enabled ? 1 : 0.35
+            iconCode: 0xe409 // navigate_next
+            tooltip: App.t("guide_next_day")
+            onClicked: view.screen.nextDay()
+        }
     }
 
     ListView {
@@ -171,6 +197,7 @@ Rectangle {
             required property string desc
             required property int look
             required property real progress
+            required property bool archived
             readonly property bool current: look === GuideRowModel.Current
             readonly property bool past: look === GuideRowModel.Past
 
@@ -178,6 +205,22 @@ Rectangle {
             width: rows.width
             height: rowContent.implicitHeight + 24
             activeFocusOnTab: true
+            Keys.onReturnPressed: view.screen.activate(row.index)
+            Keys.onEnterPressed: view.screen.activate(row.index)
+            Keys.onPressed: (event) => {
+                if (event.key === Qt.Key_Select) {
+                    event.accepted = true
+                    view.screen.activate(row.index)
+                } else if (event.key === Qt.Key_BracketLeft || event.key === Qt.Key_BracketRight) {
+                    event.accepted = true
+                    const moved = event.key === Qt.Key_BracketLeft ? view.screen.previousDay() : view.screen.nextDay()
+                    if (moved) {
+                        rows.currentIndex = -1
+                        focusLater.restart()
+                    }
+                }
+            }
+            TapHandler { onTapped: view.screen.activate(row.index) }
 
             Rectangle {
                 anchors.fill: parent
@@ -239,6 +282,12 @@ Rectangle {
                         elide: Text.ElideRight
                         maximumLineCount: 1
                     }
+                }
+                // The archive plays it from its start.
+                CatchupMark {
+                    objectName: row.objectName + "Archive"
+                    visible: row.archived
+                    Layout.alignment: Qt.AlignVCenter
                 }
                 Rectangle {
                     objectName: row.objectName + "Now"

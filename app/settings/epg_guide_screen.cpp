@@ -1,5 +1,6 @@
 #include "settings/epg_guide_screen.h"
 
+#include "catalogue/catchup.h"
 #include "catalogue/search_fold.h"
 #include "guide/epg_service.h"
 #include "guide/guide_names.h"
@@ -7,6 +8,9 @@
 #include "platform/clock.h"
 #include "session/profile_session.h"
 #include "ui/app_context.h"
+#include "ui/routes.h"
+
+#include <QLocale>
 
 namespace korvala {
 
@@ -61,17 +65,16 @@ QVariant GuideRowModel::data(const QModelIndex& index, int role) const {
         return int(row.look);
     case ProgressRole:
         return row.progress;
+    case ArchivedRole:
+        return row.archived;
     default:
         return {};
     }
 }
 
 QHash<int, QByteArray> GuideRowModel::roleNames() const {
-    return {{StartRole, "start"},
-            {TitleRole, "title"},
-            {DescRole, "desc"},
-            {LookRole, "look"},
-            {ProgressRole, "progress"}};
+    return {{StartRole, "start"}, {TitleRole, "title"},       {DescRole, "desc"},
+            {LookRole, "look"},   {ProgressRole, "progress"}, {ArchivedRole, "archived"}};
 }
 
 GuideChannelModel::GuideChannelModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -151,16 +154,68 @@ EpgGuideScreen::EpgGuideScreen(AppContext* context, const ChannelEntry& entry)
     m_entry = entry;
     if (context->epg().isLoaded())
         m_matchKey = EpgService::matchKey(entry);
+    if (const CatchupInfo archive = catchupOf(entry); archive.isValid())
+        m_archiveDays = archive.days;
+    buildRows();
 }
 
 void EpgGuideScreen::buildRows() {
     // One "now" for every row, so exactly one programme can be current.
     const QDateTime now = context()->clock().now();
+    if (m_dayOffset == 0) {
+        m_programmes = context()->epg().getTodayPrograms(m_tvgId);
+    } else {
+        const QDateTime from(now.date().addDays(m_dayOffset), QTime(0, 0));
+        m_programmes = context()->epg().programsBetween(m_tvgId, from, from.addDays(1));
+    }
     QList<GuideRowModel::Row> rows;
-    for (const EpgProgram& p : context()->epg().getTodayPrograms(m_tvgId))
-        rows.append(GuideRowModel::rowOf(p, now));
+    rows.reserve(m_programmes.size());
+    for (const EpgProgram& p : std::as_const(m_programmes)) {
+        GuideRowModel::Row row = GuideRowModel::rowOf(p, now);
+        if (m_archiveDays > 0 && p.start < now)
+            row.archived =
+                catchupAddress(m_entry, p.start, p.end, now, p.catchupId).refusal == CatchupRefusal::None;
+        rows.append(std::move(row));
+    }
     m_rows->setRows(std::move(rows));
     emit programmesChanged();
+}
+
+QString EpgGuideScreen::dayText() const {
+    if (m_dayOffset == 0)
+        return context()->t(QStringLiteral("today_schedule"));
+    const QLocale locale(context()->appLanguage());
+    return locale.toString(context()->clock().now().date().addDays(m_dayOffset),
+                           QStringLiteral("d MMMM dddd"));
+}
+
+bool EpgGuideScreen::canGoBackADay() const {
+    // The day before must still hold something of the archive.
+    return m_archiveDays > 0 && -(m_dayOffset - 1) <= m_archiveDays;
+}
+
+bool EpgGuideScreen::previousDay() {
+    if (!canGoBackADay())
+        return false;
+    --m_dayOffset;
+    buildRows();
+    return true;
+}
+
+bool EpgGuideScreen::nextDay() {
+    if (!canGoOnADay())
+        return false;
+    ++m_dayOffset;
+    buildRows();
+    return true;
+}
+
+void EpgGuideScreen::activate(int row) {
+    if (row < 0 || row >= m_programmes.size() || row >= m_rows->rows().size() ||
+        !m_rows->rows()[row].archived)
+        return;
+    // The channel alone: a zap from the programme has nowhere else to go.
+    context()->routes().openCatchup({m_entry}, 0, m_programmes[row]);
 }
 
 QString EpgGuideScreen::matchText() const {

@@ -24,7 +24,7 @@ public:
         Later    // not started yet
     };
     Q_ENUM(Look)
-    enum Role { StartRole = Qt::UserRole + 1, TitleRole, DescRole, LookRole, ProgressRole };
+    enum Role { StartRole = Qt::UserRole + 1, TitleRole, DescRole, LookRole, ProgressRole, ArchivedRole };
     Q_ENUM(Role)
 
     struct Row {
@@ -32,7 +32,8 @@ public:
         QString title;
         QString desc; // on one line; empty for the current row and when the guide has none
         Look look = Later;
-        double progress = 0; // the current row's, 0 to 1
+        double progress = 0;   // the current row's, 0 to 1
+        bool archived = false; // the channel's archive plays it (Enter)
     };
 
     explicit GuideRowModel(QObject* parent = nullptr);
@@ -89,7 +90,8 @@ private:
     QString m_chosen;
 };
 
-// One channel's programmes of today (from local midnight to the next), built
+// One channel's programmes of a day (from local midnight to the next; today
+// first, earlier days as far back as the channel's archive reaches), built
 // from the guide when the screen opens, and again when the user chooses
 // another guide channel for the entry ("choose guide channel": the guide's
 // channels, searchable; the choice is stored for the profile and entry and
@@ -113,6 +115,11 @@ class EpgGuideScreen : public korvala::Screen {
     Q_PROPERTY(korvala::GuideChannelModel* guideChannels READ guideChannels CONSTANT)
     // "Guide channel: NAME" when a hand-made match is in force, else empty.
     Q_PROPERTY(QString matchText READ matchText NOTIFY programmesChanged)
+    // The day shown: "Today's schedule" or its date; the days before it as
+    // far as the channel's archive reaches.
+    Q_PROPERTY(QString dayText READ dayText NOTIFY programmesChanged)
+    Q_PROPERTY(bool canGoBackADay READ canGoBackADay NOTIFY programmesChanged)
+    Q_PROPERTY(bool canGoOnADay READ canGoOnADay NOTIFY programmesChanged)
 public:
     EpgGuideScreen(AppContext* context, QString tvgId, QString name, QString logo);
     // The guide of an entry: its channel as the guide finds it, and the
@@ -135,6 +142,14 @@ public:
     void setChannelFilter(const QString& text);
     GuideChannelModel* guideChannels() const { return m_channels; }
     QString matchText() const;
+
+    QString dayText() const;
+    bool canGoBackADay() const;
+    bool canGoOnADay() const { return m_dayOffset < 0; }
+    Q_INVOKABLE bool previousDay();
+    Q_INVOKABLE bool nextDay();
+    // Enter on a row: a programme the archive holds plays from its start.
+    Q_INVOKABLE void activate(int row);
 
     Q_INVOKABLE void openChooser();
     Q_INVOKABLE void closeChooser();
@@ -161,6 +176,9 @@ private:
     QString m_name;
     QString m_logo;
     GuideRowModel* m_rows;
+    QList<EpgProgram> m_programmes; // the rows' programmes
+    int m_dayOffset = 0;            // days before today
+    int m_archiveDays = 0;          // how far back the entry's archive reaches
 };
 
 } // namespace korvala

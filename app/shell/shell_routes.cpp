@@ -60,6 +60,10 @@ void ShellRoutes::openPlayer(const QList<ChannelEntry>& playList, int startIndex
         new FullscreenPlayerScreen(m_context, playList, startIndex, startPosition, categories));
 }
 
+void ShellRoutes::openCatchup(const QList<ChannelEntry>& playList, int index, const EpgProgram& programme) {
+    m_context->navigator()->push(new FullscreenPlayerScreen(m_context, playList, index, 0, {}, programme));
+}
+
 void ShellRoutes::openBrowser(const Catalogue& catalogue, BrowseMode mode) {
     m_context->navigator()->push(new MainContentScreen(m_context, catalogue, mode));
 }

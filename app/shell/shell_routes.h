@@ -19,6 +19,7 @@ public:
     void openEditor(const QString& profileUrl, Placement placement) override;
     void openPlayer(const QList<ChannelEntry>& playList, int startIndex, double startPosition,
                     const CategoryMap& categories) override;
+    void openCatchup(const QList<ChannelEntry>& playList, int index, const EpgProgram& programme) override;
     void openBrowser(const Catalogue& catalogue, BrowseMode mode) override;
     void openMultiView(const Catalogue& catalogue) override;
     void openSearch(const Catalogue& catalogue) override;

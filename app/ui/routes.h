@@ -7,6 +7,8 @@
 
 namespace korvala {
 
+struct EpgProgram;
+
 // One category of an ordered category map: the name and its entries.
 struct CategoryEntries {
     QString name;
@@ -37,6 +39,10 @@ public:
     virtual void openEditor(const QString& profileUrl, Placement placement) = 0;
     virtual void openPlayer(const QList<ChannelEntry>& playList, int startIndex, double startPosition,
                             const CategoryMap& categories) = 0;
+    // A past (or running) programme of the live channel at index, from the
+    // channel's archive and from the programme's start; the player's "live"
+    // goes back to the channel, and a zap to the channels of playList.
+    virtual void openCatchup(const QList<ChannelEntry>& playList, int index, const EpgProgram& programme) = 0;
     virtual void openBrowser(const Catalogue& catalogue, BrowseMode mode) = 0;
     virtual void openMultiView(const Catalogue& catalogue) = 0;
     virtual void openSearch(const Catalogue& catalogue) = 0;

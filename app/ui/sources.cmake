@@ -35,7 +35,8 @@ qt_target_qml_sources(app QML_FILES
   ui/ClockText.qml
   ui/TvInputOverlay.qml
   ui/DownloadChip.qml
-  ui/EditorField.qml)
+  ui/EditorField.qml
+  ui/CatchupMark.qml)
 
 # The Material Icons font travels inside the library.
 set(korvala_icon_font /usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf)

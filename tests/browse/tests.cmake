@@ -31,3 +31,5 @@ set_tests_properties(tst_guide_grid_view PROPERTIES FIXTURES_REQUIRED korvala_la
 # channel numbers and the previous channel in the player.
 korvala_test(tst_organisation_view SOURCES browse/tst_organisation_view.cpp LABELS browse lab DISPLAY TIMEOUT 600)
 set_tests_properties(tst_organisation_view PROPERTIES FIXTURES_REQUIRED korvala_lab)
+korvala_test(tst_catchup_view SOURCES browse/tst_catchup_view.cpp LABELS browse lab DISPLAY TIMEOUT 600)
+set_tests_properties(tst_catchup_view PROPERTIES FIXTURES_REQUIRED korvala_lab)

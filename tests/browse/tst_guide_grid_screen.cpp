@@ -101,6 +101,7 @@ private slots:
     void keysMoveAlongTimeAndAcrossChannels();
     void daysAsFarAsTheGuideReaches();
     void enterPlaysOrShowsDetails();
+    void pastProgrammesFromTheArchive();
     void filters();
     void organisationAndNumbers();
     void previewFollowsTheFocus();
@@ -257,6 +258,46 @@ void TestGuideGridScreen::enterPlaysOrShowsDetails() {
     QCOMPARE(g.currentAs<GuideGridScreen>(), s);
     QCOMPARE(s->focusRow(), 1);
     QCOMPARE(s->detailTitle(), "Belgesel");
+}
+
+// Enter on a past programme of a channel with an archive plays it from the
+// archive; a channel without one shows the details, and the strip says what
+// Enter does.
+void TestGuideGridScreen::pastProgrammesFromTheArchive() {
+    Grid g(false);
+    g.catalogue.channels[0].setValue(QStringLiteral("catchup"), QStringLiteral("shift"));
+    g.catalogue.channels[0].setValue(QStringLiteral("catchupDays"), QStringLiteral("1"));
+    g.clock.set(QDateTime::fromMSecsSinceEpoch(at(11, 30)));
+    GuideGridScreen* s = g.open();
+    QVERIFY(s->channels()->index(0).data(GuideGridChannels::CatchupRole).toBool());
+    QVERIFY(!s->channels()->index(1).data(GuideGridChannels::CatchupRole).toBool());
+    QCOMPARE(s->detailTitle(), "Öğle Kuşağı");
+    QCOMPARE(s->detailAction(), g.context->t("catchup_watch_live"));
+    QVERIFY(s->moveLeft());
+    QCOMPARE(s->detailTitle(), "Sabah Haberleri");
+    QCOMPARE(s->detailAction(), g.context->t("catchup_watch"));
+
+    // Kanal B keeps no archive: its past programme shows its details.
+    QVERIFY(s->moveDown());
+    QCOMPARE(s->detailTitle(), "Belgesel");
+    QVERIFY(s->detailAction().isEmpty());
+    s->activate();
+    QVERIFY(s->detailsOpen());
+    s->goBack();
+
+    QVERIFY(s->moveUp());
+    QCOMPARE(s->detailTitle(), "Sabah Haberleri");
+    s->activate();
+    auto* player = g.currentAs<FullscreenPlayerScreen>();
+    QVERIFY(player);
+    QVERIFY(player->isCatchup());
+    QCOMPARE(player->title(), "Sabah Haberleri");
+    QCOMPARE(player->catchupUrl(),
+             QStringLiteral("http://127.0.0.1:1/a?utc=%1&lutc=%2").arg(at(10) / 1000).arg(at(11, 30) / 1000));
+    QCOMPARE(player->playList().size(), 3); // a zap goes on among the grid's channels
+    g.nav()->pop();
+    QCOMPARE(g.currentAs<GuideGridScreen>(), s);
+    QCOMPARE(s->detailTitle(), "Sabah Haberleri");
 }
 
 void TestGuideGridScreen::filters() {

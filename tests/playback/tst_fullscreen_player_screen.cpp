@@ -39,12 +39,16 @@ AppOptions withClock(FixedClock* clock) {
 // The player on a clock that stands still until the test moves it.
 struct Opened {
     explicit Opened(QList<ChannelEntry> list, int index = 0, double start = 0,
-                    const std::function<void(Preferences&)>& seed = {})
+                    const std::function<void(Preferences&)>& seed = {},
+                    const std::optional<EpgProgram>& programme = std::nullopt)
         : fx(withClock(&clock)) {
         if (seed)
             seed(fx.prefs());
         fx.context->routes().openSettings(); // something to return to
-        fx.context->routes().openPlayer(list, index, start, {});
+        if (programme)
+            fx.context->routes().openCatchup(list, index, *programme);
+        else
+            fx.context->routes().openPlayer(list, index, start, {});
         screen = fx.currentAs<FullscreenPlayerScreen>();
         QTRY_VERIFY(fake() || screen->hasError());
     }
@@ -319,6 +323,59 @@ private slots:
         const QList<QJsonObject> history = readWatchHistory(p.fx.prefs());
         QCOMPARE(history.first().value("name").toString(), "Film");
         QTRY_COMPARE(p.fx.players->alive(), 0);
+    }
+
+    // A past programme from the channel's archive: asked for from its start,
+    // played as a film (seeks, an end is an end), no resume position or
+    // history of its own; "live" (Home) and a zap go back to live channels.
+    void catchupProgramme() {
+        ChannelEntry channel = entry("Haber", "Live", "http://lab/live/haber.ts");
+        channel.setValues({{Field::Url, "http://lab/live/haber.ts"}, {Field::Type, "Live"}});
+        channel.setValue(QStringLiteral("catchup"), QStringLiteral("shift"));
+        channel.setValue(QStringLiteral("catchupDays"), QStringLiteral("3"));
+        const QDateTime at(QDate(2026, 3, 1), QTime(20, 0)); // the fixture's now
+        const EpgProgram news{"Akşam Haberleri", at.addSecs(-3 * 3600), at.addSecs(-2 * 3600), "Gündem"};
+        const QList<ChannelEntry> list{channel, entry("Spor", "Live", "http://lab/live/spor.ts")};
+
+        Opened p(list, 0, 0, {}, news);
+        const QString address = QStringLiteral("http://lab/live/haber.ts?utc=%1&lutc=%2")
+                                    .arg(news.start.toSecsSinceEpoch())
+                                    .arg(at.toSecsSinceEpoch());
+        QCOMPARE(p.fake()->url, address);
+        QCOMPARE(p.screen->catchupUrl(), address);
+        QVERIFY(p.screen->isCatchup() && p.screen->isOnDemand() && !p.screen->isLive());
+        QCOMPARE(p.screen->title(), "Akşam Haberleri");
+        QVERIFY(p.screen->catchupLine().startsWith("Haber"));
+        QCOMPARE(p.screen->catchupLength(), 3600.0);
+        p.fake()->knowDuration(3600);
+        p.fake()->reachPosition(1200);
+        p.screen->_savePosition();
+        QCOMPARE(resumePosition(p.fx.prefs(), urlHash(address)), 0);
+        QCOMPARE(resumePosition(p.fx.prefs(), urlHash(channel.url())), 0);
+
+        // Home: the channel, live, in the same player.
+        p.screen->_toggleOverlays(); // hidden overlays: the keys act on the picture
+        QVERIFY(p.screen->handleKeyPress(Qt::Key_Home, false));
+        QCOMPARE(p.fake()->url, "http://lab/live/haber.ts");
+        QVERIFY(!p.screen->isCatchup() && p.screen->isLive());
+        QCOMPARE(p.screen->title(), "Haber");
+        QCOMPARE(p.fx.players->made.size(), 1);
+
+        // A zap from a programme leaves it for the next channel, live.
+        Opened z(list, 0, 0, {}, news);
+        z.screen->_zap(1);
+        QCOMPARE(z.fake()->url, "http://lab/live/spor.ts");
+        QVERIFY(!z.screen->isCatchup());
+        z.screen->_zap(-1);
+        QCOMPARE(z.fake()->url, "http://lab/live/haber.ts"); // live, not the programme again
+
+        // Older than the archive: the reason shows and nothing is asked for.
+        const EpgProgram old{"Eski", at.addDays(-4), at.addDays(-4).addSecs(1800), {}};
+        Opened o(list, 0, 0, {}, old);
+        QVERIFY(o.screen->hasError());
+        QVERIFY(!o.screen->errorText().isEmpty());
+        QVERIFY(o.fx.players->made.isEmpty() || o.fake()->url.isEmpty());
+        QVERIFY(readWatchHistory(p.fx.prefs()).isEmpty());
     }
 
     // What the browser hands the player: a series' episodes of every season,

@@ -6,6 +6,7 @@
 #include "platform/player_switches.h"
 #include "platform/preference_keys.h"
 #include "platform/preferences.h"
+#include "playback/fullscreen_player_screen.h"
 #include "profiles/account_screen.h"
 #include "session/profile_session.h"
 #include "settings/epg_guide_screen.h"
@@ -109,6 +110,7 @@ private slots:
     void guideRows_data();
     void guideRows();
     void guideChannelChosenByHand();
+    void guideOfAChannelWithAnArchive();
     void guideOnClockChangeDays_data();
     void guideOnClockChangeDays();
     void guideWithoutData();
@@ -414,6 +416,67 @@ void TestSettingsScreens::guideChannelChosenByHand() {
     QCOMPARE(screen->tvgId(), QString("c"));
     QCOMPARE(screen->matchText(), QString());
     QVERIFY(f.context->epg().manualMatches().isEmpty());
+}
+
+// A channel that keeps an archive: the guide keeps its past days, its
+// screen goes back as far as the archive reaches, and Enter on a programme
+// the archive holds plays it from its start.
+void TestSettingsScreens::guideOfAChannelWithAnArchive() {
+    const QDateTime now(QDate(2024, 1, 5), QTime(12, 0));
+    Guide f(now, {});
+    ChannelEntry entry{{ChannelEntry::Field::Name, "Kanal"},
+                       {ChannelEntry::Field::TvgId, "c"},
+                       {ChannelEntry::Field::Url, "http://127.0.0.1:1/kanal.ts"},
+                       {ChannelEntry::Field::Type, "Live"},
+                       {ChannelEntry::Field::Category, "Ulusal"}};
+    entry.setValue(QStringLiteral("catchup"), QStringLiteral("shift"));
+    entry.setValue(QStringLiteral("catchupDays"), QStringLiteral("2"));
+    f.server.setRoute(
+        "/g.xml",
+        HttpRoute::ok("<tv>" + programme(now.addDays(-1).addSecs(-3600), now.addDays(-1), "Dünkü Haberler") +
+                          programme(now.addSecs(-7200), now.addSecs(-3600), "Sabah") +
+                          programme(now.addSecs(-600), now.addSecs(600), "Öğle") +
+                          programme(now.addSecs(600), now.addSecs(3600), "Dizi") + "</tv>",
+                      "text/xml"));
+    f.context->epg().reset();
+    f.context->epg().setShift(guideShiftFor({entry}, {}, 0));
+    QCoro::waitFor(f.context->epg().loadEpg(f.server.url("/g.xml").toString()));
+
+    f.context->routes().openEntryGuide(entry);
+    auto* screen = f.currentAs<EpgGuideScreen>();
+    QVERIFY(screen);
+    const auto archived = [screen] {
+        QList<bool> out;
+        for (const GuideRowModel::Row& row : screen->programmes()->rows())
+            out << row.archived;
+        return out;
+    };
+    QCOMPARE(rowsOf(screen->programmes()).titles, QStringList({"Sabah", "Öğle", "Dizi"}));
+    QCOMPARE(archived(), QList<bool>({true, true, false})); // the running one from its start, not a later one
+    QCOMPARE(screen->dayText(), f.context->t("today_schedule"));
+    QVERIFY(!screen->canGoOnADay());
+    QVERIFY(screen->previousDay());
+    QCOMPARE(rowsOf(screen->programmes()).titles, QStringList{"Dünkü Haberler"});
+    QCOMPARE(archived(), QList<bool>{true});
+    QVERIFY(screen->dayText() != f.context->t("today_schedule"));
+    QVERIFY(screen->previousDay());  // two days back: still within the archive
+    QVERIFY(!screen->previousDay()); // three: beyond it
+    QVERIFY(screen->nextDay());
+
+    screen->activate(0);
+    auto* player = f.currentAs<FullscreenPlayerScreen>();
+    QVERIFY(player && player->isCatchup());
+    QCOMPARE(player->title(), "Dünkü Haberler");
+    QVERIFY(player->catchupUrl().startsWith(QStringLiteral("http://127.0.0.1:1/kanal.ts?utc=%1&")
+                                                .arg(now.addDays(-1).addSecs(-3600).toSecsSinceEpoch())));
+
+    // A channel without an archive: today only, Enter plays nothing.
+    f.nav()->pop();
+    f.nav()->pop();
+    auto* plain = f.open("c");
+    QVERIFY(!plain->canGoBackADay());
+    plain->activate(0);
+    QCOMPARE(f.currentAs<EpgGuideScreen>(), plain);
 }
 
 int main(int argc, char** argv) {
