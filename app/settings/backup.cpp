@@ -28,8 +28,8 @@ const char* const kKeys[] = {
     keys::kAutoPlay,       keys::kPlayerVolume,     keys::kPlayerMuted,    keys::kRefreshHours,
     keys::kChannelNumbers,
 };
-const char* const kPrefixes[] = {keys::kPositionPrefix, keys::kPictureModePrefix, keys::kAudioTrackPrefix,
-                                 "channel_organisation_"};
+const char* const kPrefixes[] = {keys::kPositionPrefix,   keys::kPictureModePrefix, keys::kAudioTrackPrefix,
+                                 keys::kEpgMatchesPrefix, keys::kEpgOffsetPrefix,   "channel_organisation_"};
 
 // The value of a key as the preferences hold it (text, list of texts, whole
 // number, true or false).
@@ -101,6 +101,19 @@ QString compact(const QJsonArray& array) {
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
+// A profile's hand-made guide matches (entry key -> guide channel id) of both.
+// Where both match the same channel the data folder's match wins: it is the
+// one the user made last on this machine, and the backup was written before.
+QString mergedMatches(const QString& local, const QJsonValue& backup) {
+    QJsonObject merged = QJsonDocument::fromJson(local.toUtf8()).object();
+    const QJsonObject theirs = QJsonDocument::fromJson(backup.toString().toUtf8()).object();
+    for (auto it = theirs.begin(); it != theirs.end(); ++it) {
+        if (!merged.contains(it.key()))
+            merged.insert(it.key(), it.value());
+    }
+    return QString::fromUtf8(QJsonDocument(merged).toJson(QJsonDocument::Compact));
+}
+
 } // namespace
 
 bool isBackupKey(const QString& key) {
@@ -161,6 +174,9 @@ std::optional<BackupContents> readBackup(const QByteArray& bytes, QString* error
             ++contents.positions;
         else if (it.key().startsWith(u"channel_organisation_"))
             ++contents.organisations;
+        else if (it.key().startsWith(QLatin1String(keys::kEpgMatchesPrefix)))
+            contents.guideMatches +=
+                int(QJsonDocument::fromJson(it.value().toString().toUtf8()).object().size());
     }
     contents.profiles = arrayCount(contents.values, keys::kProfiles);
     contents.favourites = arrayCount(contents.values, keys::kFavourites);
@@ -212,9 +228,12 @@ void applyBackup(Preferences& prefs, const AddressScrambler& scrambler, const Ba
     }
     for (auto it = values.begin(); it != values.end(); ++it) {
         const QString& key = it.key();
-        if (key == profilesKey || key == favouritesKey || key == historyKey || prefs.contains(key))
+        if (key == profilesKey || key == favouritesKey || key == historyKey)
             continue;
-        store(prefs, key, it.value());
+        if (key.startsWith(QLatin1String(keys::kEpgMatchesPrefix)) && prefs.contains(key))
+            prefs.setString(key, mergedMatches(prefs.stringOr(key), it.value()));
+        else if (!prefs.contains(key))
+            store(prefs, key, it.value());
     }
 }
 
