@@ -4,6 +4,7 @@
 #include "platform/preference_keys.h"
 #include "platform/preferences.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
@@ -94,6 +95,43 @@ QJsonArray mergedRecords(const QJsonArray& local, const QJsonArray& backup,
         known.insert(id);
         result.append(v);
     }
+    return result;
+}
+
+// When a history record was watched; a record written before records carried
+// the time has none and counts as older than any that has one.
+double watchedAt(const QJsonValue& record) {
+    const QJsonValue at = record.toObject().value(QStringLiteral("watchedAt"));
+    return at.isDouble() ? at.toDouble() : -1;
+}
+
+// The history of both: per address the newer record (the local one when
+// neither is newer: of two without a time, the one on this machine is the
+// one the user has seen last), newest first, as many as the history keeps.
+// Records without a time keep their order after the others.
+QJsonArray newestRecords(const QJsonArray& local, const QJsonArray& backup,
+                         const std::function<QString(const QJsonObject&)>& identity) {
+    QList<QJsonValue> records;
+    QHash<QString, qsizetype> at;
+    for (const QJsonArray* side : {&local, &backup}) {
+        for (const QJsonValue& v : *side) {
+            if (!v.isObject())
+                continue;
+            const QString id = identity(v.toObject());
+            const auto known = at.constFind(id);
+            if (known == at.constEnd()) {
+                at.insert(id, records.size());
+                records.append(v);
+            } else if (watchedAt(v) > watchedAt(records.at(*known))) {
+                records[*known] = v;
+            }
+        }
+    }
+    std::stable_sort(records.begin(), records.end(),
+                     [](const QJsonValue& a, const QJsonValue& b) { return watchedAt(a) > watchedAt(b); });
+    QJsonArray result;
+    for (qsizetype i = 0; i < records.size() && i < kHistoryLimit; ++i)
+        result.append(records.at(i));
     return result;
 }
 
@@ -213,18 +251,15 @@ void applyBackup(Preferences& prefs, const AddressScrambler& scrambler, const Ba
                                                              arrayText(values[favouritesKey]), address)));
     }
     if (values.contains(historyKey)) {
-        // The local record of a title is the newer: the backup was written
-        // before. A record is its address (older records name only its hash).
+        // A record is its address (older records name only its hash).
         const auto identity = [&scrambler](const QJsonObject& r) {
             const QString url = r.value(QStringLiteral("url")).toString();
             if (!url.isEmpty())
                 return QStringLiteral("url:") + scrambler._decodeStreamUrl(url);
             return QStringLiteral("hash:") + r.value(QStringLiteral("urlHash")).toString();
         };
-        QJsonArray merged = mergedRecords(local(historyKey), arrayText(values[historyKey]), identity);
-        while (merged.size() > kHistoryLimit)
-            merged.removeLast();
-        prefs.setString(historyKey, compact(merged));
+        prefs.setString(historyKey,
+                        compact(newestRecords(local(historyKey), arrayText(values[historyKey]), identity)));
     }
     for (auto it = values.begin(); it != values.end(); ++it) {
         const QString& key = it.key();

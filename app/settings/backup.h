@@ -45,7 +45,8 @@ std::optional<BackupContents> readBackup(const QByteArray& bytes, QString* error
 
 enum class BackupImport {
     Replace, // every kept key as in the backup; kept keys it lacks are removed
-    Merge,   // profiles by address, favourites by address, history by record,
+    Merge,   // profiles by address, favourites by address, history by address
+             // (the newer record, by its `watchedAt`),
              // guide matches by channel (the data folder's where both have one);
              // anything else only where the data folder has none
 };

@@ -153,6 +153,36 @@ private slots:
             << QJsonValue(QJsonArray{favourite("b"), favourite("a")})
             << QJsonValue(QJsonArray{favourite("a"), favourite("d"), favourite("b")});
 
+        const auto seen = [](const QString& name, const QString& film, double at) {
+            QJsonObject r{{"name", name}, {"url", "http://lab/" + film}, {"type", "Movie"}};
+            if (at >= 0)
+                r.insert("watchedAt", at);
+            return r;
+        };
+        const QString history = keys::kWatchHistory;
+        QTest::newRow("history: the newer record of an address, newest first")
+            << history << QJsonValue(QJsonArray{seen("A here", "a", 100), seen("B", "b", -1)})
+            << QJsonValue(
+                   QJsonArray{seen("A there", "a", 200), seen("C", "c", 150), seen("B there", "b", -1)})
+            << QJsonValue(QJsonArray{seen("A there", "a", 200), seen("C", "c", 150), seen("B", "b", -1)});
+        QTest::newRow("history: the folder's newer record stays")
+            << history << QJsonValue(QJsonArray{seen("A here", "a", 300)})
+            << QJsonValue(QJsonArray{seen("A there", "a", 200)})
+            << QJsonValue(QJsonArray{seen("A here", "a", 300)});
+        QTest::newRow("history: a record with a time is newer than one without")
+            << history << QJsonValue(QJsonArray{seen("A here", "a", -1)})
+            << QJsonValue(QJsonArray{seen("A there", "a", 5)})
+            << QJsonValue(QJsonArray{seen("A there", "a", 5)});
+        QJsonArray many, manyBackup, newestTwenty;
+        for (int i = 0; i < 15; ++i) {
+            many.append(seen("here", QString::number(i), 1000 - 2 * i));
+            manyBackup.append(seen("there", "b" + QString::number(i), 999 - 2 * i));
+        }
+        for (int i = 0; i < 10; ++i)
+            newestTwenty << many.at(i) << manyBackup.at(i);
+        QTest::newRow("history: the twenty newest of both")
+            << history << QJsonValue(many) << QJsonValue(manyBackup) << QJsonValue(newestTwenty);
+
         const QString matches = "epg_matches_0123456789abcdef";
         QTest::newRow("guide matches: the folder's where both match a channel")
             << matches << QJsonValue(QJsonObject{{"Genel|TRT 1", "trt1.tr"}, {"Genel|ATV", "atv.tr"}})
