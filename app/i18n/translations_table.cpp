@@ -400,6 +400,40 @@ const TranslationRow kRows[] = {
     {u"backup_damaged", u"Yedek dosyası bozuk; hiçbir şey değişmedi.",
      u"The backup file is damaged; nothing was changed.",
      u"Die Sicherungsdatei ist beschädigt; nichts wurde geändert."},
+    {u"backup_export", u"Yedek al", u"Export backup", u"Sicherung exportieren"},
+    {u"backup_export_desc", u"Profilleri, favorileri ve ayarları bir dosyaya kaydet",
+     u"Save profiles, favourites and settings to a file",
+     u"Profile, Favoriten und Einstellungen in einer Datei sichern"},
+    {u"backup_import", u"Yedeği geri yükle", u"Restore backup", u"Sicherung wiederherstellen"},
+    {u"backup_import_desc", u"Bir yedek dosyasındakileri geri getir", u"Bring back what a backup file holds",
+     u"Den Inhalt einer Sicherungsdatei zurückholen"},
+    {u"backup_save_title", u"Yedeğin kaydedileceği dosya", u"File to save the backup in",
+     u"Datei für die Sicherung"},
+    {u"backup_open_title", u"Yedek dosyası seç", u"Choose a backup file", u"Sicherungsdatei wählen"},
+    {u"backup_written", u"Yedek kaydedildi.", u"Backup saved.", u"Sicherung gespeichert."},
+    {u"backup_write_failed", u"Yedek dosyaya yazılamadı.", u"The backup could not be written to the file.",
+     u"Die Sicherung konnte nicht in die Datei geschrieben werden."},
+    {u"backup_read_failed", u"Dosya okunamadı; hiçbir şey değişmedi.",
+     u"The file could not be read; nothing was changed.",
+     u"Die Datei konnte nicht gelesen werden; nichts wurde geändert."},
+    {u"backup_question_title", u"Yedek geri yüklensin mi?", u"Restore this backup?",
+     u"Diese Sicherung wiederherstellen?"},
+    {u"backup_counts",
+     u"Bu yedekte:\nProfiller: %1\nFavoriler: %2\nİzleme geçmişi: %3\nKalınan yerler: %4\n"
+     u"Kanal düzenleri: %5\nRehber eşleştirmeleri: %6\n\n"
+     u"Değiştir: buradakilerin yerine yedektekiler gelir. Birleştir: buradakiler kalır, yedektekiler "
+     u"eklenir.",
+     u"This backup holds:\nProfiles: %1\nFavourites: %2\nWatch history: %3\nResume points: %4\n"
+     u"Channel arrangements: %5\nGuide matches: %6\n\n"
+     u"Replace: the backup takes the place of what is here. Merge: what is here stays, the backup adds to "
+     u"it.",
+     u"Diese Sicherung enthält:\nProfile: %1\nFavoriten: %2\nVerlauf: %3\nFortsetzungspunkte: %4\n"
+     u"Senderanordnungen: %5\nEPG-Zuordnungen: %6\n\n"
+     u"Ersetzen: die Sicherung tritt an die Stelle des Hiesigen. Zusammenführen: Hiesiges bleibt, die "
+     u"Sicherung kommt hinzu."},
+    {u"backup_replace", u"Değiştir", u"Replace", u"Ersetzen"},
+    {u"backup_merge", u"Birleştir", u"Merge", u"Zusammenführen"},
+    {u"backup_restored", u"Yedek geri yüklendi.", u"Backup restored.", u"Sicherung wiederhergestellt."},
     {u"channel_number_unknown", u"%1 numaralı kanal yok", u"No channel number %1",
      u"Kein Sender mit Nummer %1"},
 };

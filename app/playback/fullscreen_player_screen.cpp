@@ -5,6 +5,7 @@
 #include "catalogue/series_grouping.h"
 #include "guide/epg_service.h"
 #include "platform/address_rule.h"
+#include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/preference_keys.h"
 #include "platform/preferences.h"
@@ -350,7 +351,7 @@ void FullscreenPlayerScreen::_savePosition() {
     if (position <= 0 && m_session->lastPosition() > 0)
         position = m_session->lastPosition();
     korvala::_savePosition(context()->preferences(), context()->scrambler(), currentEntry(), position,
-                           duration);
+                           duration, context()->clock().now());
 }
 
 void FullscreenPlayerScreen::tryAgain() {

@@ -46,7 +46,7 @@ QByteArray recordJson(const QJsonObject& record) {
         QStringLiteral("url"),       QStringLiteral("urlHash"),     QStringLiteral("name"),
         QStringLiteral("showTitle"), QStringLiteral("episodeInfo"), QStringLiteral("logo"),
         QStringLiteral("type"),      QStringLiteral("tvgName"),     QStringLiteral("category"),
-        QStringLiteral("profile"),
+        QStringLiteral("profile"),   QStringLiteral("watchedAt"),
     };
     QByteArray out = "{";
     QJsonObject rest = record;
@@ -145,7 +145,7 @@ QList<QJsonObject> readWatchHistory(const Preferences& prefs) {
 }
 
 bool _savePosition(Preferences& prefs, const AddressScrambler& scrambler, const ChannelEntry& entry,
-                   double positionSeconds, double durationSeconds) {
+                   double positionSeconds, double durationSeconds, const QDateTime& watchedAt) {
     const QString type = entry.type();
     if (type != typeMovie() && type != typeSeries())
         return false;
@@ -195,6 +195,10 @@ bool _savePosition(Preferences& prefs, const AddressScrambler& scrambler, const 
     record.insert(QStringLiteral("category"), entry.category());
     if (const QString profile = activeProfileHash(prefs, scrambler); !profile.isEmpty())
         record.insert(QStringLiteral("profile"), profile);
+    // Older readers skip a field they do not know; records written before it
+    // have none and count as older than any that has one.
+    if (watchedAt.isValid())
+        record.insert(QStringLiteral("watchedAt"), watchedAt.toMSecsSinceEpoch());
     // The stream's request headers, so that the entry opened again from the
     // history is requested as before; scrambled, as they may carry a cookie
     // or a token.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -63,9 +64,12 @@ QJsonObject withPlainHeaders(QJsonObject record, const AddressScrambler& scrambl
 // front of the history, which keeps 20 records. The record names the active
 // profile. What the entry lacks of the record before (a series' `showTitle`
 // and `episodeInfo`, a poster found for it as `logo`) is kept: a film resumed
-// from the catalogue's own entry has none of them. Returns whether it wrote.
+// from the catalogue's own entry has none of them. A valid watchedAt is
+// stored as the record's `watchedAt` (milliseconds since the epoch, UTC), so
+// a backup merged in later keeps the newer record of an address. Returns
+// whether it wrote.
 bool _savePosition(Preferences& prefs, const AddressScrambler& scrambler, const ChannelEntry& entry,
-                   double positionSeconds, double durationSeconds);
+                   double positionSeconds, double durationSeconds, const QDateTime& watchedAt = {});
 
 // Forgets the list; the positions stay and still resume.
 void clearWatchHistory(Preferences& prefs);

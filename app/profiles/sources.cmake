@@ -11,8 +11,7 @@ target_sources(app PRIVATE
   profiles/qr_setup_screen.h profiles/qr_setup_screen.cpp
   profiles/qr_code_item.h profiles/qr_code_item.cpp
   profiles/account_screen.h profiles/account_screen.cpp
-  profiles/profile_edit.h profiles/profile_edit.cpp
-  profiles/file_pick.h)
+  profiles/profile_edit.h profiles/profile_edit.cpp)
 qt_target_qml_sources(app QML_FILES
   profiles/StartupDeciderView.qml
   profiles/ProfileTile.qml
@@ -20,7 +19,6 @@ qt_target_qml_sources(app QML_FILES
   profiles/TvField.qml
   profiles/PersonalizationSheet.qml
   profiles/SingleStreamSheet.qml
-  profiles/M3uFileDialog.qml
   profiles/QrSetupView.qml
   profiles/QrStep.qml
   profiles/AccountView.qml

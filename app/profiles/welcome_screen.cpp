@@ -5,11 +5,11 @@
 #include "platform/log.h"
 #include "platform/preferences.h"
 #include "platform/web_address.h"
-#include "profiles/file_pick.h"
 #include "profiles/profile_store.h"
 #include "ui/app_context.h"
 #include "ui/app_dialogs.h"
 #include "ui/dialog_host.h"
+#include "ui/file_pick.h"
 #include "ui/navigator.h"
 #include "ui/tv_input.h"
 
@@ -216,7 +216,10 @@ QCoro::Task<> WelcomeScreen::_personalize() {
 QCoro::Task<> WelcomeScreen::_pickM3uFile() {
     QPointer<WelcomeScreen> self(this);
     AppContext* ctx = context();
-    const DialogResult<FilePickState::Pick> pick = co_await ctx->dialogs()->show(new FilePickState);
+    FilePickOptions options;
+    options.title = ctx->t(QStringLiteral("pick_m3u_file"));
+    options.nameFilters = {QStringLiteral("M3U (*.m3u *.m3u8)")};
+    const DialogResult<FilePickState::Pick> pick = co_await ctx->dialogs()->show(new FilePickState(options));
     if (!self)
         co_return;
     const QString error = pick.failed() ? pick.error() : pick ? pick->error : QString();

@@ -4,6 +4,7 @@
 #include "platform/preference_keys.h"
 #include "platform/preferences.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
@@ -28,8 +29,8 @@ const char* const kKeys[] = {
     keys::kAutoPlay,       keys::kPlayerVolume,     keys::kPlayerMuted,    keys::kRefreshHours,
     keys::kChannelNumbers,
 };
-const char* const kPrefixes[] = {keys::kPositionPrefix, keys::kPictureModePrefix, keys::kAudioTrackPrefix,
-                                 "channel_organisation_"};
+const char* const kPrefixes[] = {keys::kPositionPrefix,   keys::kPictureModePrefix, keys::kAudioTrackPrefix,
+                                 keys::kEpgMatchesPrefix, keys::kEpgOffsetPrefix,   "channel_organisation_"};
 
 // The value of a key as the preferences hold it (text, list of texts, whole
 // number, true or false).
@@ -97,8 +98,58 @@ QJsonArray mergedRecords(const QJsonArray& local, const QJsonArray& backup,
     return result;
 }
 
+// When a history record was watched; a record written before records carried
+// the time has none and counts as older than any that has one.
+double watchedAt(const QJsonValue& record) {
+    const QJsonValue at = record.toObject().value(QStringLiteral("watchedAt"));
+    return at.isDouble() ? at.toDouble() : -1;
+}
+
+// The history of both: per address the newer record (the local one when
+// neither is newer: of two without a time, the one on this machine is the
+// one the user has seen last), newest first, as many as the history keeps.
+// Records without a time keep their order after the others.
+QJsonArray newestRecords(const QJsonArray& local, const QJsonArray& backup,
+                         const std::function<QString(const QJsonObject&)>& identity) {
+    QList<QJsonValue> records;
+    QHash<QString, qsizetype> at;
+    for (const QJsonArray* side : {&local, &backup}) {
+        for (const QJsonValue& v : *side) {
+            if (!v.isObject())
+                continue;
+            const QString id = identity(v.toObject());
+            const auto known = at.constFind(id);
+            if (known == at.constEnd()) {
+                at.insert(id, records.size());
+                records.append(v);
+            } else if (watchedAt(v) > watchedAt(records.at(*known))) {
+                records[*known] = v;
+            }
+        }
+    }
+    std::stable_sort(records.begin(), records.end(),
+                     [](const QJsonValue& a, const QJsonValue& b) { return watchedAt(a) > watchedAt(b); });
+    QJsonArray result;
+    for (qsizetype i = 0; i < records.size() && i < kHistoryLimit; ++i)
+        result.append(records.at(i));
+    return result;
+}
+
 QString compact(const QJsonArray& array) {
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+// A profile's hand-made guide matches (entry key -> guide channel id) of both.
+// Where both match the same channel the data folder's match wins: it is the
+// one the user made last on this machine, and the backup was written before.
+QString mergedMatches(const QString& local, const QJsonValue& backup) {
+    QJsonObject merged = QJsonDocument::fromJson(local.toUtf8()).object();
+    const QJsonObject theirs = QJsonDocument::fromJson(backup.toString().toUtf8()).object();
+    for (auto it = theirs.begin(); it != theirs.end(); ++it) {
+        if (!merged.contains(it.key()))
+            merged.insert(it.key(), it.value());
+    }
+    return QString::fromUtf8(QJsonDocument(merged).toJson(QJsonDocument::Compact));
 }
 
 } // namespace
@@ -161,6 +212,9 @@ std::optional<BackupContents> readBackup(const QByteArray& bytes, QString* error
             ++contents.positions;
         else if (it.key().startsWith(u"channel_organisation_"))
             ++contents.organisations;
+        else if (it.key().startsWith(QLatin1String(keys::kEpgMatchesPrefix)))
+            contents.guideMatches +=
+                int(QJsonDocument::fromJson(it.value().toString().toUtf8()).object().size());
     }
     contents.profiles = arrayCount(contents.values, keys::kProfiles);
     contents.favourites = arrayCount(contents.values, keys::kFavourites);
@@ -197,24 +251,24 @@ void applyBackup(Preferences& prefs, const AddressScrambler& scrambler, const Ba
                                                              arrayText(values[favouritesKey]), address)));
     }
     if (values.contains(historyKey)) {
-        // The local record of a title is the newer: the backup was written
-        // before. A record is its address (older records name only its hash).
+        // A record is its address (older records name only its hash).
         const auto identity = [&scrambler](const QJsonObject& r) {
             const QString url = r.value(QStringLiteral("url")).toString();
             if (!url.isEmpty())
                 return QStringLiteral("url:") + scrambler._decodeStreamUrl(url);
             return QStringLiteral("hash:") + r.value(QStringLiteral("urlHash")).toString();
         };
-        QJsonArray merged = mergedRecords(local(historyKey), arrayText(values[historyKey]), identity);
-        while (merged.size() > kHistoryLimit)
-            merged.removeLast();
-        prefs.setString(historyKey, compact(merged));
+        prefs.setString(historyKey,
+                        compact(newestRecords(local(historyKey), arrayText(values[historyKey]), identity)));
     }
     for (auto it = values.begin(); it != values.end(); ++it) {
         const QString& key = it.key();
-        if (key == profilesKey || key == favouritesKey || key == historyKey || prefs.contains(key))
+        if (key == profilesKey || key == favouritesKey || key == historyKey)
             continue;
-        store(prefs, key, it.value());
+        if (key.startsWith(QLatin1String(keys::kEpgMatchesPrefix)) && prefs.contains(key))
+            prefs.setString(key, mergedMatches(prefs.stringOr(key), it.value()));
+        else if (!prefs.contains(key))
+            store(prefs, key, it.value());
     }
 }
 

@@ -14,7 +14,8 @@ class Preferences;
 // One file that holds what the user made of the program: the profiles (their
 // addresses scrambled as stored), favourites, ratings, watch history and
 // positions, hidden and ordered categories and channels, the channel-number
-// choice, the guide address and refresh, language and switches:
+// choice, the guide sources, each profile's guide offset and hand-made guide
+// matches, the refresh, language and switches:
 // {"format": "korvala-backup", "version": 1, "preferences": {key: value}}
 // with each value as the preferences keep it.
 inline constexpr int kBackupVersion = 1;
@@ -32,6 +33,7 @@ struct BackupContents {
     int history = 0;
     int positions = 0;
     int organisations = 0;
+    int guideMatches = 0; // channels matched by hand, over every profile
 };
 
 // Nothing, with the key of the refusal's text in errorKey, when the file is
@@ -43,7 +45,9 @@ std::optional<BackupContents> readBackup(const QByteArray& bytes, QString* error
 
 enum class BackupImport {
     Replace, // every kept key as in the backup; kept keys it lacks are removed
-    Merge,   // profiles by address, favourites by address, history by record;
+    Merge,   // profiles by address, favourites by address, history by address
+             // (the newer record, by its `watchedAt`),
+             // guide matches by channel (the data folder's where both have one);
              // anything else only where the data folder has none
 };
 

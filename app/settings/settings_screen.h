@@ -5,9 +5,11 @@
 #include <QAbstractListModel>
 #include <QList>
 
+#include <qcoro/qcorotask.h>
+
 namespace korvala {
 
-// The hub's four tiles, in their fixed order: icon, title and description
+// The hub's tiles, in their fixed order: icon, title and description
 // (texts in the interface language).
 class SettingTileModel : public QAbstractListModel {
     Q_OBJECT
@@ -35,8 +37,9 @@ private:
 };
 
 // The settings hub: account, player settings, guide settings and language,
-// each opened on top of it; the program's version under the tiles. Below 500
-// pixels of height the tiles are compact and show no descriptions.
+// each opened on top of it, and the backup written to a file or restored from
+// one; the program's version under the tiles. Below 500 pixels of height the
+// tiles are compact and show no descriptions.
 class SettingsScreen : public korvala::Screen {
     Q_OBJECT
     QML_ELEMENT
@@ -48,7 +51,7 @@ class SettingsScreen : public korvala::Screen {
     Q_PROPERTY(bool compact READ compact NOTIFY compactChanged)
 public:
     // The tiles' order.
-    enum Tile { AccountTile, PlayerTile, EpgTile, LanguageTile };
+    enum Tile { AccountTile, PlayerTile, EpgTile, LanguageTile, ExportTile, ImportTile };
     Q_ENUM(Tile)
 
     static constexpr double kCompactBelow = 500;
@@ -63,14 +66,26 @@ public:
     void setAvailableHeight(double height);
     bool compact() const { return m_height > 0 && m_height < kCompactBelow; }
 
-    // A tile activated (a tap or Enter): opens its screen on top of the hub.
+    // A tile activated (a tap or Enter): opens its screen on top of the hub,
+    // or starts the export or the import.
     Q_INVOKABLE void openTile(int row);
+
+    // Asks for a file and writes the backup to it.
+    Q_INVOKABLE void exportBackup();
+    // Asks for a file, shows what it holds and applies it as the user
+    // chooses; then the program starts over with what was restored.
+    Q_INVOKABLE void importBackup();
 
 signals:
     void availableHeightChanged();
     void compactChanged();
 
 private:
+    QCoro::Task<> _exportBackup();
+    QCoro::Task<> _importBackup();
+    // The chosen file's path; empty when dismissed or failed (said so).
+    QCoro::Task<QString> _pickBackupFile(bool save);
+
     SettingTileModel* m_tiles;
     double m_height = 0;
 };

@@ -28,7 +28,7 @@ Item {
             layer.openDialogs[id] = dialog
             // The dialogs are popups, except the file picker, which opens the platform's own.
             const popup = dialog as Popup
-            const picker = dialog as M3uFileDialog
+            const picker = dialog as FilePickDialog
             if (popup)
                 popup.open()
             else if (picker)

@@ -39,6 +39,6 @@ QtObject {
         "fast_rewind": 0xe020, "keyboard_arrow_up": 0xe316, "keyboard_arrow_down": 0xe313,
         "volume_off": 0xe04f, "volume_down": 0xe04d, "volume_up": 0xe050, "fullscreen": 0xe5d0,
         "fullscreen_exit": 0xe5d1, "replay_30": 0xe05a, "forward_30": 0xe057, "pause": 0xe034,
-        "replay_10": 0xe059, "forward_10": 0xe056
+        "replay_10": 0xe059, "forward_10": 0xe056, "restore": 0xe8b3
     })
 }

@@ -1,6 +1,7 @@
 target_sources(app PRIVATE
   ui/app_context.h ui/app_context.cpp
   ui/dialog_state.h
+  ui/file_pick.h
   ui/routes.h
   ui/screen.h ui/screen.cpp
   ui/navigator.h ui/navigator.cpp
@@ -23,6 +24,7 @@ qt_target_qml_sources(app QML_FILES
   ui/AppDialog.qml
   ui/AppButton.qml
   ui/ConfirmDialog.qml
+  ui/FilePickDialog.qml
   ui/PinPromptDialog.qml
   ui/PadKey.qml
   ui/AppBar.qml

@@ -19,6 +19,7 @@
 #include "ui/navigator.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQuickItem>
@@ -275,6 +276,63 @@ private slots:
         for (const ChannelEntry& e : readFavourites(w.context->preferences()).entries)
             stored << e.name();
         QCOMPARE(stored, (QStringList{"Üç", "İki", "Bir"}));
+    }
+
+    // A favourite dragged with the mouse onto another poster takes its place:
+    // the list shows the new order and the stored list holds it.
+    void favouriteDraggedWithTheMouse() {
+        const QString url = m_lab.http("/m3u/small.m3u").toString();
+        Window w(url, [](Preferences& prefs) {
+            for (const char* name : {"Bir", "İki", "Üç", "Dört"}) {
+                toggleFavourite(
+                    prefs, ChannelEntry{{ChannelEntry::Field::Name, QString::fromUtf8(name)},
+                                        {ChannelEntry::Field::Url,
+                                         QStringLiteral("http://127.0.0.1:9/") + QString::fromUtf8(name)},
+                                        {ChannelEntry::Field::Category, QStringLiteral("Genel")},
+                                        {ChannelEntry::Field::Type, QStringLiteral("Live")}});
+            }
+        });
+        QVERIFY(QTest::qWaitForWindowExposed(&w.view));
+        w.openLive("favouritesButton");
+        MainContentScreen* favs = w.browser();
+        QCOMPARE(favs->titleList(), (QStringList{"Bir", "İki", "Üç", "Dört"}));
+        QTRY_VERIFY(w.item("poster3") && w.item("poster3")->isVisible());
+        const auto centre = [&w](const QString& name) {
+            QQuickItem* poster = w.item(name);
+            return poster->mapToScene(QPointF(poster->width() / 2, poster->height() / 2)).toPoint();
+        };
+        const QPoint from = centre("poster0");
+        const QPoint to = centre("poster2");
+        QTest::mousePress(&w.view, Qt::LeftButton, {}, from);
+        // In steps, as a hand moves: the drag starts past the threshold.
+        for (int step = 1; step <= 10; ++step) {
+            QTest::mouseMove(&w.view, from + (to - from) * step / 10);
+            QTest::qWait(10);
+        }
+        QTest::mouseRelease(&w.view, Qt::LeftButton, {}, to);
+
+        const QStringList moved{"İki", "Üç", "Bir", "Dört"};
+        QTRY_COMPARE(favs->titleList(), moved);
+        QStringList shown;
+        for (int i = 0; i < 4; ++i)
+            shown << w.item("poster" + QString::number(i))->property("title").toString();
+        QCOMPARE(shown, moved);
+        QTRY_COMPARE(w.focusedName(), "poster2"); // the dragged one
+        w.screenshot("organise_favourites_dragged.png");
+        QVERIFY(w.context->preferences().flush());
+        QStringList stored;
+        for (const ChannelEntry& e : readFavourites(w.context->preferences()).entries)
+            stored << e.name();
+        QCOMPARE(stored, moved);
+        // As written in the preferences file.
+        QFile file(w.dir.file("preferences.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QStringList inFile;
+        const QJsonDocument favourites = QJsonDocument::fromJson(
+            QJsonDocument::fromJson(file.readAll()).object().value("iptv_favorites").toString().toUtf8());
+        for (const QJsonValue& v : favourites.array())
+            inFile << v.toObject().value("name").toString();
+        QCOMPARE(inFile, moved);
     }
 
 private:

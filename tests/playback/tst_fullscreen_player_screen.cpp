@@ -322,6 +322,8 @@ private slots:
         QCOMPARE(resumePosition(p.fx.prefs(), urlHash(QStringLiteral("http://lab/f1"))), 222);
         const QList<QJsonObject> history = readWatchHistory(p.fx.prefs());
         QCOMPARE(history.first().value("name").toString(), "Film");
+        // When, on the context's clock: a backup merge keeps the newer record.
+        QCOMPARE(history.first().value("watchedAt").toInteger(), p.clock.nowMs());
         QTRY_COMPARE(p.fx.players->alive(), 0);
     }
 

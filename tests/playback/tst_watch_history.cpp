@@ -77,6 +77,7 @@ private slots:
     void savePosition();
     void twentyFirstFilmKeepsTheOldPositions();
     void writtenRecordFieldsAndOrder();
+    void recordCarriesWhenItWasWatched();
     void reading_data();
     void reading();
     void clearKeepsPositions();
@@ -207,6 +208,24 @@ void TestWatchHistory::twentyFirstFilmKeepsTheOldPositions() {
     // The oldest record is gone, its position still resumes.
     QCOMPARE(resumePosition(prefs, korvala::urlHash(films.first())), 100);
     QCOMPARE(prefs.getInt(durationKey(korvala::urlHash(films.first()))), 200);
+}
+
+void TestWatchHistory::recordCarriesWhenItWasWatched() {
+    test::TempDataDir dir;
+    Preferences prefs(dir.path());
+    const QDateTime first = QDateTime::fromString("2026-03-01T20:00:00Z", Qt::ISODate);
+    QVERIFY(_savePosition(prefs, test::defaultScrambler(), entry(film(1)), 100, 200, first));
+    QVERIFY(_savePosition(prefs, test::defaultScrambler(), entry(film(2)), 100, 200));
+    QVERIFY(_savePosition(prefs, test::defaultScrambler(), entry(film(1)), 150, 200, first.addSecs(60)));
+    const QList<QJsonObject> records = readWatchHistory(prefs);
+    QCOMPARE(records.size(), 2);
+    // A whole number of milliseconds after the other fields, so a reader that
+    // knows only those reads the record as before; none without a time.
+    QCOMPARE(records[0].value("watchedAt").toInteger(), first.addSecs(60).toMSecsSinceEpoch());
+    QVERIFY(!records[1].contains("watchedAt"));
+    QVERIFY2(prefs.stringOr(keys::kWatchHistory)
+                 .contains(QString(",\"watchedAt\":%1}").arg(first.addSecs(60).toMSecsSinceEpoch())),
+             qPrintable(prefs.stringOr(keys::kWatchHistory)));
 }
 
 void TestWatchHistory::writtenRecordFieldsAndOrder() {

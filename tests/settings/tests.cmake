@@ -4,3 +4,5 @@ set_tests_properties(tst_epg_settings_screen PROPERTIES FIXTURES_REQUIRED korval
 korvala_test(tst_settings_view SOURCES settings/tst_settings_view.cpp LABELS settings lab DISPLAY)
 set_tests_properties(tst_settings_view PROPERTIES FIXTURES_REQUIRED korvala_lab)
 korvala_test(tst_backup SOURCES settings/tst_backup.cpp LABELS settings)
+korvala_test(tst_backup_view SOURCES settings/tst_backup_view.cpp LABELS settings lab DISPLAY)
+set_tests_properties(tst_backup_view PROPERTIES FIXTURES_REQUIRED korvala_lab)

@@ -52,6 +52,8 @@ void fill(Preferences& prefs, const QString& who) {
                     R"({"version":1,"Live":{"hiddenCategories":["HABER \u202e"]}})");
     prefs.setString(keys::kChannelNumbers, "order");
     prefs.setString(keys::kEpgUrlOverride, "http://lab/guide.xml");
+    prefs.setString(QStringLiteral("epg_matches_0123456789abcdef"), R"({"Genel|TRT 1":"trt1.tr","x":"y"})");
+    prefs.setInt(QStringLiteral("epg_offset_0123456789abcdef"), -60);
     prefs.setInt(keys::kRefreshHours, 6);
     prefs.setString(keys::kLanguage, "de");
     prefs.setBool(keys::kHardwareAccel, false);
@@ -95,6 +97,7 @@ private slots:
         QCOMPARE(backup->history, 1);
         QCOMPARE(backup->positions, 1);
         QCOMPARE(backup->organisations, 1);
+        QCOMPARE(backup->guideMatches, 2);
         {
             Preferences prefs(fresh.path());
             applyBackup(prefs, scrambler(), *backup, BackupImport::Replace);
@@ -104,8 +107,8 @@ private slots:
                  QJsonDocument::fromJson(fileBytes(first.file("preferences.json"))));
     }
 
-    // Profiles and favourites by address, history by record (the local one of
-    // a title wins), other keys only where the folder has none.
+    // Profiles and favourites by address, history by address, other keys only
+    // where the folder has none.
     void merge() {
         test::TempDataDir dir;
         Preferences source(dir.path() + "/a");
@@ -130,6 +133,98 @@ private slots:
         QCOMPARE(prefs.stringOr(keys::kLanguage), "de");          // kept
         QCOMPARE(prefs.stringOr(keys::kChannelNumbers), "order"); // taken: the folder had none
         QCOMPARE(prefs.getStringList(keys::kSearchHistory).value_or(QStringList()), QStringList{"kayıp"});
+    }
+
+    // One kept key at a time, as the folder has it (null: not at all) and as
+    // the backup has it: what the folder holds after a merge.
+    void mergeRules_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QJsonValue>("local");
+        QTest::addColumn<QJsonValue>("backup");
+        QTest::addColumn<QJsonValue>("expected");
+        const QJsonObject ev = profile("Ev", "http://ev/list.m3u");
+        const QJsonObject evBackup = profile("Ev (yedek)", "http://ev/list.m3u");
+        const QJsonObject summer = profile("Yazlık", "http://yazlik/list.m3u");
+        QTest::newRow("profiles by address")
+            << QString(keys::kProfiles) << QJsonValue(QJsonArray{ev})
+            << QJsonValue(QJsonArray{evBackup, summer}) << QJsonValue(QJsonArray{ev, summer});
+        QTest::newRow("favourites by address")
+            << QString(keys::kFavourites) << QJsonValue(QJsonArray{favourite("a"), favourite("d")})
+            << QJsonValue(QJsonArray{favourite("b"), favourite("a")})
+            << QJsonValue(QJsonArray{favourite("a"), favourite("d"), favourite("b")});
+
+        const auto seen = [](const QString& name, const QString& film, double at) {
+            QJsonObject r{{"name", name}, {"url", "http://lab/" + film}, {"type", "Movie"}};
+            if (at >= 0)
+                r.insert("watchedAt", at);
+            return r;
+        };
+        const QString history = keys::kWatchHistory;
+        QTest::newRow("history: the newer record of an address, newest first")
+            << history << QJsonValue(QJsonArray{seen("A here", "a", 100), seen("B", "b", -1)})
+            << QJsonValue(
+                   QJsonArray{seen("A there", "a", 200), seen("C", "c", 150), seen("B there", "b", -1)})
+            << QJsonValue(QJsonArray{seen("A there", "a", 200), seen("C", "c", 150), seen("B", "b", -1)});
+        QTest::newRow("history: the folder's newer record stays")
+            << history << QJsonValue(QJsonArray{seen("A here", "a", 300)})
+            << QJsonValue(QJsonArray{seen("A there", "a", 200)})
+            << QJsonValue(QJsonArray{seen("A here", "a", 300)});
+        QTest::newRow("history: a record with a time is newer than one without")
+            << history << QJsonValue(QJsonArray{seen("A here", "a", -1)})
+            << QJsonValue(QJsonArray{seen("A there", "a", 5)})
+            << QJsonValue(QJsonArray{seen("A there", "a", 5)});
+        QJsonArray many, manyBackup, newestTwenty;
+        for (int i = 0; i < 15; ++i) {
+            many.append(seen("here", QString::number(i), 1000 - 2 * i));
+            manyBackup.append(seen("there", "b" + QString::number(i), 999 - 2 * i));
+        }
+        for (int i = 0; i < 10; ++i)
+            newestTwenty << many.at(i) << manyBackup.at(i);
+        QTest::newRow("history: the twenty newest of both")
+            << history << QJsonValue(many) << QJsonValue(manyBackup) << QJsonValue(newestTwenty);
+
+        const QString matches = "epg_matches_0123456789abcdef";
+        QTest::newRow("guide matches: the folder's where both match a channel")
+            << matches << QJsonValue(QJsonObject{{"Genel|TRT 1", "trt1.tr"}, {"Genel|ATV", "atv.tr"}})
+            << QJsonValue(QJsonObject{{"Genel|TRT 1", "trt1hd.tr"}, {"Spor|S Sport", "ssport.tr"}})
+            << QJsonValue(QJsonObject{
+                   {"Genel|TRT 1", "trt1.tr"}, {"Genel|ATV", "atv.tr"}, {"Spor|S Sport", "ssport.tr"}});
+        QTest::newRow("guide matches: the backup's when the folder has none")
+            << matches << QJsonValue() << QJsonValue(QJsonObject{{"Genel|TRT 1", "trt1hd.tr"}})
+            << QJsonValue(QJsonObject{{"Genel|TRT 1", "trt1hd.tr"}});
+        QTest::newRow("guide offset: the folder's")
+            << "epg_offset_0123456789abcdef" << QJsonValue(60) << QJsonValue(-120) << QJsonValue(60);
+        QTest::newRow("guide offset: the backup's when the folder has none")
+            << "epg_offset_0123456789abcdef" << QJsonValue() << QJsonValue(-120) << QJsonValue(-120);
+    }
+    void mergeRules() {
+        QFETCH(QString, key);
+        QFETCH(QJsonValue, local);
+        QFETCH(QJsonValue, backup);
+        QFETCH(QJsonValue, expected);
+        const auto store = [&key](Preferences& prefs, const QJsonValue& value) {
+            if (value.isDouble())
+                prefs.setInt(key, qint64(value.toDouble()));
+            else if (value.isArray())
+                prefs.setString(key, arrayText(value.toArray()));
+            else if (value.isObject())
+                prefs.setString(key, QString::fromUtf8(QJsonDocument(value.toObject()).toJson()));
+        };
+        test::TempDataDir dir;
+        Preferences source(dir.path() + "/a");
+        store(source, backup);
+        const std::optional<BackupContents> contents = readBackup(exportBackup(source), nullptr);
+        QVERIFY(contents);
+        Preferences prefs(dir.path() + "/b");
+        store(prefs, local);
+        applyBackup(prefs, scrambler(), *contents, BackupImport::Merge);
+        if (expected.isDouble()) {
+            QCOMPARE(prefs.getInt(key), qint64(expected.toDouble()));
+        } else {
+            const QJsonDocument got = QJsonDocument::fromJson(prefs.stringOr(key).toUtf8());
+            QCOMPARE(got, expected.isArray() ? QJsonDocument(expected.toArray())
+                                             : QJsonDocument(expected.toObject()));
+        }
     }
 
     void refused_data() {

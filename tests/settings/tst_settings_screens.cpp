@@ -9,6 +9,8 @@
 #include "playback/fullscreen_player_screen.h"
 #include "profiles/account_screen.h"
 #include "session/profile_session.h"
+#include "settings/backup.h"
+#include "settings/backup_question.h"
 #include "settings/epg_guide_screen.h"
 #include "settings/epg_settings_screen.h"
 #include "settings/language_screen.h"
@@ -18,6 +20,7 @@
 #include "support/localhttpserver.h"
 #include "support/testsupport.h"
 #include "ui/app_context.h"
+#include "ui/file_pick.h"
 #include "ui/navigator.h"
 
 #include <QAbstractItemModelTester>
@@ -25,6 +28,7 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QTest>
 
 #include <qcoro/qcorotask.h>
@@ -102,6 +106,8 @@ class TestSettingsScreens : public QObject {
 private slots:
     void hubTilesOpenTheirScreens();
     void hubIsCompactUnder500();
+    void importAnswers_data();
+    void importAnswers();
     void playerSwitches_data();
     void playerSwitches();
     void language_data();
@@ -122,9 +128,26 @@ void TestSettingsScreens::hubTilesOpenTheirScreens() {
     auto* hub = f.currentAs<SettingsScreen>();
     QVERIFY(hub);
     QAbstractItemModelTester tester(hub->tiles(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-    QCOMPARE(hub->tiles()->rowCount(), 4);
-    const QStringList titles{"account_management", "player_settings", "epg_settings", "language_options"};
+    QCOMPARE(hub->tiles()->rowCount(), 6);
+    const QStringList titles{"account_management", "player_settings", "epg_settings",
+                             "language_options",   "backup_export",   "backup_import"};
     const QStringList screens{"AccountScreen", "PlayerSettingsScreen", "EpgSettingsScreen", "LanguageScreen"};
+    for (int row = 4; row < 6; ++row) {
+        // Export and import ask for a file first; dismissed, nothing else happens.
+        QCOMPARE(hub->tiles()->tiles().at(row).title, f.context->t(titles.at(row)));
+        QList<bool> saveModes;
+        f.answer = [&saveModes](DialogState* state) {
+            auto* pick = qobject_cast<FilePickState*>(state);
+            QVERIFY(pick);
+            saveModes << pick->saveMode();
+            pick->dismiss();
+        };
+        hub->openTile(row);
+        QVERIFY(test::waitIdle(hub));
+        QCOMPARE(saveModes, QList<bool>{row == SettingsScreen::ExportTile});
+        QCOMPARE(f.nav()->depth(), 1);
+        QVERIFY(f.snacks.isEmpty());
+    }
     for (int row = 0; row < 4; ++row) {
         QCOMPARE(hub->tiles()->tiles().at(row).title, f.context->t(titles.at(row)));
         hub->openTile(row);
@@ -134,6 +157,73 @@ void TestSettingsScreens::hubTilesOpenTheirScreens() {
         QCOMPARE(f.currentAs<SettingsScreen>(), hub);
     }
     QCOMPARE(hub->versionText(), "Korvala IPTV Player v1.0.47");
+}
+
+void TestSettingsScreens::importAnswers_data() {
+    QTest::addColumn<int>("answer"); // -1: cancel, else a BackupImport
+    QTest::addColumn<QString>("favourites");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("cancel") << -1 << "[{\"url\":\"http://lab/a\"}]"
+                            << "tr";
+    QTest::newRow("merge") << int(BackupImport::Merge)
+                           << "[{\"url\":\"http://lab/a\"},{\"url\":\"http://lab/b\"}]"
+                           << "tr";
+    QTest::newRow("replace") << int(BackupImport::Replace) << "[{\"url\":\"http://lab/b\"}]"
+                             << "de";
+}
+
+void TestSettingsScreens::importAnswers() {
+    QFETCH(int, answer);
+    QFETCH(QString, favourites);
+    QFETCH(QString, language);
+    test::TempDataDir other;
+    QByteArray backup;
+    {
+        Preferences theirs(other.path());
+        theirs.setString(keys::kFavourites, R"([{"url":"http://lab/b"}])");
+        theirs.setString(keys::kLanguage, "de");
+        backup = exportBackup(theirs);
+    }
+    const QString path = other.file("yedek.json");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(backup) == backup.size());
+    file.close();
+
+    test::AppFixture f;
+    f.prefs().setString(keys::kFavourites, R"([{"url":"http://lab/a"}])");
+    f.prefs().setString(keys::kLanguage, "tr");
+    const QString expectedQuestion = f.context->t("backup_counts").arg(0).arg(1).arg(0).arg(0).arg(0).arg(0);
+    f.context->routes().openSettings();
+    auto* hub = f.currentAs<SettingsScreen>();
+    QString question;
+    // Answered from the event loop, as a person answers.
+    f.answer = [&](DialogState* state) {
+        QMetaObject::invokeMethod(
+            state,
+            [&, state] {
+                if (auto* pick = qobject_cast<FilePickState*>(state)) {
+                    pick->choose(QUrl::fromLocalFile(path));
+                } else if (auto* ask = qobject_cast<BackupQuestionState*>(state)) {
+                    question = ask->text();
+                    if (answer == int(BackupImport::Replace))
+                        ask->replace();
+                    else if (answer == int(BackupImport::Merge))
+                        ask->merge();
+                    else
+                        ask->dismiss();
+                }
+            },
+            Qt::QueuedConnection);
+    };
+    QPointer<SettingsScreen> guard(hub);
+    hub->importBackup();
+    QTRY_VERIFY(!guard || !guard->busy());
+    QCOMPARE(question, expectedQuestion);
+    QCOMPARE(QJsonDocument::fromJson(f.prefs().stringOr(keys::kFavourites).toUtf8()),
+             QJsonDocument::fromJson(favourites.toUtf8()));
+    QCOMPARE(f.context->appLanguage(), language);
+    // An applied backup starts the program over; a cancelled one stays.
+    QTRY_COMPARE(f.currentName(), answer < 0 ? "SettingsScreen" : "WelcomeScreen");
 }
 
 void TestSettingsScreens::hubIsCompactUnder500() {

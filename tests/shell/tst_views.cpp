@@ -3,11 +3,11 @@
 // back control it shows, on the desktop and on a television.
 #include "browse/dashboard_screen.h"
 #include "browse/vod_download.h"
-#include "profiles/file_pick.h"
 #include "profiles/personalization.h"
 #include "profiles/profile_edit.h"
 #include "profiles/startup_decider.h"
 #include "profiles/welcome_screen.h"
+#include "settings/backup_question.h"
 #include "settings/settings_screen.h"
 #include "shell/application.h"
 #include "support/app_fixture.h"
@@ -16,6 +16,7 @@
 #include "support/testsupport.h"
 #include "ui/app_dialogs.h"
 #include "ui/dialog_host.h"
+#include "ui/file_pick.h"
 #include "ui/navigator.h"
 #include "ui/pin_prompt.h"
 #include "ui/screen.h"
@@ -119,6 +120,8 @@ void TestViews::everyDialogOpensInTheRealLayer() {
     showAndDismiss(w, single);
     showAndDismiss(w, new PersonalizationState(w.context, {}));
     showAndDismiss(w, new FilePickState);
+    showAndDismiss(w, new FilePickState({"t", {"JSON (*.json)"}, true, "json"}));
+    showAndDismiss(w, new BackupQuestionState({"t", "x", "r", "m", "c"}));
     showAndDismiss(w, new ProfileEditState(w.context, profile("http://127.0.0.1:9/a.m3u", _hashPin("1234"))));
 }
 

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Dialogs
 import Korvala
 
-// The platform's file-open dialog for one playlist file.
+// The platform's file dialog for one file to open or to write.
 Item {
     id: picker
 
@@ -19,9 +19,10 @@ Item {
 
     FileDialog {
         id: dialog
-        title: App.t("pick_m3u_file")
-        fileMode: FileDialog.OpenFile
-        nameFilters: ["M3U (*.m3u *.m3u8)"]
+        title: picker.state.title
+        fileMode: picker.state.saveMode ? FileDialog.SaveFile : FileDialog.OpenFile
+        nameFilters: picker.state.nameFilters
+        defaultSuffix: picker.state.defaultSuffix
         onAccepted: picker.state.choose(dialog.selectedFile)
         onRejected: picker.state.dismiss()
     }
