@@ -202,8 +202,10 @@ void TestSettingsView::pagesInBothLanguages() {
     QTRY_COMPARE(w.focusedName(), current);
     QVERIFY(w.item(current + "Now")->isVisible());
     QTRY_VERIFY(w.item("guideLogo")->isVisible()); // the logo arrived
-    w.key(Qt::Key_Down);
-    QCOMPARE(w.focusedName(), "guideRow" + QString::number(guide->currentRow() + 1));
+    // Late in the evening the running programme may be the day's last.
+    const bool last = guide->currentRow() + 1 >= guide->programmes()->rowCount();
+    w.key(last ? Qt::Key_Up : Qt::Key_Down);
+    QCOMPARE(w.focusedName(), "guideRow" + QString::number(guide->currentRow() + (last ? -1 : 1)));
     w.screenshot("guide_screen" + suffix);
     w.key(Qt::Key_Escape);
     QTRY_VERIFY(w.currentAs<SettingsScreen>());
