@@ -382,17 +382,14 @@ void GuideGridScreen::rebuildRows() {
 
 void GuideGridScreen::measureReach() {
     m_reachStartMs = m_reachEndMs = 0;
-    for (int row = 0; row < m_channels->rows().size(); ++row) {
-        const QList<EpgProgram>* list = programmesOf(row);
-        if (!list || list->isEmpty())
+    const EpgService& epg = context()->epg();
+    for (const GuideGridChannels::Row& r : m_channels->rows()) {
+        const std::optional<std::pair<qint64, qint64>> reach =
+            r.hasGuide ? epg.reachOf(r.channelId) : std::nullopt;
+        if (!reach)
             continue;
-        const qint64 first = msOf(list->first().start);
-        qint64 last = 0;
-        // Sorted by start; the latest end is among the last few.
-        for (qsizetype i = std::max<qsizetype>(0, list->size() - 8); i < list->size(); ++i)
-            last = std::max(last, msOf(list->at(i).end));
-        m_reachStartMs = m_reachStartMs == 0 ? first : std::min(m_reachStartMs, first);
-        m_reachEndMs = std::max(m_reachEndMs, last);
+        m_reachStartMs = m_reachStartMs == 0 ? reach->first : std::min(m_reachStartMs, reach->first);
+        m_reachEndMs = std::max(m_reachEndMs, reach->second);
     }
 }
 

@@ -25,6 +25,7 @@ using Programs = QHash<QString, QList<EpgProgram>>;
 
 struct ParsedGuide {
     Programs programs;
+    EpgService::Reaches reaches;
     GuideNameIndexPtr names;
     QHash<QString, QStringList> displayNames;
     qint64 createdMs = 0; // of a kept guide
@@ -38,6 +39,23 @@ GuideNameIndexPtr nameIndexOf(const Programs& programs, const QHash<QString, QSt
     return std::make_shared<const GuideNameIndex>(GuideNameIndex::build(displayNames, ids));
 }
 
+// On a worker: each channel's first start and last end. A local time's
+// conversion to an instant is dear enough that a grid of thousands of
+// channels must not make it on the interface thread.
+EpgService::Reaches reachesOf(const Programs& programs) {
+    EpgService::Reaches reaches;
+    reaches.reserve(programs.size());
+    for (auto it = programs.begin(); it != programs.end(); ++it) {
+        if (it->isEmpty())
+            continue;
+        qint64 last = 0;
+        for (const EpgProgram& p : *it)
+            last = std::max(last, p.end.toMSecsSinceEpoch());
+        reaches.insert(it.key(), {it->first().start.toMSecsSinceEpoch(), last});
+    }
+    return reaches;
+}
+
 // On a worker: the kept guide and its name index, ready to be swapped in.
 std::optional<ParsedGuide> readSnapshot(const QString& path, const QString& profileUrl,
                                         const QString& address) {
@@ -46,6 +64,7 @@ std::optional<ParsedGuide> readSnapshot(const QString& path, const QString& prof
         return std::nullopt;
     ParsedGuide guide;
     guide.names = nameIndexOf(snapshot->programs, snapshot->displayNames);
+    guide.reaches = reachesOf(snapshot->programs);
     guide.programs = std::move(snapshot->programs);
     guide.displayNames = std::move(snapshot->displayNames);
     guide.createdMs = snapshot->createdMs;
@@ -77,6 +96,7 @@ ParsedGuide mergeSources(const QList<XmlTvGuide>& sources) {
     }
     guide.displayNames = parsed.displayNames();
     guide.names = nameIndexOf(programs, guide.displayNames);
+    guide.reaches = reachesOf(programs);
     return guide;
 }
 
@@ -211,6 +231,7 @@ QCoro::Task<> EpgService::load(QStringList urls, bool refresh) {
     if (!refresh) {
         setLoaded(false);
         m_programs.clear();
+        m_reaches.clear();
         m_names.reset();
         m_displayNames.clear();
         m_byName.clear();
@@ -269,6 +290,7 @@ QCoro::Task<> EpgService::load(QStringList urls, bool refresh) {
             co_return;
         if (kept) {
             m_programs = std::move(kept->programs);
+            m_reaches = std::move(kept->reaches);
             m_names = std::move(kept->names);
             m_displayNames = std::move(kept->displayNames);
             m_loadedUrls = urls;
@@ -318,6 +340,7 @@ QCoro::Task<> EpgService::load(QStringList urls, bool refresh) {
     if (!self || generation != m_generation)
         co_return;
     m_programs = std::move(parsed.programs);
+    m_reaches = std::move(parsed.reaches);
     m_names = std::move(parsed.names);
     m_displayNames = std::move(parsed.displayNames);
     m_loadedUrls = urls;
@@ -488,6 +511,7 @@ void EpgService::reset() {
     ++m_generation;
     ++m_matchGeneration;
     m_programs.clear();
+    m_reaches.clear();
     m_names.reset();
     m_displayNames.clear();
     m_byName.clear();
@@ -502,6 +526,13 @@ void EpgService::reset() {
 
 bool EpgService::hasData(const QString& channelId) const {
     return m_isLoaded && m_programs.contains(channelId);
+}
+
+std::optional<std::pair<qint64, qint64>> EpgService::reachOf(const QString& channelId) const {
+    if (channelId.isEmpty() || !m_isLoaded)
+        return std::nullopt;
+    const auto it = m_reaches.constFind(channelId);
+    return it == m_reaches.constEnd() ? std::nullopt : std::optional(*it);
 }
 
 const QList<EpgProgram>* EpgService::listFor(const QString& channelId) const {

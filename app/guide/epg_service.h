@@ -137,6 +137,10 @@ public:
     // The programmes of a channel, sorted by start; null when it has none.
     // Valid until the guide changes (isLoadedChanged, updatedChanged).
     const QList<EpgProgram>* programmesOf(const QString& channelId) const { return listFor(channelId); }
+    // A channel's first programme's start and last programme's end, ms
+    // since the epoch; nothing for a channel without programmes.
+    using Reaches = QHash<QString, std::pair<qint64, qint64>>;
+    std::optional<std::pair<qint64, qint64>> reachOf(const QString& channelId) const;
     // Queries on the loaded guide at the clock's now.
     std::optional<EpgProgram> getCurrentProgram(const QString& channelId) const;
     std::optional<EpgProgram> getNextProgram(const QString& channelId) const;
@@ -180,6 +184,7 @@ private:
     const Localisation* m_texts = nullptr;
     QNetworkAccessManager* m_nam;
     QHash<QString, QList<EpgProgram>> m_programs;
+    Reaches m_reaches;                          // of m_programs, made with them on a worker
     GuideNameIndexPtr m_names;                  // of the loaded guide
     QHash<QString, QStringList> m_displayNames; // kept for the snapshot
     QString m_snapshotPath;
