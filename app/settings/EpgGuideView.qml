@@ -142,6 +142,7 @@ Rectangle {
         anchors.topMargin: 8
         x: rows.x
         text: view.screen.dayText
+        textFormat: Text.PlainText
         color: Theme.text
         font.pixelSize: 17
         font.bold: true
