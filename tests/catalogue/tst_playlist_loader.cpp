@@ -262,8 +262,12 @@ void TestPlaylistLoader::legacyCharacterSets() {
     // The playlist's guide is ISO-8859-9 and declares it.
     QTRY_VERIFY_WITH_TIMEOUT(!env.epg.isLoading(), 30000);
     QVERIFY2(env.epg.isLoaded(), qPrintable(env.epg.error()));
+    // All the channel's programmes, not today's: late in the evening today's
+    // few may hold neither title.
     QString titles;
-    for (const EpgProgram& p : env.epg.getTodayPrograms(QStringLiteral("trtspor.tr")))
+    const QList<EpgProgram>* programmes = env.epg.programmesOf(QStringLiteral("trtspor.tr"));
+    QVERIFY(programmes);
+    for (const EpgProgram& p : *programmes)
         titles += p.title + u'|';
     QVERIFY2(titles.contains(u"Maç Önü"_qs) || titles.contains(u"Şampiyonlar Ligi Özetleri"_qs),
              qPrintable(titles));
